@@ -1,0 +1,33 @@
+#pragma once
+// The SQL dialects the system meets. Statements are written for the state's Oracle server; each
+// target that lacks a construct gets it rewritten here, in one place. Pure functions, any thread.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt {
+
+enum class Target { Oracle, SQLite, PostgreSQL, Other };
+
+// The target named by SQLGetInfo(SQL_DBMS_NAME): "Oracle", "SQLite", "PostgreSQL"...
+Target targetFromDbmsName(std::string_view dbmsName);
+const char* targetName(Target t);
+
+// Rewrites an Oracle-dialect statement for the target:
+//  - Nvl( a, b ) and two-argument IsNull( a, b )  -> COALESCE( a, b )
+//  - a "RowNum = 1" condition                        -> LIMIT 1 at the end (SQLite, PostgreSQL)
+//  - quoted upper-case identifiers "KOREL_X"         -> "korel_x" (PostgreSQL folds to lower case)
+// Text inside single-quoted literals is never touched.
+std::string rewriteSql(std::string_view sql, Target target);
+
+// Replaces each host variable ":Name" outside literals by "?" and returns the names in order of
+// appearance (a name used twice appears twice).
+std::string replaceHostVariables(std::string_view sql, std::vector<std::string>& names);
+
+// True for CREATE, ALTER, DROP, TRUNCATE, GRANT...: statements Oracle commits on its own.
+bool isDdl(std::string_view sql);
+
+// Wraps a value as an SQL string literal, doubling its quotes.
+std::string quoteLiteral(std::string_view value);
+
+} // namespace rt

@@ -1,0 +1,128 @@
+#include "dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QTextDocument>
+
+#include "settings.h"
+
+namespace rt {
+
+static QtDialogs qtDialogs;
+static Dialogs* current = nullptr;
+
+Dialogs& dialogs() { return current ? *current : qtDialogs; }
+void setDialogs(Dialogs* d) { current = d; }
+
+int messageBox(const std::string& title, const std::string& text, Icon icon, Buttons buttons, int defaultButton) {
+    return dialogs().messageBox({title, text, icon, buttons, defaultButton});
+}
+
+int QtDialogs::messageBox(const MessageBoxCall& c) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(QString::fromStdString(c.title));
+    box.setText(QString::fromStdString(c.text));
+    switch (c.icon) {
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::StopSign: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    std::vector<QMessageBox::StandardButton> order;
+    switch (c.buttons) {
+    case Buttons::OK: order = {QMessageBox::Ok}; break;
+    case Buttons::OKCancel: order = {QMessageBox::Ok, QMessageBox::Cancel}; break;
+    case Buttons::YesNo: order = {QMessageBox::Yes, QMessageBox::No}; break;
+    case Buttons::YesNoCancel: order = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}; break;
+    case Buttons::RetryCancel: order = {QMessageBox::Retry, QMessageBox::Cancel}; break;
+    case Buttons::AbortRetryIgnore: order = {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore}; break;
+    }
+    QMessageBox::StandardButtons set;
+    for (auto b : order) set |= b;
+    box.setStandardButtons(set);
+    int def = std::clamp(c.defaultButton, 1, static_cast<int>(order.size()));
+    box.setDefaultButton(order[def - 1]);
+    auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (size_t i = 0; i < order.size(); ++i)
+        if (order[i] == pressed) return static_cast<int>(i + 1);
+    return static_cast<int>(order.size()); // closed by the window frame: the last (cancelling) button
+}
+
+bool QtDialogs::fileOpen(const std::string& title, const std::string& extension, const std::string& filter,
+                         std::string& path, std::string& file) {
+    // Filters come as "Text Files (*.TXT),*.TXT": description and pattern pairs.
+    QString f = QString::fromStdString(filter);
+    QStringList parts = f.split(',');
+    QStringList qtFilters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) qtFilters << parts[i].section('(', 0, 0).trimmed() + " (" +
+                                                              QString(parts[i + 1]).replace(';', ' ') + ")";
+    QString chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString::fromStdString(title),
+                                                  QString::fromStdString(path), qtFilters.join(";;"));
+    if (chosen.isEmpty()) return false;
+    path = chosen.toStdString();
+    file = QFileInfo(chosen).fileName().toStdString();
+    return true;
+}
+
+bool QtDialogs::print(const std::string& jobName, QTextDocument& doc) {
+    QPrinter printer;
+    printer.setDocName(QString::fromStdString(jobName));
+    QPrintDialog dlg(&printer, QApplication::activeWindow());
+    if (dlg.exec() != QDialog::Accepted) return false;
+    doc.print(&printer);
+    return true;
+}
+
+int QtDialogs::run(const std::string& command, int) {
+    std::vector<std::string> argv = resolveCommand(command);
+    if (argv.empty()) return -1;
+    QStringList args;
+    for (size_t i = 1; i < argv.size(); ++i) args << QString::fromStdString(argv[i]);
+    return QProcess::startDetached(QString::fromStdString(argv[0]), args) ? 1 : -1;
+}
+
+void QtDialogs::setBusy(bool busy) {
+    if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+int ScriptedDialogs::messageBox(const MessageBoxCall& c) {
+    boxes.push_back(c);
+    if (answers.empty()) return c.defaultButton;
+    int a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+bool ScriptedDialogs::fileOpen(const std::string&, const std::string&, const std::string&, std::string& path,
+                               std::string& file) {
+    if (files.empty()) return false;
+    path = files.front();
+    files.pop_front();
+    file = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+    return true;
+}
+
+bool ScriptedDialogs::print(const std::string& jobName, QTextDocument& doc) {
+    printed.push_back(jobName);
+    if (printFolder.empty()) return true;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(printFolder + "/" + std::to_string(printed.size()) + ".pdf"));
+    doc.print(&printer);
+    return true;
+}
+
+int ScriptedDialogs::run(const std::string& command, int windowState) {
+    runs.emplace_back(command, windowState);
+    return runResult;
+}
+
+} // namespace rt

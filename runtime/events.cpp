@@ -1,0 +1,40 @@
+#include "events.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include "library.h"
+
+namespace rt {
+
+void EventTarget::defineEvent(std::string_view name, Event ev) { events_[lowerName(name)] = std::move(ev); }
+
+bool EventTarget::hasEvent(std::string_view name) const { return events_.count(lowerName(name)) != 0; }
+
+int EventTarget::triggerEvent(std::string_view name) {
+    auto it = events_.find(lowerName(name));
+    if (it == events_.end()) return -1;
+    Event ev = it->second; // the event may redefine itself while it runs
+    last_ = ev();
+    return 1;
+}
+
+int EventTarget::postEvent(std::string_view name) {
+    if (!hasEvent(name)) return -1;
+    QPointer<QObject> guard = self_;
+    std::string n(name);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, guard, n] {
+            if (guard) triggerEvent(n);
+        },
+        Qt::QueuedConnection);
+    return 1;
+}
+
+Message& message() {
+    static Message m;
+    return m;
+}
+
+} // namespace rt

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# A throw-away PostgreSQL server for tests and benchmarks: its own data folder and port, password
+# authentication (scram), stopped by "pg.sh stop DIR". As root the server runs as user postgres.
+#   pg.sh start DIR   -> prints export lines for T4RX_PG_HOST/PORT/USER/PASSWORD
+#   pg.sh stop DIR
+set -euo pipefail
+cmd=$1; dir=$2
+bindir=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n1)
+as_owner() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+case "$cmd" in
+start)
+  mkdir -p "$dir"
+  [ "$(id -u)" -eq 0 ] && chown postgres "$dir"
+  port=${T4RX_PG_PORT:-$(( 40000 + RANDOM % 20000 ))}
+  password=${T4RX_PG_PASSWORD:-t4rx-$RANDOM$RANDOM}
+  printf '%s\n' "$password" > "$dir.pw"; chmod 644 "$dir.pw"
+  as_owner "$bindir/initdb" -D "$dir/data" -U t4rx --pwfile="$dir.pw" -A scram-sha-256 -E UTF8 >/dev/null
+  rm -f "$dir.pw"
+  as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
+    -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" start >/dev/null
+  echo "export T4RX_PG_HOST=127.0.0.1 T4RX_PG_PORT=$port T4RX_PG_USER=t4rx T4RX_PG_PASSWORD=$password"
+  ;;
+stop)
+  [ -d "$dir/data" ] && as_owner "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null || true
+  rm -rf "$dir"
+  ;;
+esac

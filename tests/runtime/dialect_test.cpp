@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "runtime/dialect.h"
+
+using rt::Target;
+
+TEST(Dialect, RewritesEachConstructTheTargetLacks) {
+    struct Case {
+        Target target;
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {Target::Oracle, "SELECT Nvl(a, 0) FROM t WHERE RowNum = 1", "SELECT Nvl(a, 0) FROM t WHERE RowNum = 1"},
+        {Target::SQLite, "SELECT Nvl( a, 0 ) FROM t", "SELECT COALESCE( a, 0 ) FROM t"},
+        {Target::SQLite, "SELECT NVL(a,'x') FROM t", "SELECT COALESCE(a,'x') FROM t"},
+        {Target::SQLite, "SELECT IsNull(a, b) FROM t", "SELECT COALESCE(a, b) FROM t"},
+        {Target::SQLite, "SELECT IsNull(f(a, c)) FROM t", "SELECT IsNull(f(a, c)) FROM t"},
+        {Target::SQLite, "SELECT 'Nvl(x)' FROM t", "SELECT 'Nvl(x)' FROM t"},
+        {Target::SQLite, "SELECT a FROM t WHERE RowNum = 1", "SELECT a FROM t LIMIT 1"},
+        {Target::SQLite, "SELECT a FROM t WHERE b = 2 and RowNum =1", "SELECT a FROM t WHERE b = 2 LIMIT 1"},
+        {Target::PostgreSQL, "SELECT a FROM t WHERE RowNum = 1 AND b = 2", "SELECT a FROM t WHERE b = 2 LIMIT 1"},
+        {Target::PostgreSQL, "SELECT \"KOREL_BLOCK\".\"INITYEAR\" FROM \"KOREL_BLOCK\"",
+         "SELECT \"korel_block\".\"inityear\" FROM \"korel_block\""},
+        {Target::SQLite, "SELECT \"KOREL_BLOCK\".\"INITYEAR\" FROM t", "SELECT \"KOREL_BLOCK\".\"INITYEAR\" FROM t"},
+        {Target::PostgreSQL, "SELECT 'A\"B' FROM t", "SELECT 'A\"B' FROM t"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rt::rewriteSql(c.in, c.target), c.out) << c.in;
+}
+
+TEST(Dialect, HostVariablesBecomePlaceholdersOutsideLiterals) {
+    std::vector<std::string> names;
+    EXPECT_EQ(rt::replaceHostVariables("a = :TYear and b like Nvl( :TDistCd, '%:x' ) and c = :TYear", names),
+              "a = ? and b like Nvl( ?, '%:x' ) and c = ?");
+    EXPECT_EQ(names, (std::vector<std::string>{"TYear", "TDistCd", "TYear"}));
+}
+
+TEST(Dialect, TargetIsReadFromTheDriversName) {
+    EXPECT_EQ(rt::targetFromDbmsName("SQLite"), Target::SQLite);
+    EXPECT_EQ(rt::targetFromDbmsName("PostgreSQL"), Target::PostgreSQL);
+    EXPECT_EQ(rt::targetFromDbmsName("Oracle"), Target::Oracle);
+    EXPECT_EQ(rt::targetFromDbmsName("Informix"), Target::Other);
+}
+
+TEST(Dialect, LiteralsAreQuotedAndDdlIsRecognised) {
+    EXPECT_EQ(rt::quoteLiteral("O'Neil"), "'O''Neil'");
+    EXPECT_TRUE(rt::isDdl("  create table x (a int)"));
+    EXPECT_TRUE(rt::isDdl("ALTER TABLE x ADD y INT"));
+    EXPECT_FALSE(rt::isDdl("INSERT INTO created VALUES (1)"));
+}

@@ -1,0 +1,162 @@
+#include "testdb.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <unistd.h>
+
+#include "runtime/odbc.h"
+
+namespace fs = std::filesystem;
+
+namespace testdb {
+namespace {
+
+std::string dir;
+std::string pgDatabase;
+StateTarget liteTarget{"sqlite", "STATE_LITE", "", ""};
+StateTarget pgTarget{"postgres", "STATE_PG", "", ""};
+
+std::string env(const char* k, const char* def = "") {
+    const char* v = std::getenv(k);
+    return v ? v : def;
+}
+
+// Runs one statement on the PostgreSQL server's maintenance database in autocommit mode
+// (CREATE/DROP DATABASE cannot run inside a transaction).
+bool pgAdmin(const std::string& sql) {
+    SQLHDBC h = SQL_NULL_HDBC;
+    SQLAllocHandle(SQL_HANDLE_DBC, rt::odbc::environment(), &h);
+    rt::odbc::Dbc dbc(h);
+    std::string cs = "DSN=PG_ADMIN;UID=" + pgTarget.user + ";PWD={" + pgTarget.password + "};";
+    SQLRETURN rc = SQLDriverConnect(h, nullptr, (SQLCHAR*)cs.c_str(), SQL_NTS, nullptr, 0, nullptr,
+                                    SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) {
+        fprintf(stderr, "PostgreSQL admin connect failed: %s\n", dbc.diag(rc, "connect").text().c_str());
+        return false;
+    }
+    SQLHSTMT s = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, h, &s);
+    rt::odbc::Stmt st(s);
+    rc = SQLExecDirect(s, (SQLCHAR*)sql.c_str(), SQL_NTS);
+    bool ok = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
+    if (!ok) fprintf(stderr, "%s: %s\n", sql.c_str(), st.diag(rc, "exec").text().c_str());
+    st.reset();
+    SQLDisconnect(h);
+    return ok;
+}
+
+void writeIni() {
+    std::ofstream ini(dir + "/odbc.ini");
+    auto lite = [&](const std::string& dsn) {
+        ini << "[" << dsn << "]\nDriver=SQLite3\nDatabase=" << dir << "/" << dsn << ".db\nTimeout=5000\n\n";
+    };
+    lite("T4RXport");
+    lite("STATE_LITE");
+    lite("OTHER_LITE");
+    if (havePostgres()) {
+        auto pg = [&](const std::string& dsn, const std::string& db) {
+            ini << "[" << dsn << "]\nDriver=PostgreSQL ANSI\nServername=" << env("T4RX_PG_HOST", "127.0.0.1")
+                << "\nPort=" << env("T4RX_PG_PORT") << "\nDatabase=" << db
+                << "\nUseDeclareFetch=1\nFetch=1000\nProtocol=7.4-2\nUseServerSidePrepare=1\n\n";
+        };
+        pg("PG_ADMIN", "postgres");
+        pg("STATE_PG", pgDatabase);
+    }
+}
+
+} // namespace
+
+void setUp() {
+    char tmpl[] = "/tmp/t4rx-test-XXXXXX";
+    dir = mkdtemp(tmpl);
+    pgTarget.user = env("T4RX_PG_USER", "t4rx");
+    pgTarget.password = env("T4RX_PG_PASSWORD", "");
+    std::random_device rd;
+    pgDatabase = "t4rx_" + std::to_string(getpid()) + "_" + std::to_string(rd() % 100000);
+    writeIni();
+    setenv("ODBCINI", (dir + "/odbc.ini").c_str(), 1);
+    // Settings of the program itself: the "C:\" folder inside the test folder.
+    {
+        std::ofstream cfg(dir + "/t4rx.ini");
+        cfg << "[paths]\ndrive_c=" << dir << "/C\n";
+    }
+    fs::create_directories(dir + "/C");
+    setenv("T4RX_CONFIG", (dir + "/t4rx.ini").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    setenv("HOME", dir.c_str(), 1);
+    if (havePostgres() && !pgAdmin("CREATE DATABASE " + pgDatabase)) {
+        fprintf(stderr, "cannot create the test database %s\n", pgDatabase.c_str());
+        std::exit(2);
+    }
+}
+
+void tearDown() {
+    if (havePostgres()) pgAdmin("DROP DATABASE IF EXISTS " + pgDatabase + " WITH (FORCE)");
+    std::error_code ec;
+    if (env("T4RX_KEEP_TEST_FILES").empty()) fs::remove_all(dir, ec);
+}
+
+const std::string& folder() { return dir; }
+std::string sqliteFile(const std::string& dsn) { return dir + "/" + dsn + ".db"; }
+bool havePostgres() { return !env("T4RX_PG_PORT").empty(); }
+const StateTarget& sqliteState() { return liteTarget; }
+const StateTarget& postgresState() { return pgTarget; }
+
+std::vector<StateTarget> stateTargets() {
+    // Both always, so that test discovery lists the same tests with or without the server.
+    return {liteTarget, pgTarget};
+}
+
+void reset(const StateTarget& t) {
+    if (t.dsn == pgTarget.dsn && !havePostgres()) GTEST_SKIP() << "no PostgreSQL server in this run";
+    if (t.dsn != pgTarget.dsn) {
+        fs::remove(sqliteFile(t.dsn));
+        return;
+    }
+    rt::Transaction tr;
+    connectState(tr, t);
+    ASSERT_EQ(tr.SQLCode, 0) << tr.SQLErrText;
+    tr.executeImmediate("DROP SCHEMA public CASCADE");
+    ASSERT_EQ(tr.SQLCode, 0) << tr.SQLErrText;
+    tr.executeImmediate("CREATE SCHEMA public");
+    ASSERT_EQ(tr.SQLCode, 0) << tr.SQLErrText;
+}
+
+void resetIntermediate() { fs::remove(sqliteFile("T4RXport")); }
+
+void connectState(rt::Transaction& t, const StateTarget& s) {
+    t.DBMS = rt::kOracleDbms;
+    t.ServerName = s.dsn;
+    // Test parameters are copied before set-up fills in the server's login: take it from there.
+    bool pg = s.dsn == pgTarget.dsn && s.user.empty();
+    t.UserID = t.LogID = pg ? pgTarget.user : s.user;
+    t.LogPass = pg ? pgTarget.password : s.password;
+    t.DBParm = "Connectstring='DSN=" + s.dsn + "'";
+    t.connect();
+}
+
+void connectIntermediate(rt::Transaction& t) {
+    t.DBMS = rt::kOdbcDbms;
+    t.Database = "\\Korel\\T4RXport\\T4RXport.Db";
+    t.DBParm = "Connectstring='DSN=T4RXport'";
+    t.connect();
+}
+
+void exec(rt::Transaction& t, const std::string& script) {
+    size_t start = 0;
+    while (start < script.size()) {
+        size_t end = script.find(";\n", start);
+        std::string stmt = script.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? script.size() : end + 2;
+        if (stmt.find_first_not_of(" \n\t\r") == std::string::npos) continue;
+        t.executeImmediate(stmt);
+        ASSERT_EQ(t.SQLCode, 0) << stmt << "\n" << t.SQLErrText;
+    }
+    t.commit();
+}
+
+} // namespace testdb

@@ -1,0 +1,51 @@
+#pragma once
+// Data sources for tests. Each test process writes its own odbc.ini (ODBCINI) in a temporary
+// folder before any ODBC call:
+//   T4RXport    - the intermediate database, a SQLite file in that folder
+//   STATE_LITE  - a state database, a SQLite file in that folder
+//   STATE_PG    - a state database on the test PostgreSQL server, a database of this process's own
+//                 (present only when T4RX_PG_PORT is set, as the test command sets it)
+// The PostgreSQL login comes from T4RX_PG_HOST, T4RX_PG_PORT, T4RX_PG_USER, T4RX_PG_PASSWORD.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "runtime/transaction.h"
+
+namespace testdb {
+
+struct StateTarget {
+    std::string label;  // "sqlite" or "postgres", for test names
+    std::string dsn;
+    std::string user, password;
+};
+
+inline void PrintTo(const StateTarget& t, std::ostream* os) { *os << t.label; }
+
+// Called once by the test main.
+void setUp();
+void tearDown();
+
+const std::string& folder();                 // the process's temporary folder
+std::string sqliteFile(const std::string& dsn); // the file behind a SQLite data source
+bool havePostgres();
+const StateTarget& sqliteState();
+const StateTarget& postgresState();
+// SQLite and PostgreSQL. reset() skips the current test for PostgreSQL when the server is not there.
+std::vector<StateTarget> stateTargets();
+
+// Empties a state target (call it from SetUp, before anything else; it may skip the test): deletes the SQLite file, or drops every table of the PostgreSQL database.
+void reset(const StateTarget& t);
+// Deletes the intermediate database file.
+void resetIntermediate();
+
+// Connects t as the system does: the state as "O72 ORACLE v7.2" (ServerName = dsn), the
+// intermediate database as "ODBC" with DBParm "Connectstring='DSN=T4RXport'".
+void connectState(rt::Transaction& t, const StateTarget& s);
+void connectIntermediate(rt::Transaction& t);
+
+// Runs statements (separated by ';' at line ends) on a connected transaction and commits; fails the
+// current test with the database's message on the first error.
+void exec(rt::Transaction& t, const std::string& script);
+
+} // namespace testdb
