@@ -1,0 +1,5 @@
+#include "register.h"
+
+namespace console {
+void registerObjects(rt::Library&) {}
+}

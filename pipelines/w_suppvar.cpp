@@ -1,0 +1,5 @@
+#include "runtime/library.h"
+
+namespace pp2k {
+void registerSuppVar(rt::Library&) {}
+}

@@ -1,0 +1,10 @@
+#include "globals.h"
+
+namespace app {
+
+Globals& globals() {
+    static Globals g;
+    return g;
+}
+
+} // namespace app

@@ -1,0 +1,5 @@
+#include "register.h"
+
+namespace shell {
+void registerObjects(rt::Library&) {}
+}

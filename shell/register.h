@@ -1,0 +1,7 @@
+#pragma once
+#include "runtime/library.h"
+
+namespace shell {
+// Puts the shell's windows and global functions on the main library.
+void registerObjects(rt::Library& lib);
+}

@@ -1,0 +1,15 @@
+// Entry point of the main library: the host calls it to put the library on the library list.
+#include <memory>
+
+#include "console/register.h"
+#include "runtime/library.h"
+#include "shell/register.h"
+#include "transfers/tabled/register.h"
+
+extern "C" __attribute__((visibility("default"))) void t4rxprtm_register(rt::LibraryList& list) {
+    auto lib = std::make_shared<rt::Library>("t4rxprtm");
+    shell::registerObjects(*lib);
+    console::registerObjects(*lib);
+    tabled::registerObjects(*lib);
+    list.append(lib);
+}

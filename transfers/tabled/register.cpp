@@ -1,0 +1,5 @@
+#include "register.h"
+
+namespace tabled {
+void registerObjects(rt::Library&) {}
+}

@@ -1,0 +1,7 @@
+#pragma once
+#include "runtime/library.h"
+
+namespace tabled {
+// Registers the table-driven export and import as events of the console.
+void registerObjects(rt::Library& lib);
+}
