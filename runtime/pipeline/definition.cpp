@@ -9,6 +9,4 @@ bool parseDefinition(std::string_view name, std::string_view, Definition&, std::
 
 std::string writeDefinition(const Definition&) { return {}; }
 
-std::string selectSql(const Retrieval&) { return {}; }
-
 } // namespace rt::pipe

@@ -1,0 +1,1 @@
+-- Tables of the state database that the console's own queries read, beyond the exported tables.
