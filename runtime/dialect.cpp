@@ -129,6 +129,136 @@ std::string lowerQuotedIdentifiers(std::string_view s) {
     return out;
 }
 
+
+// --- DDL that SQLite and PostgreSQL write differently from Oracle ---
+
+std::string trimmed(std::string_view s) {
+    size_t b = skipBlanks(s, 0), e = s.size();
+    while (e > b && (std::isspace(static_cast<unsigned char>(s[e - 1])) || s[e - 1] == ';')) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+// A name at i (a word, dotted or quoted parts); returns the index after it, i when there is none.
+size_t skipName(std::string_view s, size_t i) {
+    size_t j = i;
+    while (j < s.size()) {
+        if (s[j] == '"') {
+            size_t e = s.find('"', j + 1);
+            if (e == std::string_view::npos) return i;
+            j = e + 1;
+        } else if (isWord(s[j]) || s[j] == '.') {
+            ++j;
+        } else {
+            break;
+        }
+    }
+    return j;
+}
+
+// Splits at top-level commas (not inside parentheses or literals).
+std::vector<std::string> splitTopLevel(std::string_view s) {
+    std::vector<std::string> parts;
+    int depth = 0;
+    size_t from = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '\'') { i = skipLiteral(s, i) - 1; continue; }
+        if (c == '(') ++depth;
+        else if (c == ')') --depth;
+        else if (c == ',' && depth == 0) {
+            parts.push_back(trimmed(s.substr(from, i - from)));
+            from = i + 1;
+        }
+    }
+    parts.push_back(trimmed(s.substr(from)));
+    return parts;
+}
+
+// "( a, b )" at i: the inside, and true when nothing but blanks follows the closing parenthesis.
+bool parenthesisedList(std::string_view s, size_t i, std::string& inside) {
+    if (i >= s.size() || s[i] != '(') return false;
+    size_t close = 0;
+    if (countArguments(s, i, close) < 1) return false;
+    if (!trimmed(s.substr(close + 1)).empty()) return false;
+    inside = std::string(s.substr(i + 1, close - i - 1));
+    return true;
+}
+
+// ALTER TABLE t ADD ( a ..., b ... )  ->  SQLite: one ALTER TABLE t ADD per column, run as one
+// batch (the driver stops at the first failure and the transaction rolls back, so the columns are
+// added all or none, as Oracle does); PostgreSQL: ALTER TABLE t ADD a ..., ADD b ...
+// ALTER TABLE t MODIFY a type [, MODIFY b type] (or MODIFY ( a type, b type ))  ->  PostgreSQL:
+// ALTER COLUMN a TYPE type, ...; SQLite keeps no column types to change, so the statement only
+// proves that the table and the columns are there: SELECT a, b FROM t WHERE 1 = 0.
+std::string rewriteAlter(std::string_view s, Target target) {
+    size_t i = skipBlanks(s, 0);
+    if (!startsWithWordAt(s, i, "alter")) return {};
+    i = skipBlanks(s, i + 5);
+    if (!startsWithWordAt(s, i, "table")) return {};
+    size_t nameAt = skipBlanks(s, i + 5), nameEnd = skipName(s, nameAt);
+    if (nameEnd == nameAt) return {};
+    std::string table(s.substr(nameAt, nameEnd - nameAt));
+    i = skipBlanks(s, nameEnd);
+    std::string out;
+    if (startsWithWordAt(s, i, "add")) {
+        std::string inside;
+        if (!parenthesisedList(s, skipBlanks(s, i + 3), inside)) return {};
+        for (const std::string& col : splitTopLevel(inside)) {
+            if (target == Target::SQLite) out += (out.empty() ? "" : "; ") + ("ALTER TABLE " + table + " ADD " + col);
+            else out += (out.empty() ? "ALTER TABLE " + table + " ADD " : ", ADD ") + col;
+        }
+        return out;
+    }
+    if (!startsWithWordAt(s, i, "modify")) return {};
+    std::vector<std::string> clauses;
+    std::string inside;
+    if (parenthesisedList(s, skipBlanks(s, i + 6), inside)) {
+        clauses = splitTopLevel(inside);
+    } else {
+        for (std::string& c : splitTopLevel(s.substr(i))) {
+            if (!startsWithWordAt(c, 0, "modify")) return {};
+            clauses.push_back(trimmed(std::string_view(c).substr(6)));
+        }
+    }
+    std::string cols;
+    for (const std::string& c : clauses) {
+        size_t e = skipName(c, 0);
+        if (e == 0) return {};
+        std::string col = c.substr(0, e), type = trimmed(std::string_view(c).substr(e));
+        if (target == Target::SQLite) cols += (cols.empty() ? "" : ", ") + col;
+        else out += (out.empty() ? "ALTER TABLE " + table + " " : ", ") + "ALTER COLUMN " + col + " TYPE " + type;
+    }
+    return target == Target::SQLite ? "SELECT " + cols + " FROM " + table + " WHERE 1 = 0" : out;
+}
+
+// CREATE [PUBLIC] SYNONYM s FOR t: neither target has synonyms. One that names its own table cannot
+// exist beside it (the table already answers to that name), so nothing is done; another name
+// becomes a view of the table.
+std::string rewriteSynonym(std::string_view s) {
+    size_t i = skipBlanks(s, 0);
+    if (!startsWithWordAt(s, i, "create")) return {};
+    i = skipBlanks(s, i + 6);
+    if (startsWithWordAt(s, i, "public")) i = skipBlanks(s, i + 6);
+    if (!startsWithWordAt(s, i, "synonym")) return {};
+    size_t a = skipBlanks(s, i + 7), ae = skipName(s, a);
+    size_t f = skipBlanks(s, ae);
+    if (ae == a || !startsWithWordAt(s, f, "for")) return {};
+    size_t b = skipBlanks(s, f + 3), be = skipName(s, b);
+    if (be == b || !trimmed(s.substr(be)).empty()) return {};
+    std::string syn(s.substr(a, ae - a)), table(s.substr(b, be - b));
+    std::string ls, lt;
+    for (char c : syn) ls += lower(c);
+    for (char c : table) lt += lower(c);
+    if (ls == lt) return "SELECT 1 WHERE 1 = 0";
+    return "CREATE VIEW " + syn + " AS SELECT * FROM " + table;
+}
+
+std::string rewriteDdl(std::string_view s, Target target) {
+    if (target != Target::SQLite && target != Target::PostgreSQL) return std::string(s);
+    std::string r = rewriteAlter(s, target);
+    if (r.empty()) r = rewriteSynonym(s);
+    return r.empty() ? std::string(s) : r;
+}
 } // namespace
 
 Target targetFromDbmsName(std::string_view name) {
@@ -151,7 +281,7 @@ const char* targetName(Target t) {
 
 std::string rewriteSql(std::string_view sql, Target target) {
     if (target == Target::Oracle) return std::string(sql);
-    std::string s = replaceFunctions(sql);
+    std::string s = replaceFunctions(rewriteDdl(sql, target));
     s = replaceRowNum(s);
     if (target == Target::PostgreSQL) s = lowerQuotedIdentifiers(s);
     return s;

@@ -47,3 +47,31 @@ TEST(Dialect, LiteralsAreQuotedAndDdlIsRecognised) {
     EXPECT_TRUE(rt::isDdl("ALTER TABLE x ADD y INT"));
     EXPECT_FALSE(rt::isDdl("INSERT INTO created VALUES (1)"));
 }
+
+TEST(Dialect, RewritesTheDdlOfTheIntermediateDatabase) {
+    struct Case {
+        Target target;
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {Target::Oracle, " ALTER TABLE T ADD ( A Numeric(2,0) DEFAULT 0, B Numeric(3) )",
+         " ALTER TABLE T ADD ( A Numeric(2,0) DEFAULT 0, B Numeric(3) )"},
+        {Target::SQLite, " ALTER TABLE T ADD ( A Numeric(2,0) DEFAULT 0, B Numeric(3) )",
+         "ALTER TABLE T ADD A Numeric(2,0) DEFAULT 0; ALTER TABLE T ADD B Numeric(3)"},
+        {Target::SQLite, " Alter Table T Add( A Numeric(1,0) DEFAULT 2 )", "ALTER TABLE T ADD A Numeric(1,0) DEFAULT 2"},
+        {Target::PostgreSQL, " ALTER TABLE T ADD ( A Numeric(2,0) DEFAULT 0, B Numeric(3) )",
+         "ALTER TABLE T ADD A Numeric(2,0) DEFAULT 0, ADD B Numeric(3)"},
+        {Target::SQLite, "ALTER TABLE T ADD C INT", "ALTER TABLE T ADD C INT"},
+        {Target::SQLite, " Alter Table T Modify B Numeric( 6, 0 ) ", "SELECT B FROM T WHERE 1 = 0"},
+        {Target::SQLite, "ALTER TABLE T MODIFY a numeric(6,0), MODIFY b numeric(6,0)", "SELECT a, b FROM T WHERE 1 = 0"},
+        {Target::SQLite, "ALTER TABLE T MODIFY ( a numeric(6,0), b CHAR(2) )", "SELECT a, b FROM T WHERE 1 = 0"},
+        {Target::PostgreSQL, "ALTER TABLE T MODIFY a numeric(6,0), MODIFY b numeric(6,0)",
+         "ALTER TABLE T ALTER COLUMN a TYPE numeric(6,0), ALTER COLUMN b TYPE numeric(6,0)"},
+        {Target::SQLite, " CREATE PUBLIC SYNONYM KOREL_X_All FOR KOREL_X_ALL ", "SELECT 1 WHERE 1 = 0"},
+        {Target::PostgreSQL, " Create Public Synonym KOREL_X For KOREL_X", "SELECT 1 WHERE 1 = 0"},
+        {Target::SQLite, "Create Synonym S For T", "CREATE VIEW S AS SELECT * FROM T"},
+        {Target::Oracle, " Create Public Synonym KOREL_X For KOREL_X", " Create Public Synonym KOREL_X For KOREL_X"},
+        {Target::SQLite, "SELECT 'ALTER TABLE T ADD ( A, B )' FROM t", "SELECT 'ALTER TABLE T ADD ( A, B )' FROM t"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rt::rewriteSql(c.in, c.target), c.out) << c.in;
+}
