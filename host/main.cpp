@@ -1,15 +1,39 @@
 // The host: puts the main library and the pipeline library on the library list, in this order,
-// and starts the application object.
+// runs the application object's create and open events, then the event loop while a window is
+// open, then its destroy event.
 #include <QApplication>
+#include <QWidget>
 
+#include <cstdio>
+
+#include "runtime/events.h"
 #include "runtime/library.h"
 
 extern "C" void t4rxprtm_register(rt::LibraryList& list);
 extern "C" void t4rxpp2k_register(rt::LibraryList& list);
 
+static bool anyWindowOpen() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) return true;
+    return false;
+}
+
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    t4rxprtm_register(rt::LibraryList::instance());
-    t4rxpp2k_register(rt::LibraryList::instance());
-    return 0;
+    QApplication qapp(argc, argv);
+    rt::LibraryList& list = rt::LibraryList::instance();
+    t4rxprtm_register(list);
+    t4rxpp2k_register(list);
+
+    rt::EventTarget* const* application = list.find<rt::EventTarget*>("app_export_utility");
+    if (!application) {
+        std::fprintf(stderr, "no library on the list holds the application object app_export_utility\n");
+        return 1;
+    }
+    rt::EventTarget& app = **application;
+    app.triggerEvent("create");
+    app.triggerEvent("open"); // returns when the splash has closed
+    int rc = 0;
+    if (anyWindowOpen()) rc = qapp.exec(); // Exit on the splash leaves no window: the run is over
+    app.triggerEvent("destroy");
+    return rc;
 }

@@ -9,14 +9,28 @@
 
 namespace app {
 
+// The runtime's error object: what the system-error window shows of a runtime error.
+struct ErrorInfo {
+    int Number = 0;
+    std::string Text, WindowMenu, Object, ObjectEvent;
+    int Line = 0;
+};
+
 struct Globals {
     std::unique_ptr<rt::Transaction> tran_orcl; // the state's Oracle server; created by the open event
     std::string cnt_string;                     // connect string, as typed at sign-on
     std::string usr_name;                       // user name, as typed
     std::string usr_pass;                       // password, as typed
     std::string sdatemodified;                  // build date stamp "22.02.2011"
+    // Default objects of the create event; no script uses sqlca.
+    std::unique_ptr<rt::Transaction> sqlca;
+    std::unique_ptr<ErrorInfo> error;
 };
 
 Globals& globals();
+
+// The logon properties of the Oracle transaction from the sign-on globals: ServerName and the data
+// source of DBParm from cnt_string, UserID and LogID from usr_name, LogPass from usr_pass.
+void setLogonProperties(rt::Transaction& t);
 
 } // namespace app

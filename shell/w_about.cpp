@@ -1,0 +1,82 @@
+#include "w_about.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "about_environment.h"
+#include "f_center_screen.h"
+#include "info_layout.h"
+#include "runtime/window.h"
+
+namespace shell {
+
+w_about::w_about(QWidget* parent)
+    : ResponseWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName("w_about");
+    setWindowTitle("About");
+    silverBackground(*this);
+
+    cb_2 = new QPushButton("&Development Team", this);
+    cb_2->setObjectName("cb_2");
+    QLabel* st_5 = infoLabel(this, "st_5", "For information contact:  ");
+    cb_1 = new QPushButton("&Memory", this);
+    cb_1->setObjectName("cb_1");
+    QGroupBox* gb_1 = blueGroup(this, "gb_1", "Configuration");
+    QLabel* st_4 = infoLabel(gb_1, "st_4", "Screen Width                :");
+    QLabel* st_1 = infoLabel(gb_1, "st_1", "CPU Type                     :");
+    st_width = valueField(gb_1, "st_width");
+    st_height = valueField(gb_1, "st_height");
+    st_colors = valueField(gb_1, "st_colors");
+    st_pbver = valueField(gb_1, "st_pbver");
+    st_ostype = valueField(gb_1, "st_ostype");
+    st_cpu_type = valueField(gb_1, "st_cpu_type");
+    QPlainTextEdit* mle_about = contactBox(this);
+    QLabel* st_conv_memory = infoLabel(gb_1, "st_conv_memory", "Trelvic Version   :");
+    cb_ok = new QPushButton("OK", this);
+    cb_ok->setObjectName("cb_ok");
+    cb_ok->setDefault(true);
+    QLabel* st_mode = infoLabel(gb_1, "st_mode", "Windows Mode             :");
+    QLabel* st_2 = infoLabel(gb_1, "st_2", "Screen height                :");
+    QLabel* st_3 = infoLabel(gb_1, "st_3", "Number of Colors           :");
+    mle_about->setFocusPolicy(Qt::NoFocus);
+    setTabOrder(cb_2, cb_1);
+    setTabOrder(cb_1, cb_ok);
+
+    auto* grid = new QGridLayout(gb_1);
+    QLabel* labels[] = {st_1, st_mode, st_conv_memory, st_3, st_2, st_4};
+    QLabel* values[] = {st_cpu_type, st_ostype, st_pbver, st_colors, st_height, st_width};
+    for (int i = 0; i < 6; ++i) {
+        grid->addWidget(labels[i], i, 0);
+        grid->addWidget(values[i], i, 1);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cb_2);
+    buttons->addWidget(cb_1);
+    buttons->addStretch();
+    buttons->addWidget(cb_ok);
+    auto* box = new QVBoxLayout(this);
+    box->addWidget(st_5);
+    box->addWidget(mle_about);
+    box->addWidget(gb_1);
+    box->addLayout(buttons);
+
+    connect(cb_2, &QPushButton::clicked, this, [this] { rt::openWindow("w_devteam", this); });
+    connect(cb_1, &QPushButton::clicked, this, [this] { rt::openWindow("w_freemem", this); });
+    connect(cb_ok, &QPushButton::clicked, this, &QDialog::close);
+
+    // Open event.
+    adjustSize();
+    setFixedSize(size());
+    f_center_screen(*this);
+    AboutTexts t = aboutTexts(readAboutRecord());
+    st_cpu_type->setText(QString::fromStdString(t.cpu));
+    st_ostype->setText(QString::fromStdString(t.os));
+    st_pbver->setText(QString::fromStdString(t.runtime));
+    st_colors->setText(QString::fromStdString(t.colors));
+    st_height->setText(QString::fromStdString(t.height));
+    st_width->setText(QString::fromStdString(t.width));
+    cb_2->setFocus();
+}
+
+} // namespace shell
