@@ -27,7 +27,8 @@ struct Argument {
 
 struct Retrieval;
 
-// One WHERE item of a retrieval, level-1 unescaped (expressions as the source database reads them).
+// One WHERE item of a retrieval, both quoting levels undone (expressions as the source database reads
+// them, e.g. "KOREL_BLOCK"."INITYEAR").
 struct Condition {
     std::string exp1, op, exp2;         // exp2 empty when nest is set
     std::shared_ptr<Retrieval> nest;    // nested selection (OP "in")

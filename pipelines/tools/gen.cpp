@@ -1,0 +1,98 @@
+// t4rx-gen: writes the stored definition files and the DDL scripts from the table layout and the
+// catalogue of definitions.
+//   t4rx-gen --tables schema/tables.txt --catalogue pipelines/catalogue.txt --out DIR
+// writes DIR/pipelines/definitions/<name>.pbp (stale .pbp files there are removed) and
+// DIR/schema/intermediate.sql, state_sqlite.sql, state_postgres.sql. Exit code 0 on success.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "catalogue.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool readFile(const fs::path& p, std::string& out) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+bool writeFile(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) std::cerr << "t4rx-gen: cannot write " << p << "\n";
+    return static_cast<bool>(out);
+}
+
+int usage() {
+    std::cerr << "usage: t4rx-gen --tables FILE --catalogue FILE --out DIR\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string tablesPath, cataloguePath, outDir;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string k = argv[i];
+        if (k == "--tables") tablesPath = argv[i + 1];
+        else if (k == "--catalogue") cataloguePath = argv[i + 1];
+        else if (k == "--out") outDir = argv[i + 1];
+        else return usage();
+    }
+    if (tablesPath.empty() || cataloguePath.empty() || outDir.empty() || argc % 2 == 0) return usage();
+
+    std::string tablesText, catalogueText, error;
+    if (!readFile(tablesPath, tablesText) || !readFile(cataloguePath, catalogueText)) {
+        std::cerr << "t4rx-gen: cannot read " << tablesPath << " or " << cataloguePath << "\n";
+        return 1;
+    }
+    std::vector<schema::TableLayout> tables;
+    std::vector<pp2k::CatalogueEntry> entries;
+    if (!schema::parseLayout(tablesText, tables, error) || !pp2k::parseCatalogue(catalogueText, entries, error)) {
+        std::cerr << "t4rx-gen: " << error << "\n";
+        return 1;
+    }
+
+    fs::path defs = fs::path(outDir) / "pipelines" / "definitions";
+    fs::path sql = fs::path(outDir) / "schema";
+    std::error_code ec;
+    fs::create_directories(defs, ec);
+    fs::create_directories(sql, ec);
+
+    std::set<std::string> written;
+    for (const auto& e : entries) {
+        rt::pipe::Definition d, back;
+        if (!pp2k::buildDefinition(e, tables, d, error)) {
+            std::cerr << "t4rx-gen: " << error << "\n";
+            return 1;
+        }
+        std::string text = rt::pipe::writeDefinition(d);
+        // What is written must read back to the same text.
+        if (!rt::pipe::parseDefinition(e.name, text, back, error) || rt::pipe::writeDefinition(back) != text) {
+            std::cerr << "t4rx-gen: " << e.name << " does not read back: " << error << "\n";
+            return 1;
+        }
+        if (!writeFile(defs / (e.name + ".pbp"), text)) return 1;
+        written.insert(e.name + ".pbp");
+    }
+    for (const auto& f : fs::directory_iterator(defs, ec))
+        if (f.path().extension() == ".pbp" && !written.count(f.path().filename().string())) fs::remove(f.path(), ec);
+
+    if (!writeFile(sql / "intermediate.sql", schema::intermediateDdl(tables)) ||
+        !writeFile(sql / "state_sqlite.sql", schema::stateDdlSqlite(tables)) ||
+        !writeFile(sql / "state_postgres.sql", schema::stateDdlPostgres(tables)))
+        return 1;
+    std::cout << "t4rx-gen: " << written.size() << " definitions, " << tables.size() << " tables\n";
+    return 0;
+}
