@@ -1,0 +1,13 @@
+// The library of the definitions the table-driven transfers start and neither of the two libraries
+// holds. The host puts it on the library list after them.
+#include <memory>
+#include <string>
+
+#include "outside_definitions.h"
+#include "runtime/library.h"
+
+extern "C" __attribute__((visibility("default"))) void t4rximport_register(rt::LibraryList& list) {
+    auto lib = std::make_shared<rt::Library>("t4rximport");
+    tabled::registerOutsideDefinitions(*lib);
+    list.append(lib);
+}
