@@ -279,11 +279,53 @@ const char* targetName(Target t) {
     }
 }
 
+namespace {
+
+// On PostgreSQL a quoted number as the default of COALESCE( :host, '0' ) makes the whole call text,
+// which cannot be compared with a number as Oracle compares it; the bare number keeps it numeric.
+std::string unquoteNumericDefaults(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] == '\'') {
+            size_t e = skipLiteral(s, i);
+            out.append(s.substr(i, e - i));
+            i = e;
+            continue;
+        }
+        if (startsWithWordAt(s, i, "COALESCE")) {
+            size_t p = skipBlanks(s, i + 8);
+            size_t q = p < s.size() && s[p] == '(' ? skipBlanks(s, p + 1) : s.size();
+            if (q < s.size() && s[q] == ':') {
+                size_t e = q + 1;
+                while (e < s.size() && isWord(s[e])) ++e;
+                size_t c = skipBlanks(s, e);
+                size_t lit = c < s.size() && s[c] == ',' ? skipBlanks(s, c + 1) : s.size();
+                size_t end = lit < s.size() && s[lit] == '\'' ? skipLiteral(s, lit) : s.size();
+                std::string_view digits = end < s.size() ? s.substr(lit + 1, end - lit - 2) : std::string_view();
+                bool number = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char ch) {
+                    return std::isdigit(static_cast<unsigned char>(ch));
+                });
+                size_t close = number ? skipBlanks(s, end) : s.size();
+                if (close < s.size() && s[close] == ')') {
+                    out.append(s.substr(i, lit - i));
+                    out.append(digits);
+                    i = end;
+                    continue;
+                }
+            }
+        }
+        out += s[i++];
+    }
+    return out;
+}
+
+} // namespace
+
 std::string rewriteSql(std::string_view sql, Target target) {
     if (target == Target::Oracle) return std::string(sql);
     std::string s = replaceFunctions(rewriteDdl(sql, target));
     s = replaceRowNum(s);
-    if (target == Target::PostgreSQL) s = lowerQuotedIdentifiers(s);
+    if (target == Target::PostgreSQL) s = unquoteNumericDefaults(lowerQuotedIdentifiers(s));
     return s;
 }
 
@@ -327,6 +369,18 @@ std::string quoteLiteral(std::string_view value) {
         out += c;
     }
     return out + "'";
+}
+
+std::string quoteIdentifier(std::string_view name, Target target) {
+    if (target == Target::Other) return std::string(name);
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        if (target == Target::Oracle) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        else if (target == Target::PostgreSQL) out += lower(c);
+        else out += c;
+    }
+    return out + "\"";
 }
 
 } // namespace rt

@@ -17,6 +17,7 @@ const char* targetName(Target t);
 //  - Nvl( a, b ) and two-argument IsNull( a, b )  -> COALESCE( a, b )
 //  - a "RowNum = 1" condition                        -> LIMIT 1 at the end (SQLite, PostgreSQL)
 //  - quoted upper-case identifiers "KOREL_X"         -> "korel_x" (PostgreSQL folds to lower case)
+//  - COALESCE( :host, '0' )                         -> COALESCE( :host, 0 ) (PostgreSQL: keeps it a number)
 // Text inside single-quoted literals is never touched.
 std::string rewriteSql(std::string_view sql, Target target);
 
@@ -29,5 +30,10 @@ bool isDdl(std::string_view sql);
 
 // Wraps a value as an SQL string literal, doubling its quotes.
 std::string quoteLiteral(std::string_view value);
+
+// A table or column name as the target reads it whatever its letter case: quoted in upper case
+// for Oracle, in lower case for PostgreSQL, as written for SQLite (which ignores case); left bare
+// for any other target.
+std::string quoteIdentifier(std::string_view name, Target target);
 
 } // namespace rt

@@ -1,18 +1,238 @@
 #include "engine.h"
 
+#include <algorithm>
+
 #include "../library.h"
+#include "rowset.h"
+#include "writer.h"
 
 namespace rt::pipe {
+namespace {
 
-int Pipeline::Start(Transaction&, Transaction&, ErrorRows&, const std::vector<Value>&) {
-    RowsRead = RowsWritten = RowsInError = 0;
-    pipeStart();
-    if (!LibraryList::instance().findDefinition(DataObject)) {
-        lastError = "No library holds the pipeline definition '" + DataObject + "'";
-        return kPipeOpenFailed;
+// Rows fetched at once when the definition commits only at the end.
+constexpr size_t kDefaultBlock = 500;
+constexpr size_t kMaxBlock = 1000;
+
+// The values of the retrieval's host variables, bound by name to the declared arguments.
+struct ArgumentBinding {
+    std::vector<long long> ints;
+    std::vector<double> reals;
+    std::vector<std::string> texts;
+    std::vector<SQLLEN> ind;
+};
+
+bool sameName(const std::string& a, const std::string& b) { return lowerName(a) == lowerName(b); }
+
+// Binds each host variable to the value given for the declared argument of that name. Returns
+// false with message set when a host variable names no declared argument.
+bool bindArguments(const odbc::Stmt& st, const std::vector<std::string>& hostNames,
+                   const std::vector<Argument>& declared, const std::vector<Value>& args, ArgumentBinding& b,
+                   std::string& message) {
+    size_t n = hostNames.size();
+    b.ints.assign(n, 0);
+    b.reals.assign(n, 0);
+    b.texts.assign(n, {});
+    b.ind.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        auto it = std::find_if(declared.begin(), declared.end(),
+                               [&](const Argument& a) { return sameName(a.name, hostNames[i]); });
+        if (it == declared.end()) {
+            message = "the retrieval uses :" + hostNames[i] + ", which the definition does not declare";
+            return false;
+        }
+        const Value& v = args[static_cast<size_t>(it - declared.begin())];
+        bool number = lowerName(it->type) == "number";
+        SQLUSMALLINT p = static_cast<SQLUSMALLINT>(i + 1);
+        SQLRETURN rc;
+        if (number && (v.isNull() || Value(v.number()).isIntegral())) {
+            b.ints[i] = static_cast<long long>(v.number());
+            b.ind[i] = v.isNull() ? SQL_NULL_DATA : 0;
+            rc = SQLBindParameter(st.get(), p, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &b.ints[i], 0,
+                                  &b.ind[i]);
+        } else if (number) {
+            b.reals[i] = v.number();
+            rc = SQLBindParameter(st.get(), p, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &b.reals[i], 0,
+                                  &b.ind[i]);
+        } else {
+            b.texts[i] = v.text();
+            b.ind[i] = v.isNull() ? SQL_NULL_DATA : static_cast<SQLLEN>(b.texts[i].size());
+            rc = SQLBindParameter(st.get(), p, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                  std::max<SQLULEN>(1, b.texts[i].size()), 0, b.texts[i].data(),
+                                  static_cast<SQLLEN>(b.texts[i].size()), &b.ind[i]);
+        }
+        if (!SQL_SUCCEEDED(rc)) {
+            message = st.diag(rc, "SQLBindParameter").text();
+            return false;
+        }
     }
-    lastError = "The pipeline engine is not built yet";
-    return kPipeOpenFailed;
+    return true;
+}
+
+} // namespace
+
+void Pipeline::begin(ErrorRows& errors) {
+    RowsRead = RowsWritten = RowsInError = 0;
+    lastError.clear();
+    errors.clear();
+    pipeStart();
+}
+
+int Pipeline::fail(int code, std::string message) {
+    lastError = std::move(message);
+    return code;
+}
+
+int Pipeline::Start(Transaction& source, Transaction& destination, ErrorRows& errors, const std::vector<Value>& args) {
+    begin(errors);
+    int code;
+    Definition d;
+    std::string why;
+    if (const std::string* text = LibraryList::instance().findDefinition(DataObject); !text)
+        code = fail(kPipeOpenFailed, "No library holds the pipeline definition '" + DataObject + "'");
+    else if (!parseDefinition(DataObject, *text, d, why))
+        code = fail(kBadTableSyntax, why);
+    else {
+        if (d.name.empty()) d.name = DataObject;
+        code = copy(d, source, destination, errors, args);
+    }
+    pipeMeter();
+    return code;
+}
+
+int Pipeline::run(const Definition& d, Transaction& source, Transaction& destination, ErrorRows& errors,
+                  const std::vector<Value>& args) {
+    begin(errors);
+    int code = copy(d, source, destination, errors, args);
+    pipeMeter();
+    return code;
+}
+
+int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destination, ErrorRows& errors,
+                   const std::vector<Value>& args) {
+    const std::string& name = d.name;
+    if (!source.connected()) return fail(kMissingConnection, name + ": the source transaction is not connected");
+    if (!destination.connected())
+        return fail(kMissingConnection, name + ": the destination transaction is not connected");
+    if (std::none_of(d.destination.begin(), d.destination.end(), [](const Column& c) { return c.key; }))
+        return fail(kKeyRequired, name + ": the destination " + d.destinationTable + " marks no key");
+    if (d.source.empty() || d.source.size() != d.destination.size())
+        return fail(kColumnMismatch, name + ": " + std::to_string(d.source.size()) + " source columns for " +
+                                         std::to_string(d.destination.size()) + " destination columns");
+    const std::vector<Argument>& declared = d.arguments.empty() ? d.retrieval.args : d.arguments;
+    if (args.size() < declared.size())
+        return fail(kWrongArguments, name + ": " + std::to_string(declared.size()) + " arguments declared, " +
+                                         std::to_string(args.size()) + " given");
+    errors.table = d.destinationTable;
+    for (const Column& c : d.destination) errors.columns.push_back(c.name);
+
+    // The source: one statement fetching row arrays into the buffers the destination writes from.
+    std::string sourceFailure = name + ": the retrieval on " + d.sourceTable + " failed: ";
+    std::vector<std::string> hostNames;
+    odbc::Stmt st = source.prepare(selectSql(d.retrieval), &hostNames);
+    if (!st) return fail(kSourceSqlError, sourceFailure + source.SQLErrText);
+    ArgumentBinding binding;
+    std::string why;
+    if (!bindArguments(st, hostNames, declared, args, binding, why)) return fail(kWrongArguments, name + ": " + why);
+    size_t block = d.commit > 0 ? std::clamp<size_t>(static_cast<size_t>(d.commit), 1, kMaxBlock) : kDefaultBlock;
+    RowSet rows;
+    rows.build(d, block);
+    if (odbc::Diag dg = rows.bindForFetch(st); !dg.ok()) return fail(kSourceSqlError, sourceFailure + dg.text());
+    SQLRETURN rc = SQLExecute(st.get());
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+        source.setOutcome(st.diag(rc, "SQLExecute"));
+        return fail(kSourceSqlError, sourceFailure + source.SQLErrText);
+    }
+    SQLSMALLINT resultCols = 0;
+    SQLNumResultCols(st.get(), &resultCols);
+    if (static_cast<size_t>(resultCols) != rows.columns())
+        return fail(kColumnMismatch, name + ": the retrieval yields " + std::to_string(resultCols) + " columns for " +
+                                         std::to_string(rows.columns()) + " source columns");
+
+    Writer writer(destination, d, rows);
+    if (int code = writer.open(why); code != kOk) return fail(code, name + ": " + why);
+
+    long committed = 0;     // rows written and committed
+    long sinceCommit = 0;   // rows written since the last commit
+    long rowBase = 0;       // rows read before the current block
+    std::string stopReason; // the last refusal, when it ends the run
+    auto rowText = [&](size_t r) { return "row " + std::to_string(rowBase + static_cast<long>(r) + 1); };
+    auto abort = [&](int code, std::string message) {
+        destination.rollback();
+        RowsWritten = committed;
+        return fail(code, std::move(message));
+    };
+    auto refuse = [&](size_t r, const std::string& reason) {
+        std::vector<std::string> values;
+        for (size_t c = 0; c < rows.columns(); ++c) values.push_back(rows.text(c, r));
+        errors.rows.push_back(std::move(values));
+        errors.reasons.push_back(reason);
+        ++RowsInError;
+        stopReason = rowText(r) + ": " + reason;
+        return RowsInError <= d.errors;
+    };
+    auto tooMany = [&] {
+        return abort(kTooManyErrors, name + ": more than " + std::to_string(d.errors) + " rows in error in " +
+                                         d.destinationTable + ", the last at " + stopReason);
+    };
+    auto commit = [&]() {
+        destination.commit();
+        if (destination.SQLCode != 0) return false;
+        committed = RowsWritten;
+        sinceCommit = 0;
+        writer.committed();
+        return true;
+    };
+
+    for (;;) {
+        rc = SQLFetch(st.get());
+        if (rc == SQL_NO_DATA) break;
+        if (!SQL_SUCCEEDED(rc)) {
+            source.setOutcome(st.diag(rc, "SQLFetch"));
+            return abort(kSourceSqlError, sourceFailure + "after row " + std::to_string(RowsRead) + ": " +
+                                              source.SQLErrText);
+        }
+        size_t n = rows.fetched();
+        rowBase = RowsRead;
+        RowsRead += static_cast<long>(n);
+        rows.applyInitialValues(n, d.destination);
+        for (size_t a = 0; a < n;) {
+            // A row the source could not deliver whole is refused here; the others go in runs.
+            if (rows.rowFailed(a) || rows.truncatedColumn(a) >= 0) {
+                int c = rows.truncatedColumn(a);
+                std::string reason = c >= 0 ? "the value of " + d.destination[static_cast<size_t>(c)].name +
+                                                  " is longer than " +
+                                                  std::to_string(rows.column(static_cast<size_t>(c)).width - 1) +
+                                                  " characters"
+                                            : "the source could not deliver the row";
+                if (!refuse(a, reason)) return tooMany();
+                ++a;
+                continue;
+            }
+            size_t b = a;
+            while (b < n && !rows.rowFailed(b) && rows.truncatedColumn(b) < 0) ++b;
+            while (a < b) {
+                size_t k = b - a;
+                if (d.commit > 0) k = std::min<size_t>(k, static_cast<size_t>(d.commit - sinceCommit));
+                size_t written = 0;
+                Writer::Result res = writer.write(a, k, written, refuse, why);
+                RowsWritten += static_cast<long>(written);
+                sinceCommit += static_cast<long>(written);
+                if (res == Writer::Result::Stopped) return tooMany();
+                if (res == Writer::Result::Failed)
+                    return abort(kDestinationSqlError, name + ": writing " + d.destinationTable + " failed at " +
+                                                           rowText(a) + ": " + why);
+                if (d.commit > 0 && sinceCommit >= d.commit && !commit())
+                    return abort(kDestinationSqlError, name + ": the commit of " + d.destinationTable +
+                                                           " failed: " + destination.SQLErrText);
+                a += k;
+            }
+        }
+        pipeMeter();
+    }
+    if (!commit())
+        return abort(kDestinationSqlError,
+                     name + ": the commit of " + d.destinationTable + " failed: " + destination.SQLErrText);
+    return kOk;
 }
 
 } // namespace rt::pipe

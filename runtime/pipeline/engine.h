@@ -3,6 +3,21 @@
 // transaction into a destination transaction. Streams rows in arrays, writes by key inside the
 // definition's commit interval, and keeps each refused row with the database's reason.
 // GUI thread only; the events run inside Start.
+//
+// What a run does:
+//  - pipeStart once before anything else, pipeMeter after each block of rows and once at the end
+//    (also after a failure), so the counters it shows last are the final ones.
+//  - The retrieval's arguments bind by the declared names (TYear, TDistCd, TCasteId) in declared
+//    order; surplus values are ignored, a null value reaches the SQL as NULL.
+//  - Each row is written by the DESTINATION key: a row with the same key values is overwritten,
+//    any other row inserted. A null going into a column that takes none gets the column's initial
+//    value ("spaces": one blank, "0": zero).
+//  - The destination is committed after every `commit` rows written and at the end.
+//  - A row the destination refuses (or whose text is longer than its column) goes into ErrorRows
+//    with the database's reason and counts in RowsInError; when RowsInError exceeds `errors` the
+//    run stops with kTooManyErrors.
+//  - On any failure after rows have moved, the rows of the current commit interval are rolled back
+//    and RowsWritten counts only the rows committed before: those stay in the destination.
 #include <string>
 #include <vector>
 
@@ -12,22 +27,25 @@
 
 namespace rt::pipe {
 
-// Results of Start other than 1 (success).
+// Results of Start other than 1 (success); lastError then says why.
 enum StartCode : int {
     kOk = 1,
     kPipeOpenFailed = -1,        // no library holds the definition
     kTableDoesNotExist = -4,     // the destination table is missing
-    kMissingConnection = -5,     // source or destination not connected
-    kWrongArguments = -6,        // fewer values than the definition declares
-    kColumnMismatch = -7,        // the retrieval does not yield the SOURCE columns
-    kSourceSqlError = -8,        // the retrieval failed on the source
-    kDestinationSqlError = -9,   // the destination failed as a whole (prepare, commit)
+    kMissingConnection = -5,     // source or destination not connected (a closed transaction)
+    kWrongArguments = -6,        // fewer values than the definition declares, or a host variable
+                                 // the definition does not declare
+    kColumnMismatch = -7,        // the retrieval does not yield the SOURCE columns, or the destination
+                                 // table lacks a DESTINATION column
+    kSourceSqlError = -8,        // the retrieval failed on the source (prepare, execute or fetch)
+    kDestinationSqlError = -9,   // the destination failed as a whole (prepare, savepoint, commit)
     kTooManyErrors = -10,        // rows in error exceeded the allowance
     kBadTableSyntax = -12,       // the definition's text could not be read
     kKeyRequired = -13,          // the destination marks no key
 };
 
 // The rows the destination refused, one each, with the database's reason: what dw_error shows.
+// Each Start empties it and sets table and columns to the definition's destination.
 struct ErrorRows {
     std::string table;                       // destination table of the last rows added
     std::vector<std::string> columns;        // destination column names
@@ -50,9 +68,19 @@ public:
     // surplus values are ignored; a null value reaches the SQL as NULL.
     int Start(Transaction& source, Transaction& destination, ErrorRows& errors, const std::vector<Value>& args);
 
+    // What Start does once the definition is read: runs d as given (d.name names it in messages).
+    int run(const Definition& d, Transaction& source, Transaction& destination, ErrorRows& errors,
+            const std::vector<Value>& args);
+
 protected:
     virtual void pipeStart() {}
     virtual void pipeMeter() {}
+
+private:
+    void begin(ErrorRows& errors);
+    int copy(const Definition& d, Transaction& source, Transaction& destination, ErrorRows& errors,
+             const std::vector<Value>& args);
+    int fail(int code, std::string message);
 };
 
 } // namespace rt::pipe

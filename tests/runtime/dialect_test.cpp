@@ -23,6 +23,10 @@ TEST(Dialect, RewritesEachConstructTheTargetLacks) {
          "SELECT \"korel_block\".\"inityear\" FROM \"korel_block\""},
         {Target::SQLite, "SELECT \"KOREL_BLOCK\".\"INITYEAR\" FROM t", "SELECT \"KOREL_BLOCK\".\"INITYEAR\" FROM t"},
         {Target::PostgreSQL, "SELECT 'A\"B' FROM t", "SELECT 'A\"B' FROM t"},
+        {Target::PostgreSQL, "WHERE CASTEID = Nvl( :TCasteId, '0' )", "WHERE CASTEID = COALESCE( :TCasteId, 0 )"},
+        {Target::PostgreSQL, "WHERE a like Nvl( :TDistCd, '%' )", "WHERE a like COALESCE( :TDistCd, '%' )"},
+        {Target::PostgreSQL, "WHERE a = Nvl( b, '0' )", "WHERE a = COALESCE( b, '0' )"},
+        {Target::SQLite, "WHERE CASTEID = Nvl( :TCasteId, '0' )", "WHERE CASTEID = COALESCE( :TCasteId, '0' )"},
     };
     for (const auto& c : cases) EXPECT_EQ(rt::rewriteSql(c.in, c.target), c.out) << c.in;
 }
@@ -74,4 +78,19 @@ TEST(Dialect, RewritesTheDdlOfTheIntermediateDatabase) {
         {Target::SQLite, "SELECT 'ALTER TABLE T ADD ( A, B )' FROM t", "SELECT 'ALTER TABLE T ADD ( A, B )' FROM t"},
     };
     for (const auto& c : cases) EXPECT_EQ(rt::rewriteSql(c.in, c.target), c.out) << c.in;
+}
+
+TEST(Dialect, IdentifiersAreQuotedInTheCaseTheTargetStores) {
+    struct Case {
+        Target target;
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {Target::SQLite, "KOREL_BLOCK", "\"KOREL_BLOCK\""},
+        {Target::PostgreSQL, "KOREL_BLOCK", "\"korel_block\""},
+        {Target::Oracle, "korel_block", "\"KOREL_BLOCK\""},
+        {Target::Other, "korel_block", "korel_block"},
+        {Target::SQLite, "a\"b", "\"a\"\"b\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rt::quoteIdentifier(c.in, c.target), c.out) << c.in;
 }

@@ -1,0 +1,219 @@
+#include "writer.h"
+
+#include "engine.h"
+
+namespace rt::pipe {
+namespace {
+
+constexpr const char* kSavepoint = "t4rx_pipe";
+
+std::string join(const std::vector<std::string>& items, const std::string& sep) {
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i) out += (i ? sep : std::string()) + items[i];
+    return out;
+}
+
+} // namespace
+
+Writer::Writer(Transaction& destination, const Definition& d, RowSet& rows) : dst_(destination), def_(d), rows_(rows) {}
+
+bool Writer::savepoint(const char* verb, std::string& message) {
+    if (dst_.target() != Target::PostgreSQL) return true;
+    if (!control_) {
+        SQLHSTMT h = SQL_NULL_HSTMT;
+        SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dst_.hdbc(), &h);
+        if (!SQL_SUCCEEDED(rc)) {
+            message = dst_.hdbc() ? "Cannot allocate a statement on the destination" : "Destination not connected";
+            return false;
+        }
+        control_ = odbc::Stmt(h);
+    }
+    // The PostgreSQL driver rolls back the whole transaction when its first statement fails, savepoints
+    // notwithstanding: a harmless first statement keeps the savepoints in force.
+    if (fresh_) {
+        SQLRETURN rc = SQLExecDirect(control_.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT 1")), SQL_NTS);
+        if (!SQL_SUCCEEDED(rc)) {
+            message = control_.diag(rc, "SELECT 1").text();
+            return false;
+        }
+        SQLFreeStmt(control_.get(), SQL_CLOSE);
+        fresh_ = false;
+    }
+    std::string sql = std::string(verb) + " " + kSavepoint;
+    SQLRETURN rc = SQLExecDirect(control_.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+        message = control_.diag(rc, sql).text();
+        return false;
+    }
+    return true;
+}
+
+bool Writer::probe(const std::string& sql, std::string& message) {
+    if (!savepoint("SAVEPOINT", message)) return false;
+    dst_.execute(sql);
+    if (dst_.SQLCode == 0) return savepoint("RELEASE SAVEPOINT", message);
+    message = dst_.SQLErrText;
+    std::string ignored;
+    savepoint("ROLLBACK TO SAVEPOINT", ignored) && savepoint("RELEASE SAVEPOINT", ignored);
+    return false;
+}
+
+bool Writer::prepare(Statement& s, const std::string& sql, std::vector<size_t> params, std::string& message) {
+    s.stmt = dst_.prepare(sql);
+    if (!s.stmt) {
+        message = dst_.SQLErrText;
+        return false;
+    }
+    s.params = std::move(params);
+    s.boundAt = static_cast<size_t>(-1);
+    return true;
+}
+
+int Writer::open(std::string& message) {
+    Target t = dst_.target();
+    std::string table = quoteIdentifier(def_.destinationTable, t);
+    std::vector<std::string> cols, keys, sets;
+    std::vector<size_t> all, keyCols, nonKeyCols;
+    for (size_t i = 0; i < rows_.columns(); ++i) {
+        const Column& c = def_.destination[i];
+        std::string q = quoteIdentifier(c.name, t);
+        cols.push_back(q);
+        all.push_back(i);
+        if (c.key) {
+            keys.push_back(q);
+            keyCols.push_back(i);
+        } else {
+            sets.push_back(q + " = excluded." + q);
+            nonKeyCols.push_back(i);
+        }
+    }
+    std::string why;
+    if (!probe("SELECT * FROM " + table + " WHERE 1 = 0", why)) {
+        message = "Table " + def_.destinationTable + " does not exist in the destination: " + why;
+        return kTableDoesNotExist;
+    }
+    if (!probe("SELECT " + join(cols, ", ") + " FROM " + table + " WHERE 1 = 0", why)) {
+        message = "The columns of " + def_.destinationTable + " do not match the definition: " + why;
+        return kColumnMismatch;
+    }
+    std::string conflict = " ON CONFLICT (" + join(keys, ", ") + ") DO " +
+                           (sets.empty() ? std::string("NOTHING") : "UPDATE SET " + join(sets, ", "));
+    // The array form needs a unique key on the key columns; a no-row INSERT ... SELECT shows whether
+    // the table has one without touching it.
+    mode_ = Mode::RowByRow;
+    if ((t == Target::SQLite || t == Target::PostgreSQL) &&
+        probe("INSERT INTO " + table + " (" + join(cols, ", ") + ") SELECT " + join(cols, ", ") + " FROM " + table +
+                  " WHERE 1 = 0" + conflict,
+              why))
+        mode_ = Mode::Array;
+
+    std::vector<std::string> marks(cols.size(), "?");
+    std::string insert = "INSERT INTO " + table + " (" + join(cols, ", ") + ") VALUES (" + join(marks, ", ") + ")";
+    if (mode_ == Mode::Array) {
+        if (!prepare(upsert_, insert + conflict, all, message)) return kDestinationSqlError;
+        return kOk;
+    }
+    std::vector<std::string> assign, match;
+    for (size_t i : nonKeyCols) assign.push_back(cols[i] + " = ?");
+    for (size_t i : keyCols) match.push_back(cols[i] + " = ?");
+    if (assign.empty()) assign.push_back(keys.front() + " = " + keys.front());
+    std::vector<size_t> updParams = nonKeyCols;
+    updParams.insert(updParams.end(), keyCols.begin(), keyCols.end());
+    if (!prepare(update_, "UPDATE " + table + " SET " + join(assign, ", ") + " WHERE " + join(match, " AND "),
+                 updParams, message) ||
+        !prepare(insert_, insert, all, message))
+        return kDestinationSqlError;
+    return kOk;
+}
+
+bool Writer::execute(Statement& s, size_t first, size_t count, SQLULEN& processed, std::string& reason) {
+    SQLHSTMT h = s.stmt.get();
+    if (s.boundAt != first) {
+        odbc::Diag d = rows_.bindAsParams(s.stmt, s.params, first);
+        if (!d.ok()) {
+            reason = d.text();
+            return false;
+        }
+        s.boundAt = first;
+    }
+    processed = 0;
+    SQLSetStmtAttr(h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(count), 0);
+    SQLSetStmtAttr(h, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
+    SQLRETURN rc = SQLExecute(h);
+    bool ok = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
+    rowCount_ = 0;
+    if (rc == SQL_NO_DATA) rowCount_ = 0;
+    else if (ok) SQLRowCount(h, &rowCount_);
+    else reason = s.stmt.diag(rc, "SQLExecute").text();
+    SQLFreeStmt(h, SQL_CLOSE);
+    return ok;
+}
+
+Writer::Result Writer::write(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
+                             std::string& message) {
+    if (count == 0) return Result::Done;
+    if (mode_ == Mode::RowByRow) return writeRows(first, count, written, onRefused, message);
+    if (dst_.target() == Target::SQLite) return writeLite(first, count, written, onRefused, message);
+    return writeHalves(first, count, written, onRefused, message);
+}
+
+Writer::Result Writer::writeLite(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
+                                 std::string& message) {
+    size_t pos = first, end = first + count;
+    while (pos < end) {
+        size_t n = end - pos;
+        SQLULEN processed = 0;
+        std::string reason;
+        if (execute(upsert_, pos, n, processed, reason)) {
+            written += n;
+            return Result::Done;
+        }
+        // The driver stops at the refused row: the rows before it are written.
+        size_t done = std::min<size_t>(processed, n - 1);
+        written += done;
+        if (!onRefused(pos + done, reason)) return Result::Stopped;
+        pos += done + 1;
+    }
+    return Result::Done;
+}
+
+Writer::Result Writer::writeHalves(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
+                                   std::string& message) {
+    if (!savepoint("SAVEPOINT", message)) return Result::Failed;
+    SQLULEN processed = 0;
+    std::string reason;
+    if (execute(upsert_, first, count, processed, reason)) {
+        if (!savepoint("RELEASE SAVEPOINT", message)) return Result::Failed;
+        written += count;
+        return Result::Done;
+    }
+    if (!savepoint("ROLLBACK TO SAVEPOINT", message) || !savepoint("RELEASE SAVEPOINT", message))
+        return Result::Failed;
+    if (count == 1) return onRefused(first, reason) ? Result::Done : Result::Stopped;
+    size_t half = count / 2;
+    Result r = writeHalves(first, half, written, onRefused, message);
+    if (r != Result::Done) return r;
+    return writeHalves(first + half, count - half, written, onRefused, message);
+}
+
+Writer::Result Writer::writeRows(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
+                                 std::string& message) {
+    for (size_t r = first; r < first + count; ++r) {
+        if (!savepoint("SAVEPOINT", message)) return Result::Failed;
+        SQLULEN processed = 0;
+        std::string reason;
+        bool ok = execute(update_, r, 1, processed, reason);
+        if (ok && rowCount_ == 0) ok = execute(insert_, r, 1, processed, reason);
+        if (ok) {
+            if (!savepoint("RELEASE SAVEPOINT", message)) return Result::Failed;
+            ++written;
+            continue;
+        }
+        if (!savepoint("ROLLBACK TO SAVEPOINT", message) || !savepoint("RELEASE SAVEPOINT", message))
+            return Result::Failed;
+        if (!onRefused(r, reason)) return Result::Stopped;
+    }
+    return Result::Done;
+}
+
+} // namespace rt::pipe

@@ -1,0 +1,452 @@
+// The pipeline engine against real databases: the state (SQLite or PostgreSQL) and the intermediate
+// SQLite database, in both directions (export: state to intermediate; import: intermediate to state).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "runtime/library.h"
+#include "runtime/pipeline/engine.h"
+#include "support/testdb.h"
+
+using rt::Value;
+using namespace rt::pipe;
+
+namespace {
+
+// One column of a test table: lower-case name, text width or numeric precision, key, nulls.
+struct Spec {
+    const char* name;
+    bool text;
+    int size;
+    bool key;
+    bool nulls;
+};
+
+// The school table of the tests: key schcd, ac_year; a name and a count.
+const std::vector<Spec> kSchool = {
+    {"schcd", true, 11, true, false},
+    {"ac_year", true, 7, true, false},
+    {"schname", true, 35, false, false},
+    {"n", false, 4, false, false},
+};
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A definition copying table `src` into table `dst`; the side spelled in upper case gets upper-case
+// column names, as the definitions write the state's side.
+Definition makeDefinition(const std::string& src, const std::string& dst, const std::vector<Spec>& cols) {
+    Definition d;
+    d.name = "p_zup_" + rt::lowerName(dst) + "_data_test";
+    d.sourceConnect = "Oracle86";
+    d.destinationConnect = "T4rxport";
+    d.keyname = dst;
+    d.sourceTable = src;
+    d.destinationTable = dst;
+    bool srcUpper = src == upper(src), dstUpper = dst == upper(dst);
+    d.retrieval.table = rt::lowerName(src);
+    for (const Spec& s : cols) {
+        std::string size = std::to_string(s.size);
+        Column a{s.text ? "char" : "decimal", srcUpper ? upper(s.name) : s.name,
+                 s.text ? "CHAR(" + size + ")" : "NUMBER(" + size + ",0)", s.key, s.nulls, {}, {}};
+        Column b{s.text ? "varchar" : "decimal", dstUpper ? upper(s.name) : s.name,
+                 s.text ? "varchar(" + size + ")" : "numeric(" + size + ",0)", s.key, s.nulls, {}, {}};
+        if (!s.nulls) b.initialValue = s.text ? "spaces" : "0";
+        d.source.push_back(a);
+        d.destination.push_back(b);
+        d.retrieval.columns.push_back(rt::lowerName(src) + "." + s.name);
+    }
+    return d;
+}
+
+// The year condition and the district condition, as the yearly definitions write them.
+void byYearAndDistrict(Definition& d) {
+    std::string t = "\"" + upper(d.sourceTable) + "\".";
+    d.retrieval.where = {{t + "\"AC_YEAR\"", "=", ":TYear", nullptr, "and"},
+                         {"SUBSTR(" + t + "\"SCHCD\",1,4)", "like", "Nvl( :TDistCd, '%' )", nullptr, ""}};
+    d.arguments = {{"TYear", "String"}, {"TDistCd", "String"}};
+    d.retrieval.args = {{"TYear", "string"}, {"TDistCd", "string"}};
+}
+
+std::string createTable(const std::string& name, const std::vector<Spec>& cols, const std::string& extra = "") {
+    std::string sql = "CREATE TABLE " + name + " (", keys;
+    for (const Spec& s : cols) {
+        sql += std::string(s.name) + (s.text ? " VARCHAR(" : " NUMERIC(") + std::to_string(s.size) +
+               (s.text ? ")" : ",0)") + (s.nulls ? "" : " NOT NULL") + ", ";
+        if (s.key) keys += (keys.empty() ? "" : ", ") + std::string(s.name);
+    }
+    return sql + extra + "PRIMARY KEY (" + keys + "));\n";
+}
+
+std::string schoolRow(int i, const std::string& year, const char* name, int n) {
+    char code[16];
+    std::snprintf(code, sizeof code, "28%02d%07d", 1 + i % 2, i);
+    return "INSERT INTO KOREL_SCHOOL VALUES ('" + std::string(code) + "', '" + year + "', " +
+           (name ? "'" + std::string(name) + "'" : std::string("NULL")) + ", " +
+           (n < 0 ? std::string("NULL") : std::to_string(n)) + ");\n";
+}
+
+// Reads a whole query as text rows.
+std::vector<std::vector<std::string>> query(rt::Transaction& t, const std::string& sql) {
+    std::vector<std::vector<std::string>> out;
+    rt::Cursor c(t, sql);
+    c.open();
+    EXPECT_EQ(t.SQLCode, 0) << sql << ": " << t.SQLErrText;
+    for (std::vector<Value> row;;) {
+        c.fetch(row);
+        if (t.SQLCode != 0) break;
+        std::vector<std::string> r;
+        for (const Value& v : row) r.push_back(v.isNull() ? "NULL" : v.text());
+        out.push_back(r);
+    }
+    return out;
+}
+
+long count(rt::Transaction& t, const std::string& table) {
+    std::vector<Value> into;
+    t.selectInto("SELECT COUNT(*) FROM " + table, {}, into);
+    EXPECT_EQ(t.SQLCode, 0) << t.SQLErrText;
+    return into.empty() ? -1 : static_cast<long>(into[0].number());
+}
+
+// Records the events with the counters they see.
+class Recorder : public Pipeline {
+public:
+    std::vector<std::string> events;
+
+protected:
+    void pipeStart() override { events.push_back("start " + counters()); }
+    void pipeMeter() override { events.push_back("meter " + counters()); }
+
+private:
+    std::string counters() const {
+        return std::to_string(RowsRead) + "/" + std::to_string(RowsWritten) + "/" + std::to_string(RowsInError);
+    }
+};
+
+enum class Direction { Export, Import };
+
+struct Case {
+    testdb::StateTarget state;
+    Direction direction;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.state.label << (c.direction == Direction::Export ? "_export" : "_import");
+}
+
+std::vector<Case> cases() {
+    std::vector<Case> out;
+    for (const auto& s : testdb::stateTargets())
+        for (Direction d : {Direction::Export, Direction::Import}) out.push_back({s, d});
+    return out;
+}
+
+class EngineTest : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        testdb::reset(GetParam().state);
+        if (IsSkipped()) return;
+        testdb::resetIntermediate();
+        testdb::connectState(state, GetParam().state);
+        ASSERT_EQ(state.SQLCode, 0) << state.SQLErrText;
+        testdb::connectIntermediate(inter);
+        ASSERT_EQ(inter.SQLCode, 0) << inter.SQLErrText;
+        bool exporting = GetParam().direction == Direction::Export;
+        src = exporting ? &state : &inter;
+        dst = exporting ? &inter : &state;
+        srcName = exporting ? "KOREL_SCHOOL" : "korel_school";
+        dstName = exporting ? "korel_school" : "KOREL_SCHOOL";
+        // The destination refuses counts of 1000 and more; the source takes any.
+        testdb::exec(*src, createTable("KOREL_SCHOOL", {kSchool[0], kSchool[1], {"schname", true, 35, false, true},
+                                                        {"n", false, 6, false, true}}));
+        testdb::exec(*dst, createTable("KOREL_SCHOOL", kSchool, "CHECK (n < 1000), "));
+        def = makeDefinition(srcName, dstName, kSchool);
+        byYearAndDistrict(def);
+    }
+
+    void fill(const std::string& rows) { testdb::exec(*src, rows); }
+    std::vector<std::vector<std::string>> destinationRows() {
+        return query(*dst, "SELECT schcd, ac_year, schname, n FROM KOREL_SCHOOL ORDER BY schcd");
+    }
+
+    rt::Transaction state, inter;
+    rt::Transaction *src = nullptr, *dst = nullptr;
+    std::string srcName, dstName;
+    Definition def;
+    ErrorRows errors;
+};
+
+TEST_P(EngineTest, CopyingByKeyTwiceLeavesOneRowPerKeyWithTheNewerValues) {
+    fill(schoolRow(1, "2009-10", "A", 1) + schoolRow(2, "2009-10", "B", 2) + schoolRow(3, "2010-11", "C", 3));
+    Pipeline p;
+    ASSERT_EQ(p.run(def, *src, *dst, errors, {Value("2009-10"), Value()}), kOk) << p.lastError;
+    EXPECT_EQ(p.RowsRead, 2);
+    EXPECT_EQ(p.RowsWritten, 2);
+    testdb::exec(*src, "UPDATE KOREL_SCHOOL SET schname = 'B2', n = 20 WHERE n = 2");
+    ASSERT_EQ(p.run(def, *src, *dst, errors, {Value("2009-10"), Value()}), kOk) << p.lastError;
+    EXPECT_EQ(p.RowsWritten, 2);
+    EXPECT_EQ(p.RowsInError, 0);
+    auto rows = destinationRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"28010000002", "2009-10", "B2", "20"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"28020000001", "2009-10", "A", "1"}));
+}
+
+TEST_P(EngineTest, NullIntoAColumnThatTakesNoneGetsItsInitialValue) {
+    fill(schoolRow(1, "2009-10", nullptr, -1));
+    Pipeline p;
+    ASSERT_EQ(p.run(def, *src, *dst, errors, {Value("2009-10"), Value()}), kOk) << p.lastError;
+    auto rows = destinationRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][2], " ");
+    EXPECT_EQ(rows[0][3], "0");
+}
+
+TEST_P(EngineTest, RefusedRowsAreCountedAndListedAndTheRestIsWrittenOnce) {
+    struct Bad {
+        const char* what;
+        int rows;
+        std::vector<int> bad; // rows (0-based) the destination refuses
+        int commit;
+        int allowance;
+        int code;
+        long written; // rows in the destination afterwards
+        long inError;
+    } table[] = {
+        {"a few among many, across commit intervals", 250, {0, 99, 100, 150, 249}, 100, 100, kOk, 245, 5},
+        {"a whole block refused", 40, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, 100, 100, kOk, 30, 10},
+        {"exactly the allowance", 20, {3, 4}, 5, 2, kOk, 18, 2},
+        // Stops at the third bad row (row 9): the six rows committed before stay, row 8 is rolled back.
+        {"past the allowance", 20, {3, 7, 9, 12}, 3, 2, kTooManyErrors, 6, 3},
+    };
+    for (const Bad& c : table) {
+        SCOPED_TRACE(c.what);
+        testdb::exec(*src, "DELETE FROM KOREL_SCHOOL");
+        testdb::exec(*dst, "DELETE FROM KOREL_SCHOOL");
+        std::string rows;
+        for (int i = 0; i < c.rows; ++i) {
+            bool bad = std::find(c.bad.begin(), c.bad.end(), i) != c.bad.end();
+            char code[16];
+            std::snprintf(code, sizeof code, "2801%07d", i);
+            rows += "INSERT INTO KOREL_SCHOOL VALUES ('" + std::string(code) + "', '2009-10', 'S', " +
+                    std::to_string(bad ? 5000 + i : i) + ");\n";
+        }
+        fill(rows);
+        Definition d = def;
+        d.commit = c.commit;
+        d.errors = c.allowance;
+        Pipeline p;
+        EXPECT_EQ(p.run(d, *src, *dst, errors, {Value("2009-10"), Value()}), c.code) << p.lastError;
+        EXPECT_EQ(p.RowsWritten, c.written);
+        EXPECT_EQ(p.RowsInError, c.inError);
+        EXPECT_EQ(count(*dst, "KOREL_SCHOOL"), c.written) << "each written row is in the destination once";
+        ASSERT_EQ(errors.size(), static_cast<size_t>(c.inError));
+        EXPECT_EQ(errors.columns.size(), 4u);
+        for (size_t i = 0; i < errors.size(); ++i) {
+            EXPECT_EQ(std::stoi(errors.rows[i][3]), 5000 + c.bad[i]) << "refused rows in order, with their values";
+            std::string reason = rt::lowerName(errors.reasons[i]);
+            EXPECT_NE(reason.find("check"), std::string::npos) << errors.reasons[i];
+        }
+        auto kept = query(*dst, "SELECT n FROM KOREL_SCHOOL WHERE n >= 1000");
+        EXPECT_TRUE(kept.empty());
+        if (c.code != kOk) {
+            EXPECT_NE(p.lastError.find(d.name), std::string::npos) << p.lastError;
+            EXPECT_NE(p.lastError.find("row 10"), std::string::npos) << p.lastError;
+        }
+    }
+}
+
+TEST_P(EngineTest, EventsComeStartFirstThenMetersEndingWithTheFinalCounters) {
+    std::string rows;
+    for (int i = 0; i < 7; ++i) rows += schoolRow(i, "2009-10", "S", i == 4 ? 5000 : i);
+    fill(rows);
+    def.commit = 3;
+    Recorder p;
+    ASSERT_EQ(p.run(def, *src, *dst, errors, {Value("2009-10"), Value()}), kOk) << p.lastError;
+    ASSERT_GE(p.events.size(), 3u);
+    EXPECT_EQ(p.events.front(), "start 0/0/0");
+    EXPECT_EQ(p.events.back(), "meter 7/6/1");
+    EXPECT_EQ(std::count_if(p.events.begin(), p.events.end(), [](auto& e) { return e.rfind("start", 0) == 0; }), 1);
+}
+
+TEST_P(EngineTest, FailuresReturnTheirCodes) {
+    fill(schoolRow(1, "2009-10", "A", 1));
+    Pipeline p;
+    {
+        Definition d = def;
+        d.destinationTable = GetParam().direction == Direction::Export ? "korel_missing" : "KOREL_MISSING";
+        EXPECT_EQ(p.run(d, *src, *dst, errors, {Value("2009-10"), Value()}), kTableDoesNotExist);
+        EXPECT_NE(rt::lowerName(p.lastError).find("korel_missing"), std::string::npos) << p.lastError;
+    }
+    {
+        Definition d = def;
+        for (Column& c : d.destination) c.key = false;
+        EXPECT_EQ(p.run(d, *src, *dst, errors, {Value("2009-10"), Value()}), kKeyRequired);
+    }
+    {
+        Definition d = def;
+        d.retrieval.table = "korel_nosuch";
+        EXPECT_EQ(p.run(d, *src, *dst, errors, {Value("2009-10"), Value()}), kSourceSqlError);
+        EXPECT_NE(p.lastError.find(d.name), std::string::npos) << p.lastError;
+    }
+    EXPECT_EQ(p.run(def, *src, *dst, errors, {Value("2009-10")}), kWrongArguments);
+    p.DataObject = "p_zup_nosuch_data_todb_m_2k6";
+    EXPECT_EQ(p.Start(*src, *dst, errors, {Value("2009-10"), Value()}), kPipeOpenFailed);
+    EXPECT_NE(p.lastError.find("p_zup_nosuch_data_todb_m_2k6"), std::string::npos) << p.lastError;
+    rt::Transaction closed;
+    EXPECT_EQ(p.run(def, closed, *dst, errors, {Value("2009-10"), Value()}), kMissingConnection);
+    EXPECT_EQ(p.run(def, *src, closed, errors, {Value("2009-10"), Value()}), kMissingConnection);
+    EXPECT_EQ(count(*dst, "KOREL_SCHOOL"), 0);
+    // The destination is still usable after the failed runs.
+    EXPECT_EQ(p.run(def, *src, *dst, errors, {Value("2009-10"), Value()}), kOk) << p.lastError;
+    EXPECT_EQ(count(*dst, "KOREL_SCHOOL"), 1);
+}
+
+TEST_P(EngineTest, StartFindsTheStoredDefinitionWhateverTheCase) {
+    fill(schoolRow(1, "2009-10", "A", 1));
+    auto lib = std::make_shared<rt::Library>("t4rxpp2k");
+    lib->addDefinition(def.name, writeDefinition(def));
+    rt::LibraryList::instance().clear();
+    rt::LibraryList::instance().append(lib);
+    Recorder p;
+    p.DataObject = upper(def.name.substr(0, 10)) + def.name.substr(10);
+    EXPECT_EQ(p.Start(*src, *dst, errors, {Value("2009-10"), Value(), Value(0)}), kOk) << p.lastError;
+    rt::LibraryList::instance().clear();
+    EXPECT_EQ(p.RowsWritten, 1);
+    EXPECT_EQ(p.events.front(), "start 0/0/0");
+    EXPECT_EQ(p.events.back(), "meter 1/1/0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, EngineTest, ::testing::ValuesIn(cases()),
+                         [](const auto& info) {
+                             return info.param.state.label +
+                                    (info.param.direction == Direction::Export ? "_export" : "_import");
+                         });
+
+// The retrievals as the definitions write them, run on the state: every target selects the same rows.
+class RetrievalTest : public ::testing::TestWithParam<testdb::StateTarget> {
+protected:
+    void SetUp() override {
+        testdb::reset(GetParam());
+        if (IsSkipped()) return;
+        testdb::resetIntermediate();
+        testdb::connectState(state, GetParam());
+        ASSERT_EQ(state.SQLCode, 0) << state.SQLErrText;
+        testdb::connectIntermediate(inter);
+        ASSERT_EQ(inter.SQLCode, 0) << inter.SQLErrText;
+    }
+    rt::Transaction state, inter;
+    ErrorRows errors;
+};
+
+TEST_P(RetrievalTest, ArgumentsBindByNameSurplusIgnoredNullSelectsAll) {
+    testdb::exec(state,
+                 "CREATE TABLE KOREL_ENRAGEBYCASTE (SCHCD CHAR(11) NOT NULL, AC_YEAR CHAR(7) NOT NULL, "
+                 "AGEID NUMERIC(2,0) NOT NULL, CASTEID NUMERIC(2,0) NOT NULL, C1B NUMERIC(3,0), "
+                 "PRIMARY KEY (SCHCD, AC_YEAR, AGEID, CASTEID));\n"
+                 "INSERT INTO KOREL_ENRAGEBYCASTE VALUES ('28010000001', '2009-10', 5, 0, 1);\n"
+                 "INSERT INTO KOREL_ENRAGEBYCASTE VALUES ('28010000001', '2009-10', 5, 2, 2);\n"
+                 "INSERT INTO KOREL_ENRAGEBYCASTE VALUES ('28020000001', '2009-10', 5, 0, 3);\n"
+                 "INSERT INTO KOREL_ENRAGEBYCASTE VALUES ('28020000001', '2008-09', 5, 0, 4);\n");
+    std::vector<Spec> cols = {{"schcd", true, 11, true, false}, {"ac_year", true, 7, true, false},
+                              {"ageid", false, 2, true, false}, {"casteid", false, 2, true, false},
+                              {"c1b", false, 3, false, true}};
+    testdb::exec(inter, createTable("korel_enragebycaste", cols));
+    Definition d = makeDefinition("KOREL_ENRAGEBYCASTE", "korel_enragebycaste", cols);
+    byYearAndDistrict(d);
+    d.retrieval.where.back().logic = "and";
+    d.retrieval.where.push_back({"\"KOREL_ENRAGEBYCASTE\".\"CASTEID\"", "=", "Nvl( :TCasteId, '0' )", nullptr, ""});
+    d.arguments = {{"TYear", "String"}, {"TDistCd", "String"}, {"TCasteId", "Number"}};
+    d.retrieval.args = {{"TYear", "string"}, {"TDistCd", "string"}, {"TCasteId", "number"}};
+    Definition noCaste = makeDefinition("KOREL_ENRAGEBYCASTE", "korel_enragebycaste", cols);
+    byYearAndDistrict(noCaste);
+    struct Call {
+        const char* what;
+        const Definition* def;
+        std::vector<Value> args;
+        std::string expected; // c1b of the rows written, in key order
+    } calls[] = {
+        {"null district and caste: all districts, caste 0", &d, {Value("2009-10"), Value(), Value()}, "1,3"},
+        {"one district, caste 2", &d, {Value("2009-10"), Value("2801"), Value(2)}, "2"},
+        {"caste given as text", &d, {Value("2009-10"), Value(), Value("2")}, "2"},
+        {"surplus value ignored", &noCaste, {Value("2009-10"), Value("2802"), Value(7), Value("x")}, "3"},
+    };
+    for (const Call& c : calls) {
+        SCOPED_TRACE(c.what);
+        testdb::exec(inter, "DELETE FROM korel_enragebycaste");
+        Pipeline p;
+        ASSERT_EQ(p.run(*c.def, state, inter, errors, c.args), kOk) << p.lastError;
+        std::string got;
+        for (const auto& r : query(inter, "SELECT c1b FROM korel_enragebycaste ORDER BY c1b"))
+            got += (got.empty() ? "" : ",") + r[0];
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST_P(RetrievalTest, NestedSelectionAndComputedColumnRunOnEveryTarget) {
+    testdb::exec(state, "CREATE TABLE KOREL_SUPPVAR (VARID NUMERIC(3,0) NOT NULL, AC_YEAR CHAR(7) NOT NULL, "
+                        "VISIBLE_YN NUMERIC(1,0), PRIMARY KEY (VARID, AC_YEAR));\n"
+                        "CREATE TABLE KOREL_SUPPVARENTRY (SCHCD CHAR(11) NOT NULL, AC_YEAR CHAR(7) NOT NULL, "
+                        "VARID NUMERIC(3,0) NOT NULL, SCHSTATUS NUMERIC(1,0), PRIMARY KEY (SCHCD, AC_YEAR, VARID));\n"
+                        "INSERT INTO KOREL_SUPPVAR VALUES (1, '2009-10', 1);\n"
+                        "INSERT INTO KOREL_SUPPVAR VALUES (2, '2009-10', 2);\n"
+                        "INSERT INTO KOREL_SUPPVAR VALUES (3, '2009-10', NULL);\n"
+                        "INSERT INTO KOREL_SUPPVARENTRY VALUES ('28010000001', '2009-10', 1, NULL);\n"
+                        "INSERT INTO KOREL_SUPPVARENTRY VALUES ('28010000001', '2009-10', 2, 1);\n"
+                        "INSERT INTO KOREL_SUPPVARENTRY VALUES ('28010000001', '2009-10', 3, 1);\n");
+    std::vector<Spec> cols = {{"schcd", true, 11, true, false},
+                              {"ac_year", true, 7, true, false},
+                              {"varid", false, 3, true, false},
+                              {"schstatus", false, 1, false, true}};
+    testdb::exec(inter, createTable("korel_suppvarentry", cols));
+    Definition d = makeDefinition("KOREL_SUPPVARENTRY", "korel_suppvarentry", cols);
+    d.retrieval.columns.pop_back();
+    d.retrieval.compute = "Nvl( SchStatus, 0 ) SchStatus";
+    d.source.back().type = "double";
+    d.source.back().dbtype = "FLOAT";
+    byYearAndDistrict(d);
+    auto nest = std::make_shared<Retrieval>();
+    nest->table = "korel_suppvar";
+    nest->columns = {"korel_suppvar.varid"};
+    nest->where = {{"\"KOREL_SUPPVAR\".\"AC_YEAR\"", "=", ":TYear", nullptr, "and"},
+                   {"Nvl( \"KOREL_SUPPVAR\".\"VISIBLE_YN\", 2 )", "=", "1", nullptr, ""}};
+    d.retrieval.where.back().logic = "and";
+    d.retrieval.where.push_back({"\"KOREL_SUPPVARENTRY\".\"VARID\"", "in", "", nest, ""});
+    Pipeline p;
+    ASSERT_EQ(p.run(d, state, inter, errors, {Value("2009-10"), Value()}), kOk) << p.lastError;
+    auto rows = query(inter, "SELECT varid, schstatus FROM korel_suppvarentry");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "0"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, RetrievalTest, ::testing::ValuesIn(testdb::stateTargets()),
+                         [](const auto& info) { return info.param.label; });
+
+} // namespace
+
+TEST(SelectSql, BuildsOneSelectAsTheRetrievalIsWritten) {
+    Retrieval r;
+    r.table = "korel_block";
+    r.columns = {"korel_block.blkcd", "korel_block.inityear"};
+    EXPECT_EQ(selectSql(r), "SELECT korel_block.blkcd, korel_block.inityear FROM korel_block");
+    r.where = {{"\"KOREL_BLOCK\".\"INITYEAR\"", "<=", ":TYear", nullptr, "and"},
+               {"SUBSTR(\"KOREL_BLOCK\".\"BLKCD\",1,4)", "like", "Nvl( :TDistCd, '%' )", nullptr, ""}};
+    EXPECT_EQ(selectSql(r), "SELECT korel_block.blkcd, korel_block.inityear FROM korel_block WHERE "
+                            "\"KOREL_BLOCK\".\"INITYEAR\" <= :TYear and SUBSTR(\"KOREL_BLOCK\".\"BLKCD\",1,4) like "
+                            "Nvl( :TDistCd, '%' )");
+    Retrieval k;
+    k.table = "korel_keyvar";
+    k.columns = {"korel_keyvar.schcd"};
+    k.compute = "Nvl( SchStatus, 0 ) SchStatus";
+    auto nest = std::make_shared<Retrieval>();
+    nest->table = "korel_suppvar";
+    nest->columns = {"korel_suppvar.varid"};
+    k.where = {{"\"KOREL_KEYVAR\".\"VARID\"", "in", "", nest, ""}};
+    EXPECT_EQ(selectSql(k), "SELECT korel_keyvar.schcd, Nvl( SchStatus, 0 ) SchStatus FROM korel_keyvar WHERE "
+                            "\"KOREL_KEYVAR\".\"VARID\" in (SELECT korel_suppvar.varid FROM korel_suppvar)");
+}
