@@ -1,0 +1,98 @@
+// t4rx-makedb: makes the intermediate template or a synthetic state database on a data source.
+//   t4rx-makedb --intermediate DSN
+//   t4rx-makedb --state DSN [--user U --password P] --schools N [--years 2009-10,2010-11] [--seed S]
+// Exit code 0 on success; otherwise the failing statement and the database's message on stderr.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "statedata.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: t4rx-makedb --intermediate DSN\n"
+                 "       t4rx-makedb --state DSN [--user U --password P] --schools N [--years Y1,Y2] [--seed S]\n");
+    return 2;
+}
+
+int fail(const std::string& what) {
+    std::fprintf(stderr, "t4rx-makedb: %s\n", what.c_str());
+    return 1;
+}
+
+std::vector<std::string> splitComma(const std::string& s) {
+    std::vector<std::string> out;
+    size_t b = 0;
+    for (size_t e; (e = s.find(',', b)) != std::string::npos; b = e + 1) out.push_back(s.substr(b, e - b));
+    out.push_back(s.substr(b));
+    return out;
+}
+
+bool positiveNumber(const std::string& s, long max) {
+    if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    long v = std::atol(s.c_str());
+    return v >= 1 && v <= max;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string mode, dsn, user, password, schools, years, seed;
+    for (int i = 1; i < argc; ++i) {
+        std::string k = argv[i];
+        if (i + 1 >= argc) return usage();
+        std::string v = argv[++i];
+        if (k == "--intermediate" || k == "--state") {
+            if (!mode.empty()) return usage();
+            mode = k;
+            dsn = v;
+        } else if (k == "--user") user = v;
+        else if (k == "--password") password = v;
+        else if (k == "--schools") schools = v;
+        else if (k == "--years") years = v;
+        else if (k == "--seed") seed = v;
+        else return usage();
+    }
+    if (mode.empty() || dsn.empty()) return usage();
+    // The name goes into a connect string between quotes: no quote or separator may end it early.
+    if (dsn.find_first_of("';{}=") != std::string::npos) return fail("the data source name '" + dsn + "' holds ' ; { } or =");
+
+    rt::Transaction t;
+    std::string error;
+    if (mode == "--intermediate") {
+        if (!user.empty() || !schools.empty() || !years.empty() || !seed.empty()) return usage();
+        t.DBMS = rt::kOdbcDbms;
+        t.DBParm = "Connectstring='DSN=" + dsn + "'";
+        t.connect();
+        if (t.SQLCode != 0) return fail("cannot connect to " + dsn + ": " + t.SQLErrText);
+        if (!statedata::createIntermediateTemplate(t, error)) return fail(error);
+        return 0;
+    }
+
+    statedata::Options o;
+    if (!positiveNumber(schools, 1000000)) return fail("--schools takes a number of schools from 1 to 1000000");
+    o.schools = std::atoi(schools.c_str());
+    if (!years.empty()) o.years = splitComma(years);
+    if (!seed.empty()) {
+        if (!positiveNumber(seed, 999999999)) return fail("--seed takes a positive number");
+        o.seed = static_cast<unsigned>(std::atol(seed.c_str()));
+    }
+    t.DBMS = rt::kOracleDbms;
+    t.ServerName = dsn;
+    t.LogID = user;
+    t.LogPass = password;
+    t.connect();
+    if (t.SQLCode != 0) return fail("cannot connect to " + dsn + ": " + t.SQLErrText);
+    statedata::Summary s;
+    if (!statedata::createStateTables(t, error) || !statedata::createStateExtra(t, error) ||
+        !statedata::fillState(t, o, &s, error))
+        return fail(error);
+    long rows = 0;
+    for (const auto& [name, n] : s.rows) rows += n;
+    std::printf("t4rx-makedb: %zu tables, %ld rows, %zu districts, %zu schools\n", s.rows.size(), rows, s.districts.size(),
+                s.schools.size());
+    return 0;
+}

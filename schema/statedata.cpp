@@ -1,0 +1,77 @@
+#include "statedata.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace statedata {
+
+std::vector<std::pair<std::string_view, std::string_view>> embeddedTexts();
+
+namespace {
+
+bool runScript(rt::Transaction& t, std::string_view name, std::string& error) {
+    for (const std::string& s : splitStatements(script(name))) {
+        t.executeImmediate(s);
+        if (t.SQLCode != 0) {
+            error = std::string(name) + ".sql: " + s.substr(0, s.find('\n')) + ": " + t.SQLErrText;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::string_view script(std::string_view name) {
+    for (const auto& [n, text] : embeddedTexts())
+        if (n == name) return text;
+    return {};
+}
+
+const std::vector<schema::TableLayout>& tables() {
+    static const std::vector<schema::TableLayout> layout = [] {
+        std::vector<schema::TableLayout> t;
+        std::string error;
+        if (!schema::parseLayout(script("tables"), t, error)) {
+            // The layout is built into the program and checked by its tests; a broken one is a
+            // build fault, not something to run on.
+            std::fprintf(stderr, "statedata: %s\n", error.c_str());
+            std::abort();
+        }
+        return t;
+    }();
+    return layout;
+}
+
+std::vector<std::string> splitStatements(std::string_view text) {
+    std::vector<std::string> out;
+    std::string cur;
+    std::istringstream in{std::string(text)};
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t b = line.find_first_not_of(" \t");
+        if (b == std::string::npos || line.compare(b, 2, "--") == 0) continue;
+        size_t e = line.find_last_not_of(" \t");
+        bool last = line[e] == ';';
+        if (last) line.erase(e);
+        if (!cur.empty()) cur += '\n';
+        cur += line;
+        if (last) {
+            if (cur.find_first_not_of(" \t\n") != std::string::npos) out.push_back(cur);
+            cur.clear();
+        }
+    }
+    if (cur.find_first_not_of(" \t\n") != std::string::npos) out.push_back(cur);
+    return out;
+}
+
+bool createIntermediateTemplate(rt::Transaction& t, std::string& error) { return runScript(t, "intermediate", error); }
+
+bool createStateTables(rt::Transaction& t, std::string& error) {
+    return runScript(t, t.target() == rt::Target::PostgreSQL ? "state_postgres" : "state_sqlite", error);
+}
+
+bool createStateExtra(rt::Transaction& t, std::string& error) { return runScript(t, "state_extra", error); }
+
+} // namespace statedata

@@ -1,0 +1,61 @@
+#pragma once
+// Databases for the demo and for tests: the intermediate database template and a synthetic state
+// database with the 64 exported tables, filled with well-formed codes and a year's statistics.
+// The DDL scripts are built into the library, so no file is looked up at run time.
+// GUI thread or any one thread per transaction, like rt::Transaction.
+//
+// The synthetic state (all codes fixed-width text, each beginning with its parent's code):
+//   state "09"; district DistCd = "09" + 2 digits ("0901", "0902", ...);
+//   block and educational block BlkCd 6 = district + 2; panchayat PanCd 9 = block + 3;
+//   cluster CluCd 10 = block + 4; village VilCd 9 = block + 3; habitation HabCd 11 = village + 2;
+//   school SchCd 11 = village + 2; city, municipality, constituency (7) = district + 3.
+// The yearly tables hold rows for every school (or habitation, or district) and every year given,
+// one per combination of the further key columns; code tables carry INITYEAR no later than the
+// first year; a few rows hold nulls in nullable columns (KEYVAR.SCHSTATUS among them).
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/transaction.h"
+#include "schema/layout.h"
+
+namespace statedata {
+
+struct Options {
+    int schools = 100;                                 // number of schools; sizes everything else
+    std::vector<std::string> years{"2009-10", "2010-11"};
+    unsigned seed = 1;                                 // the same seed gives the same values
+};
+
+// What fillState wrote.
+struct Summary {
+    std::map<std::string, long> rows;     // rows per table, upper-case table name
+    std::vector<std::string> districts;   // district codes, in order
+    std::vector<std::string> schools;     // school codes, in order
+};
+
+// The layout of the 64 tables (schema/tables.txt).
+const std::vector<schema::TableLayout>& tables();
+
+// The embedded scripts: "intermediate", "state_sqlite", "state_postgres", "state_extra".
+std::string_view script(std::string_view name);
+
+// The statements of a script: separated by ';' at a line end; lines starting with -- are comments.
+std::vector<std::string> splitStatements(std::string_view script);
+
+// Each of these runs on a connected transaction and returns true on success; on failure false, with
+// error holding the statement's beginning and the database's own message. DDL is committed as it
+// runs (Transaction::executeImmediate).
+
+// The intermediate template's tables, as an older file has them (schema/intermediate.sql).
+bool createIntermediateTemplate(rt::Transaction& t, std::string& error);
+// The 64 state tables, in the DDL for the connection's target (SQLite or PostgreSQL).
+bool createStateTables(rt::Transaction& t, std::string& error);
+// The further state tables the console reads (schema/state_extra.sql).
+bool createStateExtra(rt::Transaction& t, std::string& error);
+// Fills the 64 state tables in one transaction with prepared parameter-array inserts and commits;
+// rolls back and returns false on the first failure. summary may be null.
+bool fillState(rt::Transaction& t, const Options& options, Summary* summary, std::string& error);
+
+} // namespace statedata
