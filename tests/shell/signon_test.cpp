@@ -1,0 +1,221 @@
+// Sign-on against the state targets: success and refusal, remembered values, the protected password.
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+
+#include "runtime/protect.h"
+#include "runtime/registry.h"
+#include "shell/globals.h"
+#include "shell/licence_key.h"
+#include "shell/remembered_password.h"
+#include "shell/w_show.h"
+#include "shell/w_splash.h"
+#include "shell_fixture.h"
+#include "support/testdb.h"
+
+namespace {
+
+using shelltest::ShellTest;
+const char* const kKey = shell::kLicenceKey;
+
+class SignOn : public ShellTest, public ::testing::WithParamInterface<testdb::StateTarget> {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        testdb::reset(GetParam());
+        if (IsSkipped()) return;
+        const testdb::StateTarget& s = GetParam().label == "postgres" ? testdb::postgresState() : GetParam();
+        dsn = s.dsn;
+        user = s.user;
+        password = s.password;
+    }
+    // Opens the sign-on as Continue does, but without waiting on it, and lets ue_postopen run.
+    shell::w_show* openSignOn() {
+        auto* w = new shell::w_show;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        QCoreApplication::processEvents();
+        return w;
+    }
+    static QLineEdit* edit(QWidget* w, const char* name) { return w->findChild<QLineEdit*>(name); }
+    static void type(QWidget* w, const char* name, const std::string& v) {
+        edit(w, name)->setText(QString::fromStdString(v));
+    }
+    void fill(QWidget* w, const std::string& d, const std::string& u, const std::string& p) {
+        type(w, "sle_srvrname", d);
+        type(w, "sle_uname", u);
+        type(w, "sle_pass", p);
+    }
+    static void ok(QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>("cb_ok"), Qt::LeftButton); }
+    static std::string reg(const char* value) {
+        std::string v = "<missing>";
+        rt::registryGet(kKey, value, v);
+        return v;
+    }
+    static std::string settingsFileText() {
+        QFile f(QSettings("Korel", "Licence2002").fileName());
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return f.readAll().toStdString();
+    }
+    // A password the refusal case is sure to be refused with, for either target.
+    std::string dsn, user, password;
+};
+
+TEST_P(SignOn, SuccessRemembersTheValuesOpensTheFrameAndClosesSplashAndSignOn) {
+    auto* splash = new shell::w_splash;
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    splash->show();
+    shell::w_show* w = openSignOn();
+    EXPECT_TRUE(w->findChild<QCheckBox*>("cbx_remember")->isChecked());
+    fill(w, dsn, user, password);
+    ok(w);
+    ASSERT_TRUE(dlg.boxes.empty()) << dlg.boxes[0].title << ": " << dlg.boxes[0].text;
+    EXPECT_TRUE(app::globals().tran_orcl->connected());
+    EXPECT_NE(window("w_main"), nullptr);
+    EXPECT_EQ(window("w_show"), nullptr);
+    EXPECT_EQ(window("w_splash"), nullptr);
+    EXPECT_EQ(dlg.busy, (std::vector<bool>{true, false}));
+    EXPECT_EQ(reg("Connect"), dsn);
+    EXPECT_EQ(reg("User"), user);
+    std::string stored;
+    bool binary = false;
+    ASSERT_TRUE(rt::registryGetBinary(kKey, "UsrPass", stored, binary));
+    EXPECT_TRUE(binary) << "a protected value is binary: no typed string looks like it";
+    EXPECT_EQ(rt::unprotectSecret(stored).value_or("<not ours>"), password);
+    if (!password.empty()) {
+        EXPECT_EQ(settingsFileText().find(password), std::string::npos) << "the password is not in clear";
+    }
+    const rt::Transaction& t = *app::globals().tran_orcl;
+    EXPECT_EQ(t.ServerName, dsn);
+    EXPECT_EQ(t.LogID, user);
+    EXPECT_EQ(t.UserID, user);
+    EXPECT_EQ(t.DBParm, "Connectstring='DSN=" + dsn + "'");
+    EXPECT_EQ(t.DBMS, "O72 ORACLE v7.2");
+
+    // The next run offers the remembered values.
+    app::globals().tran_orcl = std::make_unique<rt::Transaction>();
+    app::globals().tran_orcl->DBMS = rt::kOracleDbms;
+    closeAll();
+    shell::w_show* again = openSignOn();
+    EXPECT_EQ(edit(again, "sle_srvrname")->text().toStdString(), dsn);
+    EXPECT_EQ(edit(again, "sle_uname")->text().toStdString(), user);
+    EXPECT_EQ(edit(again, "sle_pass")->text().toStdString(), password);
+    EXPECT_EQ(edit(again, "sle_pass")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(again->focusWidget(), edit(again, "sle_srvrname"));
+    QTest::keyClick(edit(again, "sle_pass"), Qt::Key_Return); // Enter in an edit is Ok
+    EXPECT_TRUE(app::globals().tran_orcl->connected());
+}
+
+TEST_P(SignOn, RefusalShowsTheDriversTextAndLeavesTheRegistryAlone) {
+    rt::registrySet(kKey, "Connect", "kept");
+    shell::w_show* w = openSignOn();
+    // SQLite takes any password: refuse it by a data source that does not exist.
+    bool lite = GetParam().label == "sqlite";
+    fill(w, lite ? "NO_SUCH_SOURCE" : dsn, user, lite ? password : password + "-wrong");
+    ok(w);
+    ok(w); // each attempt is tried again and refused again
+    ASSERT_EQ(dlg.boxes.size(), 2u);
+    const rt::Transaction& t = *app::globals().tran_orcl;
+    EXPECT_FALSE(t.connected());
+    EXPECT_EQ(dlg.boxes[0].title, "Oracle Connection Error... (" + std::to_string(t.SQLCode) + ")");
+    EXPECT_LT(t.SQLCode, 0);
+    EXPECT_EQ(dlg.boxes[0].text, t.SQLErrText);
+    EXPECT_NE(dlg.boxes[0].text.find(lite ? "not found" : "password authentication failed"), std::string::npos)
+        << dlg.boxes[0].text;
+    EXPECT_EQ(dlg.boxes[0].buttons, rt::Buttons::OK);
+    EXPECT_EQ(reg("Connect"), "kept");
+    EXPECT_EQ(reg("User"), "<missing>");
+    EXPECT_EQ(reg("UsrPass"), "<missing>");
+    EXPECT_EQ(window("w_show"), w) << "the window stays open with the typed values";
+    EXPECT_EQ(w->focusWidget(), edit(w, "sle_srvrname"));
+    EXPECT_EQ(dlg.busy.back(), false);
+    EXPECT_EQ(window("w_main"), nullptr);
+}
+
+TEST_P(SignOn, RememberOffEmptiesTheThreeValues) {
+    rt::registrySet(kKey, "Connect", "old");
+    rt::registrySet(kKey, "User", "old");
+    shell::storeRememberedPassword("old");
+    shell::w_show* w = openSignOn();
+    fill(w, dsn, user, password);
+    QTest::mouseClick(w->findChild<QCheckBox*>("cbx_remember"), Qt::LeftButton);
+    ok(w);
+    ASSERT_TRUE(app::globals().tran_orcl->connected());
+    EXPECT_EQ(reg("Connect"), "");
+    EXPECT_EQ(reg("User"), "");
+    EXPECT_EQ(reg("UsrPass"), "") << "emptied, not deleted";
+}
+
+TEST_P(SignOn, PlainPasswordOfAnOlderReleaseIsUsedAndThenStoredProtected) {
+    rt::registrySet(kKey, "Connect", dsn);
+    rt::registrySet(kKey, "User", user);
+    rt::registrySet(kKey, "UsrPass", password); // in clear, as an older release left it
+    shell::w_show* w = openSignOn();
+    EXPECT_EQ(edit(w, "sle_pass")->text().toStdString(), password);
+    ok(w);
+    ASSERT_TRUE(dlg.boxes.empty()) << dlg.boxes[0].text;
+    EXPECT_TRUE(app::globals().tran_orcl->connected());
+    std::string stored;
+    bool binary = false;
+    ASSERT_TRUE(rt::registryGetBinary(kKey, "UsrPass", stored, binary));
+    EXPECT_TRUE(binary);
+    EXPECT_EQ(rt::unprotectSecret(stored).value_or("?"), password);
+}
+
+TEST_P(SignOn, CancelTouchesNeitherRegistryNorTransactionAndEscapeDoesNothing) {
+    shell::w_show* w = openSignOn();
+    fill(w, dsn, user, password);
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_EQ(window("w_show"), w);
+    QTest::mouseClick(w->findChild<QPushButton*>("cb_cancel"), Qt::LeftButton);
+    EXPECT_EQ(window("w_show"), nullptr);
+    EXPECT_FALSE(app::globals().tran_orcl->connected());
+    EXPECT_EQ(reg("Connect"), "<missing>");
+    EXPECT_TRUE(dlg.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(States, SignOn, ::testing::ValuesIn(testdb::stateTargets()),
+                         [](const auto& i) { return i.param.label; });
+
+// Blanks: typed values go to the server and the registry as typed; remembered ones come back
+// trimmed, except the password, which is used exactly as stored.
+class SignOnBlanks : public ShellTest {};
+
+TEST_F(SignOnBlanks, TypedValuesAreStoredAsTypedAndShownTrimmedButThePasswordIsKeptWhole) {
+    testdb::reset(testdb::sqliteState());
+    auto* w = new shell::w_show;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    QCoreApplication::processEvents();
+    w->findChild<QLineEdit*>("sle_srvrname")->setText("STATE_LITE");
+    w->findChild<QLineEdit*>("sle_uname")->setText("  clerk ");
+    w->findChild<QLineEdit*>("sle_pass")->setText(" pass word ");
+    QTest::mouseClick(w->findChild<QPushButton*>("cb_ok"), Qt::LeftButton);
+    ASSERT_TRUE(app::globals().tran_orcl->connected()) << (dlg.boxes.empty() ? "" : dlg.boxes[0].text);
+    EXPECT_EQ(app::globals().usr_name, "  clerk ");
+    EXPECT_EQ(app::globals().tran_orcl->LogID, "  clerk ");
+    EXPECT_EQ(app::globals().usr_pass, " pass word ");
+    std::string user;
+    rt::registryGet(shell::kLicenceKey, "User", user);
+    EXPECT_EQ(user, "  clerk ");
+    QFile settings(QSettings("Korel", "Licence2002").fileName());
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(settings.readAll().contains("pass word")) << "the password is not in clear";
+    rt::registrySet(shell::kLicenceKey, "Connect", "  STATE_LITE  ");
+    closeAll();
+    auto* again = new shell::w_show;
+    again->setAttribute(Qt::WA_DeleteOnClose);
+    again->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again->findChild<QLineEdit*>("sle_srvrname")->text(), "STATE_LITE");
+    EXPECT_EQ(again->findChild<QLineEdit*>("sle_uname")->text(), "clerk");
+    EXPECT_EQ(again->findChild<QLineEdit*>("sle_pass")->text(), " pass word ");
+    QLineEdit* longer = again->findChild<QLineEdit*>("sle_uname");
+    longer->setText(QString(200, 'u'));
+    EXPECT_EQ(longer->text().size(), 200) << "input longer than the box is kept";
+}
+
+} // namespace

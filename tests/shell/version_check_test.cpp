@@ -1,0 +1,76 @@
+// Database > Test Version on intermediate files of each release, and on one that cannot be opened.
+#include <filesystem>
+
+#include "runtime/transaction.h"
+#include "shell/version_test.h"
+#include "shell_fixture.h"
+#include "support/testdb.h"
+
+namespace {
+
+using shelltest::ShellTest;
+
+struct VersionCase {
+    const char* label;
+    const char* script; // builds the intermediate file
+    long code;          // 0, 100, or -1 for any failure
+    const char* release;
+};
+
+class TestVersion : public ShellTest, public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(TestVersion, ReportsTheReleaseByTheSingletonProbe) {
+    testdb::resetIntermediate();
+    {
+        rt::Transaction t;
+        testdb::connectIntermediate(t);
+        ASSERT_EQ(t.SQLCode, 0) << t.SQLErrText;
+        if (*GetParam().script) testdb::exec(t, GetParam().script);
+    }
+    for (int run = 0; run < 2; ++run) { // each run opens and closes a fresh connection
+        dlg.boxes.clear();
+        shell::testVersion();
+        ASSERT_EQ(dlg.boxes.size(), 1u);
+        const rt::MessageBoxCall& b = dlg.boxes[0];
+        if (GetParam().code < 0) EXPECT_EQ(b.title.rfind("Test Database : -", 0), 0u) << b.title;
+        else EXPECT_EQ(b.title, "Test Database : " + std::to_string(GetParam().code));
+        EXPECT_EQ(b.text, std::string(" File = C:\\Korel\\T4RXport.Db\r\r     Version = Release ") + GetParam().release);
+        EXPECT_EQ(b.icon, rt::Icon::Information);
+        EXPECT_EQ(b.buttons, rt::Buttons::OK);
+    }
+    // Nothing is left holding the file: it can be replaced at once.
+    EXPECT_TRUE(std::filesystem::remove(testdb::sqliteFile("T4RXport")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TestVersion,
+    ::testing::Values(
+        VersionCase{"same_values", "CREATE TABLE Korel_District (DistCd VARCHAR(4), DistVar1 VARCHAR(10));\n"
+                                   "INSERT INTO Korel_District VALUES ('01', 'x');\n"
+                                   "INSERT INTO Korel_District VALUES ('02', 'x');\n",
+                    0, "2.0"},
+        VersionCase{"all_null", "CREATE TABLE Korel_District (DistCd VARCHAR(4), DistVar1 VARCHAR(10));\n"
+                                "INSERT INTO Korel_District (DistCd) VALUES ('01');\n",
+                    0, "2.0"},
+        VersionCase{"empty", "CREATE TABLE Korel_District (DistCd VARCHAR(4), DistVar1 VARCHAR(10));\n", 100, "2.0"},
+        VersionCase{"several_values", "CREATE TABLE Korel_District (DistCd VARCHAR(4), DistVar1 VARCHAR(10));\n"
+                                      "INSERT INTO Korel_District VALUES ('01', 'x');\n"
+                                      "INSERT INTO Korel_District VALUES ('02', 'y');\n",
+                    -1, "1.2"},
+        VersionCase{"column_missing", "CREATE TABLE Korel_District (DistCd VARCHAR(4), DistName VARCHAR(40));\n"
+                                      "INSERT INTO Korel_District VALUES ('01', 'North');\n",
+                    -1, "1.2"},
+        VersionCase{"table_missing", "", -1, "1.2"}),
+    [](const auto& i) { return std::string(i.param.label); });
+
+TEST_F(ShellTest, TestVersionOnAnUnreachableSourceSaysOnlyThatItCannotConnect) {
+    testdb::resetIntermediate();
+    std::filesystem::create_directories(testdb::sqliteFile("T4RXport")); // a folder where the file should be
+    shell::testVersion();
+    std::filesystem::remove_all(testdb::sqliteFile("T4RXport"));
+    ASSERT_EQ(dlg.boxes.size(), 1u);
+    EXPECT_EQ(dlg.boxes[0].title, "Test Database");
+    EXPECT_EQ(dlg.boxes[0].text, "Unable to connect to source database. Terminating data processing.");
+}
+
+} // namespace
