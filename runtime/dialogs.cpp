@@ -26,7 +26,8 @@ int messageBox(const std::string& title, const std::string& text, Icon icon, But
 int QtDialogs::messageBox(const MessageBoxCall& c) {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(QString::fromStdString(c.title));
-    box.setText(QString::fromStdString(c.text));
+    // A lone carriage return is a line break in the scripts' texts.
+    box.setText(QString::fromStdString(c.text).replace("\r\n", "\n").replace('\r', '\n'));
     switch (c.icon) {
     case Icon::Information: box.setIcon(QMessageBox::Information); break;
     case Icon::StopSign: box.setIcon(QMessageBox::Critical); break;
