@@ -183,9 +183,6 @@ void W_xport::buildControls() {
     for (QPushButton* b : {cb_setvar, cb_viewlog, cb_cancel}) b->setAutoDefault(false);
     cb_ok->setAutoDefault(false);
     cb_ok->setDefault(true);
-    QWidget* order[] = {ddlb_blk, ddlb_block, rb_append, ddlb_enrlvl, ddlb_dcf, cb_ok,
-                        cb_viewlog, cb_setvar, cb_cancel, dw_error, lb_messages};
-    for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
     for (QWidget* w : findChildren<QWidget*>()) {
         if (w == st_date || w == st_2) continue;
@@ -252,6 +249,11 @@ void W_xport::layoutControls() {
     buttons->addWidget(cb_ok);
     top->addLayout(buttons);
     top->addWidget(p_1);
+
+    // The tab order, once every control is in the window.
+    QWidget* order[] = {ddlb_blk, ddlb_block, rb_append, ddlb_enrlvl, ddlb_dcf, cb_ok,
+                        cb_viewlog, cb_setvar, cb_cancel, dw_error, lb_messages};
+    for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
 void W_xport::connectControls() {

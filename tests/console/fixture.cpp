@@ -1,0 +1,150 @@
+#include "fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+
+#include <filesystem>
+
+#include "console/log_file.h"
+#include "shell/globals.h"
+
+namespace fx {
+
+void makeState(rt::Transaction& t) {
+    testdb::exec(t, R"(
+CREATE TABLE Korel_District ( DistCd CHAR(4) NOT NULL, DistName VARCHAR(30), StatName VARCHAR(30) );
+INSERT INTO Korel_District VALUES ( '2301', 'East', 'Madhya' );
+INSERT INTO Korel_District VALUES ( '2302', 'West', 'Madhya' );
+INSERT INTO Korel_District VALUES ( '2303', 'North', 'Madhya' );
+CREATE TABLE Korel_KeyVar ( SchCd CHAR(11) NOT NULL, Ac_Year CHAR(7) NOT NULL );
+INSERT INTO Korel_KeyVar VALUES ( '23010100101', '2009-10' );
+INSERT INTO Korel_KeyVar VALUES ( '23020100101', '2010-11' );
+INSERT INTO Korel_KeyVar VALUES ( '23010100102', '2010-11' );
+INSERT INTO Korel_KeyVar VALUES ( '23010100103', '2008-09' );
+CREATE TABLE Korel_Master ( SchCd CHAR(11) NOT NULL, Ac_Year CHAR(7) NOT NULL );
+INSERT INTO Korel_Master VALUES ( '23010100101', '2010-11' );
+INSERT INTO Korel_Master VALUES ( '23010100102', '2010-11' );
+INSERT INTO Korel_Master VALUES ( '23020100101', '2010-11' );
+INSERT INTO Korel_Master VALUES ( '23990100101', '2010-11' );
+INSERT INTO Korel_Master VALUES ( '23030100101', '2009-10' );
+INSERT INTO Korel_Master VALUES ( '23030100101', '2007-08' );
+CREATE TABLE KOREL_SUPPVAR ( VARID NUMERIC(3,0) NOT NULL, AC_YEAR CHAR(7) NOT NULL, VARTYPE NUMERIC(1,0),
+  VARLEN NUMERIC(9,0), VARVALIDATION CHAR(50), VISIBLE_YN NUMERIC(1,0), VARVALUE CHAR(100), VARGROUP NUMERIC(2,0),
+  VARSEQ NUMERIC(3,0), VARDESC CHAR(100), PRIMARY KEY ( VARID, AC_YEAR ) );
+)");
+    // The tables of the state that the console reads beyond the exported ones.
+    std::string extra = T4RX_SOURCE_DIR "/schema/state_extra.sql";
+    std::FILE* f = std::fopen(extra.c_str(), "rb");
+    ASSERT_TRUE(f) << extra;
+    std::string text;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    std::fclose(f);
+    testdb::exec(t, text);
+    testdb::exec(t, R"(
+INSERT INTO Dba_Users ( UserName, Default_TableSpace ) VALUES ( 'SCOTT', 'users_ts' );
+INSERT INTO Korel_VilMaster ( VilCd, Ac_Year ) VALUES ( '230101001', '2005-06' );
+INSERT INTO Korel_VilMaster ( VilCd, Ac_Year ) VALUES ( '230101002', '2004-05' );
+)");
+}
+
+void execIntermediate(const std::string& script) {
+    rt::Transaction t;
+    testdb::connectIntermediate(t);
+    ASSERT_EQ(t.SQLCode, 0) << t.SQLErrText;
+    testdb::exec(t, script);
+}
+
+void makeIntermediate(bool release2010) {
+    testdb::resetIntermediate();
+    execIntermediate(std::string("CREATE TABLE Korel_District ( DistCd CHAR(4), DistName VARCHAR(30), StatName VARCHAR(30)") +
+                     (release2010 ? ", DistVar1 VARCHAR(10) );\n" : " );\n") + R"(
+INSERT INTO Korel_District ( DistCd, DistName, StatName ) VALUES ( '2301', 'East', 'Madhya' );
+INSERT INTO Korel_District ( DistCd, DistName, StatName ) VALUES ( '2302', 'West', 'Madhya' );
+CREATE TABLE Korel_KeyVar ( SchCd CHAR(11), Ac_Year CHAR(7) );
+INSERT INTO Korel_KeyVar VALUES ( '23010100101', '2010-11' );
+INSERT INTO Korel_KeyVar VALUES ( '23020100101', '2006-07' );
+CREATE TABLE Korel_Master ( SchCd CHAR(11), Ac_Year CHAR(7) );
+INSERT INTO Korel_Master VALUES ( '23020100101', '2006-07' );
+CREATE TABLE Korel_VilMaster ( VilCd CHAR(9), Ac_Year CHAR(7) );
+INSERT INTO Korel_VilMaster VALUES ( '230101001', '2003-04' );
+)");
+}
+
+std::vector<std::string> queryIntermediate(const std::string& sql) {
+    rt::Transaction t;
+    testdb::connectIntermediate(t);
+    std::vector<std::string> out;
+    rt::Cursor c(t, sql);
+    c.open();
+    std::vector<rt::Value> row;
+    for (c.fetch(row); t.SQLCode == 0; c.fetch(row)) out.push_back(row.empty() ? "" : row[0].text());
+    EXPECT_EQ(t.SQLCode, 100) << sql << ": " << t.SQLErrText;
+    return out;
+}
+
+void breakIntermediate() {
+    testdb::resetIntermediate();
+    std::filesystem::create_directories(testdb::sqliteFile("T4RXport"));
+}
+
+std::vector<std::string> items(QWidget& w, const char* combo) {
+    std::vector<std::string> out;
+    auto* c = w.findChild<QComboBox*>(combo);
+    for (int i = 0; c && i < c->count(); ++i) out.push_back(c->itemText(i).toStdString());
+    return out;
+}
+
+void ConsoleTest::setUpState(const testdb::StateTarget& target) {
+    testdb::reset(target);
+    if (IsSkipped()) return;
+    rt::setDialogs(&dialogs);
+    auto& g = app::globals();
+    g.usr_name = "scott";
+    g.cnt_string = "STATE_X";
+    g.sdatemodified = "22.02.2011";
+    g.tran_orcl = std::make_unique<rt::Transaction>();
+    testdb::connectState(*g.tran_orcl, target);
+    ASSERT_EQ(g.tran_orcl->SQLCode, 0) << g.tran_orcl->SQLErrText;
+    makeState(*g.tran_orcl);
+    makeIntermediate(true);
+}
+
+void ConsoleTest::TearDown() {
+    rt::setDialogs(nullptr);
+    console::setLogClock({});
+    if (lib) {
+        rt::LibraryList::instance().clear();
+        lib.reset();
+    }
+    std::error_code ec;
+    std::filesystem::remove(testdb::sqliteFile("T4RXport"), ec);
+    app::globals().tran_orcl.reset();
+}
+
+std::unique_ptr<console::W_xport> ConsoleTest::open(int mode) {
+    rt::message().DoubleParm = mode;
+    auto w = std::make_unique<console::W_xport>();
+    w->show();
+    QApplication::processEvents();
+    return w;
+}
+
+void ConsoleTest::choose(QWidget& w, const char* combo, const std::string& item) {
+    auto* c = w.findChild<QComboBox*>(combo);
+    ASSERT_TRUE(c) << combo;
+    int i = c->findText(QString::fromStdString(item));
+    ASSERT_GE(i, 0) << item << " is not in " << combo;
+    c->setCurrentIndex(i);
+    emit c->activated(i);
+}
+
+rt::Library& ConsoleTest::testLibrary() {
+    if (!lib) {
+        lib = std::make_shared<rt::Library>("tests");
+        rt::LibraryList::instance().append(lib);
+    }
+    return *lib;
+}
+
+} // namespace fx

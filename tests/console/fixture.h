@@ -1,0 +1,52 @@
+#pragma once
+// Small state and intermediate databases for the console's tests, and a console opened on them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/w_xport.h"
+#include "runtime/dialogs.h"
+#include "runtime/library.h"
+#include "support/testdb.h"
+
+namespace fx {
+
+// The state server: three districts of state "23" (2301 East, 2302 West, 2303 North), school rows
+// of the years 2008-09 to 2010-11, village years 2004-05 and 2005-06, the user SCOTT on USERS_TS.
+void makeState(rt::Transaction& t);
+// The intermediate database: Korel_District (with DistVar1 for release 2010), Korel_KeyVar,
+// Korel_Master, Korel_VilMaster with rows like the state's.
+void makeIntermediate(bool release2010);
+// Statements on the intermediate database (a new connection, committed).
+void execIntermediate(const std::string& script);
+// The first column of each row a query returns on the intermediate database.
+std::vector<std::string> queryIntermediate(const std::string& sql);
+// Makes the intermediate data source unreachable (its file cannot be opened).
+void breakIntermediate();
+
+std::vector<std::string> items(QWidget& w, const char* combo);
+
+// Base of the console tests: scripted dialogs, tran_orcl on a state target, sign-on globals.
+class ConsoleTest : public ::testing::Test {
+protected:
+    void setUpState(const testdb::StateTarget& target);
+    void TearDown() override;
+    // Opens the console in a mode (not modal: shown, the posted start-up event run).
+    std::unique_ptr<console::W_xport> open(int mode);
+    // Chooses an item of a list as the operator does (the selection event runs).
+    static void choose(QWidget& w, const char* combo, const std::string& item);
+    // A library of the test's own on the library list (transfer events, windows...).
+    rt::Library& testLibrary();
+
+    rt::ScriptedDialogs dialogs;
+    std::shared_ptr<rt::Library> lib;
+};
+
+class StateTest : public ConsoleTest, public ::testing::WithParamInterface<testdb::StateTarget> {
+protected:
+    void SetUp() override { setUpState(GetParam()); }
+};
+
+} // namespace fx

@@ -1,0 +1,208 @@
+// The console opened in each mode: title, captions, states of the controls, the lists of years
+// and districts, and the settings events.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include "fixture.h"
+#include "shell/globals.h"
+
+namespace {
+
+using fx::items;
+
+std::string label(QWidget& w, const char* name) {
+    if (auto* l = w.findChild<QLabel*>(name)) return l->text().toStdString();
+    if (auto* e = w.findChild<QLineEdit*>(name)) return e->text().toStdString();
+    ADD_FAILURE() << "no control " << name;
+    return {};
+}
+
+bool enabled(QWidget& w, const char* name) { return w.findChild<QWidget*>(name)->isEnabled(); }
+bool visible(QWidget& w, const char* name) { return w.findChild<QWidget*>(name)->isVisible(); }
+
+class ConsoleOpen : public fx::StateTest {};
+
+TEST_P(ConsoleOpen, EachModeShowsItsTitleCaptionsAndYears) {
+    struct Case {
+        int mode;
+        const char* title;
+        const char* src;
+        const char* dest;
+        const char* state; // sle_dist
+        std::vector<std::string> years;
+        bool ordered; // only the export of school data orders its years
+    } cases[] = {
+        {1, "Export School and Village data", "&Source Database", "&Destination Database", "MADHYA",
+         {"2010-11", "2009-10", "2008-09"}, true},
+        {2, "Import School and Village data", "De&stination database", "Source &database", "MADHYA",
+         {"2006-07", "2010-11"}, false},
+        {3, "Export Village data", "&Source Database", "&Destination Database", "MADHYA", {"2004-05", "2005-06"}, false},
+        {4, "Import Village data", "De&stination database", "Source &database", "MADHYA", {"2003-04"}, false},
+        {0, "", "&Source Database", "&Destination Database", "", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        auto w = open(c.mode);
+        EXPECT_EQ(w->windowTitle().toStdString(), c.title);
+        EXPECT_EQ(label(*w, "st_1a"), c.title);
+        EXPECT_EQ(label(*w, "st_src"), c.src);
+        EXPECT_EQ(label(*w, "st_dest"), c.dest);
+        EXPECT_EQ(label(*w, "st_date"), "22.02.2011");
+        EXPECT_EQ(label(*w, "sle_out"), "scott's database");
+        EXPECT_EQ(label(*w, "sle_log"), "\\Korel\\T4RXport\\T4RXport.Db");
+        EXPECT_EQ(label(*w, "st_user"), "SCOTT");
+        EXPECT_EQ(label(*w, "st_tblspace"), "USERS_TS");
+        EXPECT_EQ(label(*w, "sle_dist"), c.state);
+        EXPECT_EQ(label(*w, "st_3"), "(using intermediate database Rel. 2010) ");
+        EXPECT_EQ(label(*w, "st_mess"), "");
+        std::vector<std::string> years = items(*w, "ddlb_blk");
+        if (!c.ordered) std::sort(years.begin(), years.end());
+        EXPECT_EQ(years, c.years);
+        EXPECT_TRUE(w->newdcf());
+        EXPECT_EQ(w->enrLevel(), 2);
+        EXPECT_EQ(w->iiprocess(), c.mode);
+        EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text;
+        dialogs.boxes.clear();
+    }
+}
+
+TEST_P(ConsoleOpen, ControlsStartDisabledHiddenOrTickedAsDesigned) {
+    auto w = open(1);
+    for (const char* name : {"cb_ok", "cb_setvar", "ddlb_block", "cbx_attendance"})
+        EXPECT_FALSE(enabled(*w, name)) << name;
+    for (const char* name : {"cb_viewlog", "cb_cancel", "ddlb_blk", "rb_append", "cbx_suppvar", "cbx_enragebycaste",
+                             "cbx_shutdown"})
+        EXPECT_TRUE(enabled(*w, name)) << name;
+    for (const char* name : {"ddlb_enrlvl", "st_enrlvl", "ddlb_dcf", "st_dcfver", "dw_error"})
+        EXPECT_FALSE(visible(*w, name)) << name;
+    EXPECT_TRUE(w->findChild<QRadioButton*>("rb_append")->isChecked());
+    EXPECT_TRUE(w->findChild<QCheckBox*>("cbx_attendance")->isChecked());
+    EXPECT_FALSE(w->findChild<QCheckBox*>("cbx_suppvar")->isChecked());
+    EXPECT_TRUE(w->findChild<QPushButton*>("cb_ok")->isDefault());
+    EXPECT_EQ(items(*w, "ddlb_block"), std::vector<std::string>{"00 - All Blocks"});
+    EXPECT_EQ(items(*w, "ddlb_dcf"), (std::vector<std::string>{"1 - Vanu 1.2", "2 - Vanu 2.0"}));
+    EXPECT_EQ(items(*w, "ddlb_enrlvl"), (std::vector<std::string>{"1 - Class 1 - 8", "2 - Class 1 - 12"}));
+    EXPECT_EQ(w->text("ddlb_dcf"), "2 - Vanu 2.0");
+    EXPECT_EQ(w->text("ddlb_enrlvl"), "2 - Class 1 - 12");
+    EXPECT_TRUE(w->isModal());
+    EXPECT_EQ(w->focusWidget(), w->findChild<QWidget*>("ddlb_blk"));
+
+    // The tab stops among the controls that can take the focus now: the design order, the hidden
+    // and disabled ones skipped.
+    std::vector<std::string> order;
+    QWidget* first = w->findChild<QWidget*>("ddlb_blk");
+    QWidget* x = first;
+    do {
+        if ((x->focusPolicy() & Qt::TabFocus) && x->isVisibleTo(w.get()) && x->isEnabled() && x != w.get())
+            order.push_back(x->objectName().toStdString());
+        x = x->nextInFocusChain();
+    } while (x != first);
+    EXPECT_EQ(order, (std::vector<std::string>{"ddlb_blk", "rb_append", "cb_viewlog", "cb_cancel", "lb_messages"}));
+}
+
+TEST_P(ConsoleOpen, AYearListsItsDistrictsAndADistrictEnablesProceed) {
+    auto w = open(1);
+    choose(*w, "ddlb_blk", "2010-11");
+    EXPECT_EQ(w->gyear(), "2010-11");
+    EXPECT_TRUE(enabled(*w, "cb_setvar"));
+    EXPECT_TRUE(enabled(*w, "ddlb_block"));
+    EXPECT_FALSE(enabled(*w, "cb_ok"));
+    // Listed once each, sorted; 2303 has schools only in other years, 2399 is no district.
+    EXPECT_EQ(items(*w, "ddlb_block"),
+              (std::vector<std::string>{"0000 - All Districts", "2301 - East", "2302 - West"}));
+
+    choose(*w, "ddlb_block", "2302 - West");
+    EXPECT_EQ(w->tdistcd(), std::optional<std::string>("2302"));
+    EXPECT_TRUE(enabled(*w, "cb_ok"));
+
+    // Another year replaces the list but keeps the district and Proceed.
+    choose(*w, "ddlb_blk", "2009-10");
+    EXPECT_EQ(items(*w, "ddlb_block"), (std::vector<std::string>{"0000 - All Districts", "2303 - North"}));
+    EXPECT_EQ(w->tdistcd(), std::optional<std::string>("2302"));
+    EXPECT_TRUE(enabled(*w, "cb_ok"));
+
+    choose(*w, "ddlb_block", "0000 - All Districts");
+    EXPECT_EQ(w->tdistcd(), std::nullopt);
+    EXPECT_TRUE(enabled(*w, "cb_ok"));
+
+    choose(*w, "ddlb_blk", "2008-09"); // no school in Korel_Master for the year
+    EXPECT_EQ(items(*w, "ddlb_block"), std::vector<std::string>{"0000 - All Districts"});
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_P(ConsoleOpen, TheImportListsTheDistrictsOfTheIntermediateDatabase) {
+    auto w = open(2);
+    choose(*w, "ddlb_blk", "2006-07");
+    EXPECT_EQ(items(*w, "ddlb_block"), (std::vector<std::string>{"0000 - All Districts", "2302 - West"}));
+    // The start of the import brought the file up: the population table of all levels is there.
+    EXPECT_EQ(fx::queryIntermediate("SELECT name FROM sqlite_master WHERE name = 'Korel_Population_All'").size(), 1u);
+}
+
+TEST_P(ConsoleOpen, EmptyChoicesWarnAndDisableProceed) {
+    struct Case {
+        const char* list;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {"ddlb_blk", "V A N U @ S - Warning!", "Please select a year to export data."},
+        {"ddlb_block", "V A N U @ S - Warning!", "Please select a district to export data."},
+        {"ddlb_enrlvl", "K O R E L", "Please select an Enrolment Level."},
+        {"ddlb_dcf", "K O R E L", "Please select a format type to export data."},
+    };
+    auto w = open(1);
+    choose(*w, "ddlb_blk", "2010-11");
+    choose(*w, "ddlb_block", "2301 - East");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        w->findChild<QPushButton*>("cb_ok")->setEnabled(true);
+        dialogs.boxes.clear();
+        auto* combo = w->findChild<QComboBox*>(c.list);
+        combo->setCurrentIndex(-1);
+        emit combo->activated(-1);
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes[0].title, c.title);
+        EXPECT_EQ(dialogs.boxes[0].text, c.text);
+        EXPECT_FALSE(enabled(*w, "cb_ok"));
+    }
+    // What the empty items leave: the year, the level and the format as they were; no district.
+    EXPECT_EQ(w->gyear(), "2010-11");
+    EXPECT_EQ(w->tdistcd(), std::nullopt);
+    EXPECT_EQ(w->enrLevel(), 2);
+    EXPECT_TRUE(w->newdcf());
+    EXPECT_FALSE(enabled(*w, "cb_setvar"));
+}
+
+TEST_P(ConsoleOpen, AnUnreachableFileEndsTheImportStart) {
+    fx::breakIntermediate();
+    for (int mode : {2, 4}) {
+        SCOPED_TRACE(mode);
+        dialogs.boxes.clear();
+        auto w = open(mode);
+        ASSERT_EQ(dialogs.boxes.size(), 2u);
+        EXPECT_EQ(dialogs.boxes[0].title, "Test Database");
+        EXPECT_EQ(dialogs.boxes[1].title, w->titleText());
+        EXPECT_EQ(dialogs.boxes[1].text, "Unable to connect to source database.  Terminating merge data process.");
+        EXPECT_EQ(label(*w, "st_mess"), "Destination connection failed");
+        EXPECT_EQ(label(*w, "st_3"), "(using intermediate database Rel. 1.2) ");
+        EXPECT_FALSE(w->newdcf());
+        EXPECT_TRUE(items(*w, "ddlb_blk").empty());
+        EXPECT_FALSE(enabled(*w, "cb_ok"));
+    }
+}
+
+TEST_P(ConsoleOpen, ExitClosesAtOnce) {
+    auto w = open(1);
+    w->findChild<QPushButton*>("cb_cancel")->click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ConsoleOpen, ::testing::ValuesIn(testdb::stateTargets()),
+                         [](const auto& i) { return i.param.label; });
+
+} // namespace
