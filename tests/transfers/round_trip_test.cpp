@@ -1,0 +1,296 @@
+// The table-driven export and import with the real pipeline engine, the stored definitions and a
+// generated state, on the SQLite state and on the PostgreSQL server: what the export copies comes
+// back by the import unchanged, one district's export holds that district only, a second export
+// leaves one row per key, and a table that fails in the middle is reported while the run goes on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "console/create_tables.h"
+#include "console/uo_pipe.h"
+#include "pipelines/definitions.h"
+#include "recording_console.h"
+#include "runtime/builtins.h"
+#include "runtime/dialect.h"
+#include "runtime/dialogs.h"
+#include "runtime/library.h"
+#include "runtime/pipeline/definition.h"
+#include "schema/statedata.h"
+#include "support/testdb.h"
+#include "transfers/tabled/table_transfer.h"
+
+extern "C" void t4rximport_register(rt::LibraryList& list);
+
+namespace {
+
+using rt::Value;
+using Rows = std::vector<std::string>; // each row as one text, sorted
+
+constexpr const char* kYear = "2009-10";
+
+// The release 1.2 names, held by no library: they fail on every run of either direction.
+constexpr int kReleaseOneTwo = 18;
+
+rt::pipe::Definition definitionOf(std::string_view name) {
+    const std::string* text = rt::LibraryList::instance().findDefinition(name);
+    rt::pipe::Definition d;
+    std::string error;
+    EXPECT_TRUE(text && rt::pipe::parseDefinition(name, *text, d, error)) << name << ": " << error;
+    return d;
+}
+
+// The rows a definition's retrieval selects on t, with the values the run gives its arguments.
+Rows selectRows(rt::Transaction& t, const rt::pipe::Definition& d, const std::vector<Value>& args) {
+    std::string sql = rt::pipe::selectSql(d.retrieval);
+    std::vector<std::string> names;
+    rt::replaceHostVariables(sql, names);
+    std::vector<Value> in;
+    for (const std::string& n : names)
+        for (size_t i = 0; i < d.arguments.size(); ++i)
+            if (rt::lowerName(d.arguments[i].name) == rt::lowerName(n)) in.push_back(i < args.size() ? args[i] : Value());
+    rt::Cursor c(t, sql);
+    c.open(in);
+    EXPECT_EQ(t.SQLCode, 0) << d.name << ": " << sql << "\n" << t.SQLErrText;
+    Rows rows;
+    for (std::vector<Value> row;;) {
+        c.fetch(row);
+        if (t.SQLCode != 0) break;
+        std::string s;
+        for (const Value& v : row) {
+            std::string t = v.isNull() ? std::string("<null>") : v.text();
+            // The SQLite driver shows a timestamp with milliseconds, PostgreSQL's without.
+            if (t.size() == 23 && t[10] == ' ' && t.ends_with(".000")) t.resize(19);
+            s += t + "|";
+        }
+        rows.push_back(s);
+    }
+    EXPECT_EQ(t.SQLCode, 100) << d.name << ": " << t.SQLErrText;
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// Equal row sets, or the first row that differs.
+::testing::AssertionResult sameRows(const Rows& a, const Rows& b) {
+    if (a == b) return ::testing::AssertionSuccess();
+    auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return ::testing::AssertionFailure() << a.size() << " rows against " << b.size() << "; first difference:\n  "
+                                         << (ia == a.end() ? "(none)" : *ia) << "\n  " << (ib == b.end() ? "(none)" : *ib);
+}
+
+long countRows(rt::Transaction& t, const std::string& sql) {
+    std::vector<Value> into;
+    t.selectInto(sql, {}, into);
+    EXPECT_EQ(t.SQLCode, 0) << sql << "\n" << t.SQLErrText;
+    return into.empty() ? -1 : static_cast<long>(into[0].number());
+}
+
+class RoundTripTest : public ::testing::TestWithParam<testdb::StateTarget> {
+protected:
+    void SetUp() override {
+        testdb::reset(GetParam());
+        if (IsSkipped()) return;
+        testdb::resetIntermediate();
+        auto& list = rt::LibraryList::instance();
+        list.clear();
+        auto pp2k = std::make_shared<rt::Library>("t4rxpp2k");
+        pp2k::registerDefinitions(*pp2k);
+        list.append(pp2k);
+        t4rximport_register(list);
+
+        connectState();
+        std::string error;
+        ASSERT_TRUE(statedata::createStateTables(orcl, error)) << error;
+        statedata::Options options;
+        options.schools = 60;
+        ASSERT_TRUE(statedata::fillState(orcl, options, &summary, error)) << error;
+
+        rt::Transaction x;
+        testdb::connectIntermediate(x);
+        ASSERT_EQ(x.SQLCode, 0) << x.SQLErrText;
+        ASSERT_TRUE(statedata::createIntermediateTemplate(x, error)) << error;
+        rt::setDialogs(&dialogs);
+    }
+    void TearDown() override {
+        console::setW_xport(nullptr);
+        rt::setDialogs(nullptr);
+        rt::LibraryList::instance().clear();
+    }
+    void connectState() {
+        orcl.disconnect();
+        testdb::connectState(orcl, GetParam());
+        ASSERT_EQ(orcl.SQLCode, 0) << orcl.SQLErrText;
+    }
+    // A console for one run, in the mode of the direction.
+    std::unique_ptr<RecordingConsole> newConsole(bool isExport) {
+        auto c = std::make_unique<RecordingConsole>();
+        c->orcl = &orcl;
+        c->year = kYear;
+        c->title = isExport ? "Export School and Village data" : "Import School and Village data";
+        c->texts["ddlb_block"] = "0000 - All Districts";
+        c->ticked = {"cbx_enragebycaste", "cbx_suppvar", "cbx_attendance"};
+        c->onCreateTables = [](rt::Transaction& x) { console::createTables(x); };
+        return c;
+    }
+    void run(const tabled::Direction& d, RecordingConsole& c) {
+        console::setW_xport(&c);
+        tabled::TableTransfer(d, c).run();
+        console::setW_xport(nullptr);
+    }
+    // The definitions a run started that did not fail, with the arguments it gave them.
+    static std::vector<std::pair<std::string, std::vector<Value>>> copied(const RecordingConsole& c) {
+        std::set<std::string> failed;
+        for (const auto& [code, name] : c.pipeErrors) failed.insert(name);
+        Value dist = c.district ? Value(*c.district) : Value();
+        std::vector<std::pair<std::string, std::vector<Value>>> out;
+        for (const std::string& name : c.history("st_pipe"))
+            if (!failed.count(name))
+                out.push_back({name, {Value(c.year), dist, rt::iequals(name, "p_zup_enragebycaste_data_todb_2010")
+                                                                ? Value(0) : Value()}});
+        return out;
+    }
+    rt::Transaction& intermediate(RecordingConsole& c) { return *c.xportDb(); }
+
+    rt::Transaction orcl;
+    statedata::Summary summary;
+    rt::ScriptedDialogs dialogs;
+};
+
+TEST_P(RoundTripTest, WhatTheExportCopiesTheImportBringsBackUnchanged) {
+    auto ex = newConsole(true);
+    run(tabled::exportDirection(), *ex);
+    ASSERT_EQ(ex->pipeErrors.size(), static_cast<size_t>(kReleaseOneTwo)) << ex->messages.front();
+    for (const auto& [code, name] : ex->pipeErrors) EXPECT_TRUE(rt::lower(name).ends_with("_todb_m")) << name;
+    EXPECT_EQ(dialogs.boxes.back().text, "Export School and Village data over.\n18 tables failed.");
+
+    // The log, line by line where the counts are known: the districts, then the blocks.
+    long districts = static_cast<long>(summary.districts.size());
+    ASSERT_GE(ex->log.size(), 3u);
+    EXPECT_EQ(ex->log[0], "District Name : 0000 - All Districts");
+    EXPECT_EQ(ex->log[1], "District Info.\tRead : " + std::to_string(districts) + "\tWritten : " +
+                              std::to_string(districts));
+    EXPECT_EQ(ex->log[2], "Block Codes\tRead : " + std::to_string(summary.rows["KOREL_BLOCK"]) +
+                              "\tWritten : " + std::to_string(summary.rows["KOREL_BLOCK"]));
+    EXPECT_EQ(ex->texts["st_read"], ex->texts["st_written"]) << "the last group's counts stay on show";
+
+    // What each definition selects of the original state, to be compared after the import.
+    auto exported = copied(*ex);
+    ASSERT_EQ(exported.size(), 76u - kReleaseOneTwo + 3u);
+    std::map<std::string, Rows> original;
+    long total = 0;
+    for (const auto& [name, args] : exported) {
+        original[name] = selectRows(orcl, definitionOf(name), args);
+        total += static_cast<long>(original[name].size());
+        EXPECT_TRUE(sameRows(selectRows(intermediate(*ex), definitionOf(name), args), original[name])) << name;
+    }
+    EXPECT_GT(total, 1000);
+
+    // An empty state database receives the import.
+    orcl.disconnect();
+    testdb::reset(GetParam());
+    connectState();
+    std::string error;
+    ASSERT_TRUE(statedata::createStateTables(orcl, error)) << error;
+    auto im = newConsole(false);
+    run(tabled::importDirection(), *im);
+    ASSERT_EQ(im->pipeErrors.size(), static_cast<size_t>(kReleaseOneTwo));
+    for (const auto& [code, name] : im->pipeErrors) EXPECT_TRUE(rt::lower(name).ends_with("_fromdb_m")) << name;
+    EXPECT_EQ(dialogs.boxes.back().text, "Import School and Village data over.\n18 tables failed.");
+    ASSERT_EQ(im->xportDbs.size(), 1u);
+
+    for (const auto& [name, args] : exported) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(sameRows(selectRows(orcl, definitionOf(name), args), original[name]));
+    }
+}
+
+TEST_P(RoundTripTest, OneDistrictsExportHoldsThatDistrictOnly) {
+    ASSERT_GE(summary.districts.size(), 2u);
+    auto ex = newConsole(true);
+    ex->district = summary.districts[1];
+    ex->texts["ddlb_block"] = summary.districts[1] + " - District 2";
+    run(tabled::exportDirection(), *ex);
+    ASSERT_EQ(ex->pipeErrors.size(), static_cast<size_t>(kReleaseOneTwo));
+    EXPECT_EQ(ex->log[0], "District Name : " + summary.districts[1] + " - District 2");
+
+    int narrowed = 0;
+    for (const auto& [name, args] : copied(*ex)) {
+        SCOPED_TRACE(name);
+        rt::pipe::Definition d = definitionOf(name);
+        Rows mine = selectRows(orcl, d, args);
+        long inFile = countRows(intermediate(*ex), "SELECT COUNT(*) FROM " + d.destinationTable);
+        EXPECT_EQ(inFile, static_cast<long>(mine.size())) << "the district's rows and no other";
+        EXPECT_TRUE(sameRows(selectRows(intermediate(*ex), d, args), mine));
+        if (!d.arguments.empty() && d.arguments.size() >= 2) {
+            std::vector<Value> all = args;
+            all[1] = Value();
+            if (selectRows(orcl, d, all).size() > mine.size()) ++narrowed;
+        }
+    }
+    EXPECT_GT(narrowed, 40) << "the yearly and code tables of the other districts are left out";
+}
+
+TEST_P(RoundTripTest, ASecondExportOfTheYearLeavesOneRowPerKey) {
+    auto first = newConsole(true);
+    run(tabled::exportDirection(), *first);
+    auto second = newConsole(true);
+    run(tabled::exportDirection(), *second);
+    EXPECT_EQ(second->pipeErrors, first->pipeErrors);
+    EXPECT_EQ(second->log, first->log) << "the same counts, no row refused";
+    for (const auto& [name, args] : copied(*second)) {
+        SCOPED_TRACE(name);
+        rt::pipe::Definition d = definitionOf(name);
+        std::string key;
+        for (const auto& c : d.destination)
+            if (c.key) key += (key.empty() ? "" : ", ") + c.name;
+        EXPECT_EQ(countRows(intermediate(*second), "SELECT COUNT(*) FROM (SELECT " + key + " FROM " +
+                                                       d.destinationTable + " GROUP BY " + key +
+                                                       " HAVING COUNT(*) > 1) t"),
+                  0);
+        EXPECT_TRUE(sameRows(selectRows(intermediate(*second), d, args), selectRows(orcl, d, args)));
+    }
+}
+
+TEST_P(RoundTripTest, AFailedTableInTheMiddleIsReportedAndTheRunGoesOn) {
+    // The teacher table is missing from the file, and one school's building row is refused.
+    rt::Transaction x;
+    testdb::connectIntermediate(x);
+    testdb::exec(x, "DROP TABLE korel_teacher;\n"
+                    "CREATE TRIGGER refuse_one BEFORE INSERT ON korel_bldeqp WHEN NEW.schcd = '" +
+                        summary.schools[0] + "' BEGIN SELECT RAISE(ABORT, 'school refused'); END;\n");
+    auto ex = newConsole(true);
+    run(tabled::exportDirection(), *ex);
+
+    auto has = [](const std::vector<std::pair<int, std::string>>& v, const std::string& n) {
+        return std::any_of(v.begin(), v.end(), [&](const auto& p) { return p.second == n; });
+    };
+    EXPECT_TRUE(has(ex->pipeErrors, "p_zup_teacher_Data_todb_m_2k6"));
+    EXPECT_EQ(ex->pipeErrors.size(), static_cast<size_t>(kReleaseOneTwo + 1));
+    auto at = std::find(ex->log.begin(), ex->log.end(), "Error in exporting Teacher Data : p_zup_teacher_Data_todb_m_2k6");
+    ASSERT_NE(at, ex->log.end());
+    EXPECT_EQ(at[1].substr(0, 1), "\t") << "the engine's reason";
+    EXPECT_EQ(at[2], "Teacher Data\tRead : 0\tWritten : 0");
+    long schools = summary.rows["KOREL_ENROLMENT"] / 2;
+    EXPECT_EQ(at[3], "Enrolment (1-8)\tRead : " + std::to_string(schools) + "\tWritten : " + std::to_string(schools))
+        << "the next table is copied";
+    EXPECT_NE(std::find(ex->messages.begin(), ex->messages.end(),
+                        "Error in exporting Teacher Data : p_zup_teacher_Data_todb_m_2k6"),
+              ex->messages.end());
+
+    // Rows refused by the destination make a failed table too, and their rows are shown.
+    auto bld = std::find(ex->log.begin(), ex->log.end(), "Error in exporting Building data : p_zup_bldeqp_Data_todb_m_2k6");
+    ASSERT_NE(bld, ex->log.end());
+    EXPECT_EQ(bld[1], "\t1 rows refused by the destination");
+    EXPECT_EQ(bld[2], "Building data\tRead : " + std::to_string(schools) + "\tWritten : " +
+                          std::to_string(schools - 1));
+    EXPECT_TRUE(ex->shown.count("dw_error"));
+    EXPECT_EQ(ex->text("st_mess"), "Exporting of Data over. 20 tables failed.");
+    EXPECT_EQ(dialogs.boxes.back().text, "Export School and Village data over.\n20 tables failed.");
+    EXPECT_EQ(ex->log.back(), "20 tables failed.");
+}
+
+INSTANTIATE_TEST_SUITE_P(State, RoundTripTest, ::testing::ValuesIn(testdb::stateTargets()),
+                         [](const auto& info) { return info.param.label; });
+
+} // namespace
