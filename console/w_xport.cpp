@@ -217,11 +217,17 @@ void W_xport::layoutControls() {
     right->addWidget(lb_messages);
     right->addWidget(cbx_attendance);
     right->addWidget(cbx_enragebycaste);
-    auto* options = new QHBoxLayout(st_10);
+    // The option row, with the bordered st_10 drawn behind it.
+    auto* row = new QWidget;
+    auto* options = new QHBoxLayout(row);
     options->addWidget(rb_append);
     options->addWidget(cbx_suppvar);
     options->addWidget(cb_setvar);
-    right->addWidget(st_10);
+    auto* framed = new QGridLayout;
+    framed->addWidget(st_10, 0, 0);
+    framed->addWidget(row, 0, 0);
+    row->raise();
+    right->addLayout(framed);
     auto* hidden = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{st_enrlvl, ddlb_enrlvl, st_dcfver, ddlb_dcf})
         hidden->addWidget(w);
@@ -399,10 +405,7 @@ long W_xport::ue_postopen() {
                     {rt::Value(g.usr_name)}, tblspname);
     st_tblspace->setText(q(rt::upper(orcl.SQLCode == 0 && !tblspname.empty() ? tblspname[0].text() : "")));
 
-    bool r12 = wf_test_database() == 1;
-    st_3->setText(r12 ? "(using intermediate database Rel. 1.2) " : "(using intermediate database Rel. 2010) ");
-    ddlb_dcf->setCurrentIndex(r12 ? 0 : 1);
-    ddlb_dcf_selectionchanged();
+    showRelease(wf_test_database() == 1 ? 1 : 2);
 
     std::string tstcd;
     auto stateInto = [&](rt::Transaction& t, const char* sql) {
@@ -559,24 +562,64 @@ int W_xport::wf_test_database() {
     }
     st_mess->setText("Checking version of intermediate database");
     int release = probeRelease(testxport_db);
-    st_3->setText(release == 1 ? "(using intermediate database Rel. 1.2) " : "(using intermediate database Rel. 2010) ");
-    ddlb_dcf->setCurrentIndex(release == 1 ? 0 : 1);
-    ddlb_dcf_selectionchanged();
+    showRelease(release);
     rt::dialogs().setBusy(false);
     st_mess->setText("");
     return release;
 }
 
+// The caption and the format of a release; the format's event sets newdcf.
+void W_xport::showRelease(int release) {
+    st_3->setText(release == 1 ? "(using intermediate database Rel. 1.2) " : "(using intermediate database Rel. 2010) ");
+    ddlb_dcf->setCurrentIndex(release == 1 ? 0 : 1);
+    ddlb_dcf_selectionchanged();
+}
+
+// The same test against an older intermediate database or the state's server, by a singleton of
+// the column itself (several rows count as release 1.2), with no pointer and no status text.
+int W_xport::testOlderRelease(rt::Transaction& t) {
+    t.connect();
+    if (t.SQLCode != 0) {
+        rt::messageBox("Test Database", "Unable to connect to source database. Terminating data processing.");
+        return 1;
+    }
+    std::vector<rt::Value> tdvar1;
+    t.selectInto("Select DistVar1 From Vanu2k_District", {}, tdvar1);
+    int release = t.SQLCode < 0 ? 1 : 2;
+    showRelease(release);
+    return release;
+}
+
+int W_xport::wf_test_database_db() {
+    rt::Transaction testxport_db;
+    testxport_db.DBMS = rt::kOdbcDbms;
+    testxport_db.Database = "\\Vanu2001\\VanuXprt\\VanuXprt.Db";
+    testxport_db.DBParm = "Connectstring='DSN=VanuXprt'";
+    return testOlderRelease(testxport_db);
+}
+
+int W_xport::wf_test_database_ora() {
+    const auto& g = app::globals();
+    rt::Transaction testxport_ora;
+    testxport_ora.DBMS = rt::kOracleDbms;
+    testxport_ora.ServerName = g.cnt_string;
+    testxport_ora.UserID = g.usr_name;
+    testxport_ora.LogID = g.usr_name;
+    testxport_ora.LogPass = g.usr_pass;
+    testxport_ora.DBParm = "Connectstring='DSN=" + g.cnt_string + "'";
+    return testOlderRelease(testxport_ora);
+}
+
 // ---- Table creation, default rows, error texts ----
 
 void W_xport::wf_create_tables_new() {
-    if (xport_db_) createTablesNew(*xport_db_);
+    rt::Transaction unconnected;
+    createTablesNew(xport_db_ ? *xport_db_ : unconnected);
 }
 
 void W_xport::wf_create_tables_2010() {
-    if (xport_db_) createTables2010(*xport_db_, [this] { lb_messages->setUpdatesEnabled(true); });
-    else
-        for (int i = 0; i < 10; ++i) lb_messages->setUpdatesEnabled(true);
+    rt::Transaction unconnected; // every statement fails on it, as on an xport_db never connected
+    createTables2010(xport_db_ ? *xport_db_ : unconnected, [this] { lb_messages->setUpdatesEnabled(true); });
 }
 
 int W_xport::wf_insert_school() { return insertSchoolDefaults(tranOrcl()); }

@@ -54,6 +54,8 @@ public:
     void wf_populate_blocks_fromdb();
     void wf_populate_blocks_fromora();
     int wf_test_database();
+    int wf_test_database_db();
+    int wf_test_database_ora();
     void wf_create_tables_new();
     void wf_create_tables_2010();
     int wf_insert_school();
@@ -100,6 +102,8 @@ private:
     void openEvent();
     void fillDistricts(rt::Transaction* t);
     void fillYears(rt::Transaction& t, const std::string& sql);
+    void showRelease(int release);
+    int testOlderRelease(rt::Transaction& t);
     QWidget* control(std::string_view name) const;
 
     rt::EventTarget events_{this};

@@ -2,6 +2,7 @@
 #include <QLabel>
 
 #include "fixture.h"
+#include "shell/globals.h"
 
 namespace {
 
@@ -60,5 +61,36 @@ TEST_F(ReleaseTest, TheFileDecidesTheRelease) {
         EXPECT_FALSE(dialogs.busy.back());
     }
 }
+
+} // namespace
+
+namespace {
+
+// The variant against the state's server, which nothing calls: a singleton of the column.
+class OlderReleaseTest : public fx::StateTest {};
+
+TEST_P(OlderReleaseTest, TheServerVariantReadsTheColumnAsOneRow) {
+    auto& g = app::globals();
+    const testdb::StateTarget& s = GetParam().dsn == testdb::postgresState().dsn ? testdb::postgresState() : GetParam();
+    g.cnt_string = s.dsn;
+    g.usr_name = s.user;
+    g.usr_pass = s.password;
+    auto w = open(1);
+    testdb::exec(*g.tran_orcl, "INSERT INTO Vanu2k_District ( DistCd, DistVar1 ) VALUES ( '2301', 'a' );\n");
+    EXPECT_EQ(w->wf_test_database_ora(), 2);
+    EXPECT_EQ(w->text("st_3"), "(using intermediate database Rel. 2010) ");
+    testdb::exec(*g.tran_orcl, "INSERT INTO Vanu2k_District ( DistCd, DistVar1 ) VALUES ( '2302', 'b' );\n");
+    EXPECT_EQ(w->wf_test_database_ora(), 1);
+    EXPECT_EQ(w->text("st_3"), "(using intermediate database Rel. 1.2) ");
+    EXPECT_FALSE(w->newdcf());
+    EXPECT_TRUE(dialogs.boxes.empty());
+    // The older file's data source is not configured here: its connection fails.
+    EXPECT_EQ(w->wf_test_database_db(), 1);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Test Database");
+}
+
+INSTANTIATE_TEST_SUITE_P(States, OlderReleaseTest, ::testing::ValuesIn(testdb::stateTargets()),
+                         [](const auto& i) { return i.param.label; });
 
 } // namespace
