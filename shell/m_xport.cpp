@@ -108,11 +108,7 @@ QAction* m_xport::item(QMenu* under, const char* name, const QString& caption, c
 }
 
 void m_xport::toolbarPicture(const char* name, const char* pic, const QString& text, int space) {
-    QAction* a = findChild<QAction*>(name);
-    a->setIcon(QIcon(picture(pic)));
-    a->setIconVisibleInMenu(false);
-    a->setToolTip(text);
-    toolbar_.push_back({a, space});
+    toolbar_.push_back({findChild<QAction*>(name), pic, text, space});
 }
 
 QToolBar* m_xport::makeToolbar() {
@@ -121,7 +117,21 @@ QToolBar* m_xport::makeToolbar() {
     bar->setMovable(false);
     for (const ToolbarItem& t : toolbar_) {
         if (t.space) bar->addSeparator();
-        bar->addAction(t.action);
+        // A button of its own (the menu bar would show the item's picture instead of its caption)
+        // that does what the item does and is usable exactly when the item is.
+        QAction* item = t.item;
+        QAction* button = bar->addAction(QIcon(picture(t.picture)), t.text);
+        button->setObjectName(QString("tb_") + item->objectName());
+        button->setToolTip(t.text);
+        auto follow = [item, button] {
+            button->setVisible(item->isVisible());
+            button->setEnabled(item->isEnabled());
+        };
+        follow();
+        connect(item, &QAction::changed, button, follow);
+        connect(button, &QAction::triggered, item, [item] {
+            if (item->isEnabled()) item->trigger();
+        });
     }
     return bar;
 }

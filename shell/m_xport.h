@@ -27,7 +27,9 @@ private:
 
     QMainWindow* frame_;
     struct ToolbarItem {
-        QAction* action;
+        QAction* item;
+        const char* picture;
+        QString text;
         int space;
     };
     std::vector<ToolbarItem> toolbar_;

@@ -139,14 +139,21 @@ TEST_F(Menu, ShortcutsAndToolbarButtonsActOnlyForEnabledItems) {
     QToolBar* bar = frame->findChild<QToolBar*>("toolbar");
     ASSERT_NE(bar, nullptr);
     std::vector<std::string> order;
-    for (QAction* a : bar->actions()) order.push_back(a->isSeparator() ? "|" : a->objectName().toStdString());
+    for (QAction* a : bar->actions()) order.push_back(a->isSeparator() ? "|" : a->objectName().mid(3).toStdString());
     EXPECT_EQ(order, (std::vector<std::string>{"m_exportschooldata", "m_exportvillagedata", "|", "m_importschooldata",
                                                "m_importvillagedata", "|", "m_index", "m_searchhelpon",
                                                "m_technicalsupport", "m_developmentteam", "m_aboutsoftware", "|",
                                                "m_exit"}));
-    EXPECT_EQ(action("m_aboutsoftware")->toolTip(), "About");
-    auto button = [&](const char* name) { return qobject_cast<QToolButton*>(bar->widgetForAction(action(name))); };
+    auto button = [&](const char* name) {
+        return qobject_cast<QToolButton*>(bar->widgetForAction(bar->findChild<QAction*>(QString("tb_") + name)));
+    };
+    EXPECT_EQ(button("m_aboutsoftware")->toolTip(), "About");
+    EXPECT_EQ(button("m_exit")->toolTip(), "Exit");
+    EXPECT_EQ(frame->menuBar()->actions().back()->text(), "E&xit") << "the menu bar shows the caption";
+    EXPECT_TRUE(frame->menuBar()->actions().back()->icon().isNull());
     EXPECT_EQ(outcome([&] { QTest::mouseClick(button("m_importschooldata"), Qt::LeftButton); }), "w_xport(2)");
+    EXPECT_EQ(outcome([&] { QTest::mouseClick(button("m_exit"), Qt::LeftButton); }), "<V A N U @ S - E x p o r t>");
+    EXPECT_TRUE(frame->isVisible());
     for (const char* dead : {"m_index", "m_searchhelpon", "m_technicalsupport"}) {
         EXPECT_FALSE(button(dead)->isEnabled()) << dead;
         EXPECT_EQ(outcome([&] { QTest::mouseClick(button(dead), Qt::LeftButton); }), "") << dead;
