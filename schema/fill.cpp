@@ -360,13 +360,26 @@ private:
                 else put(i, c, place.key);
                 continue;
             }
-            if (!c.notNull && someNulls && i % 2 == 1) {
+            if (!c.notNull && someNulls && i % 2 == 1 && !refersToPlace(c.name)) {
                 ins_.setNull(i);
                 continue;
             }
             value(i, c, place, combo);
         }
         return ins_.endRow();
+    }
+
+    // Codes and names of places stay filled, so lists of districts and schools show no blank entries.
+    static bool refersToPlace(const std::string& n) {
+        return placeRefs().count(n) || n == "distname" || n == "inityear" || n.find("name") != std::string::npos;
+    }
+    static const std::map<std::string, std::string Place::*>& placeRefs() {
+        static const std::map<std::string, std::string Place::*> refs = {
+            {"distcd", &Place::dist}, {"blkcd", &Place::blk},     {"vilcd", &Place::vil},
+            {"clucd", &Place::clu},   {"pancd", &Place::pan},     {"habitcd", &Place::hab},
+            {"edublkcd", &Place::blk}, {"city", &Place::city},    {"municipalcd", &Place::mun},
+            {"aconstcd", &Place::cons}};
+        return refs;
     }
 
     void put(size_t i, const ColumnLayout& c, const std::string& v) {
@@ -379,13 +392,8 @@ private:
         schema::TypeParts tp = schema::splitType(c.type);
         if (tp.base == "timestamp") return ins_.setDate(i, rng_.range(1955, 1990), rng_.range(1, 12), rng_.range(1, 28));
         if (schema::isText(c.type)) {
-            static const std::map<std::string, std::string Place::*> refs = {
-                {"distcd", &Place::dist}, {"blkcd", &Place::blk},     {"vilcd", &Place::vil},
-                {"clucd", &Place::clu},   {"pancd", &Place::pan},     {"habitcd", &Place::hab},
-                {"edublkcd", &Place::blk}, {"city", &Place::city},    {"municipalcd", &Place::mun},
-                {"aconstcd", &Place::cons}};
-            auto r = refs.find(n);
-            if (r != refs.end()) return ins_.setText(i, pl.*(r->second));
+            auto r = placeRefs().find(n);
+            if (r != placeRefs().end()) return ins_.setText(i, pl.*(r->second));
             if (n == "inityear") return ins_.setText(i, index_ % 7 == 0 ? firstYear_ : initYear_);
             if (n == "distname") return ins_.setText(i, "District " + pl.dist);
             if (n == "statname") return ins_.setText(i, std::string("State ") + kState);
