@@ -63,7 +63,9 @@ TEST_F(CreateTables, AnOlderFileGetsEveryNewTableAndColumn) {
     for (const auto& c : cases) {
         std::vector<std::string> cols = columns(c.table);
         EXPECT_EQ(cols.size(), c.columns) << c.table;
-        if (!cols.empty()) EXPECT_EQ(cols.back(), c.last) << c.table;
+        if (!cols.empty()) {
+            EXPECT_EQ(cols.back(), c.last) << c.table;
+        }
     }
     EXPECT_EQ(fx::queryIntermediate("SELECT name FROM pragma_table_info('Korel_Population_All') WHERE pk > 0 ORDER BY pk"),
               (std::vector<std::string>{"BVHCode", "Ac_Year", "CodeId"}));

@@ -8,6 +8,13 @@
 #include "pipelines/definitions.h"
 #include "schema/statedata.h"
 #include "shell/globals.h"
+#include "transfers/tabled/outside_definitions.h"
+#include "transfers/tabled/register.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -100,6 +107,31 @@ TEST_P(RealCopy, TheCountersShowEachTablesFinalCounts) {
         EXPECT_EQ(p.RowsWritten + p.RowsInError, p.RowsRead);
         EXPECT_EQ(w->text("st_time"), "0");
     }
+}
+
+TEST_P(RealCopy, ProceedRunsTheTableDrivenExportIntoItsLogFile) {
+    tabled::registerObjects(testLibrary());
+    tabled::registerOutsideDefinitions(testLibrary());
+    auto w = open(1);
+    ASSERT_TRUE(w->newdcf());
+    choose(*w, "ddlb_blk", "2010-11");
+    choose(*w, "ddlb_block", "0000 - All Districts");
+    w->findChild<QPushButton*>("cb_ok")->click();
+    ASSERT_FALSE(w->isfilename().empty());
+    std::string name = w->isfilename().substr(3);
+    std::ifstream in(testdb::folder() + "/C/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string log = text.str();
+    EXPECT_EQ(log.rfind("Data Exported on ", 0), 0u) << log;
+    EXPECT_NE(log.find("\r\n\r\nDatabase Version : C:\\Korel\\T4RXport\\T4RXport.Db Release 2.0\r\n\r\nDistrict Name : "),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\tRead : "), std::string::npos) << log;
+    EXPECT_GT(w->findChild<QListWidget*>("lb_messages")->count(), 0);
+    EXPECT_TRUE(w->findChild<QPushButton*>("cb_ok")->isEnabled());
+    EXPECT_TRUE(w->findChild<QPushButton*>("cb_cancel")->isEnabled());
+    EXPECT_FALSE(fx::queryIntermediate("SELECT schcd FROM korel_keyvar").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(States, RealCopy, ::testing::ValuesIn(testdb::stateTargets()),
