@@ -66,6 +66,7 @@ w_devteam::w_devteam(QWidget* parent)
     p_zek->setObjectName("p_zek");
     p_zek->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     p_zek->setPixmap(picture("person"));
+    p_zek->setFixedSize(p_zek->sizeHint());
     QLabel* st_8 = text(this, "st_8", "Software && updates :", blue);
     st_8->setTextFormat(Qt::PlainText);
     st_8->setText("Software & updates :");

@@ -181,6 +181,12 @@ TEST_F(Menu, ExitAnsweredNoChangesNothingAndYesEndsTheApplication) {
     EXPECT_FALSE(app::globals().tran_orcl->connected());
 }
 
+TEST_F(Menu, ClosingTheFrameAsksNothing) {
+    frame->close();
+    EXPECT_TRUE(dlg.boxes.empty());
+    EXPECT_EQ(window("w_main"), nullptr);
+}
+
 TEST_F(Menu, AWindowNoLibraryHoldsYetOpensNothing) {
     rt::LibraryList::instance().clear();
     rt::LibraryList::instance().append(mainLib);
