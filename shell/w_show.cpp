@@ -163,6 +163,10 @@ void w_show::cb_ok_clicked() {
     g.usr_name = sle_uname->text().toStdString();
     g.cnt_string = sle_srvrname->text().toStdString();
     g.usr_pass = sle_pass->text().toStdString();
+    if (!g.tran_orcl) { // the application's open event makes it; never sign on without one
+        g.tran_orcl = std::make_unique<rt::Transaction>();
+        g.tran_orcl->DBMS = rt::kOracleDbms;
+    }
     rt::Transaction& t = *g.tran_orcl;
     app::setLogonProperties(t);
     t.connect();

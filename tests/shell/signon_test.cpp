@@ -213,6 +213,15 @@ TEST_F(SignOnBlanks, TypedValuesAreStoredAsTypedAndShownTrimmedButThePasswordIsK
     EXPECT_EQ(again->findChild<QLineEdit*>("sle_srvrname")->text(), "STATE_LITE");
     EXPECT_EQ(again->findChild<QLineEdit*>("sle_uname")->text(), "clerk");
     EXPECT_EQ(again->findChild<QLineEdit*>("sle_pass")->text(), " pass word ");
+    // Getting the focus selects the whole text, so that typing replaces it.
+    again->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(again));
+    QLineEdit* userEdit = again->findChild<QLineEdit*>("sle_uname");
+    QTest::mouseClick(userEdit, Qt::LeftButton, {}, QPoint(3, 3));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(userEdit->selectedText(), "clerk");
+    QTest::keyClicks(userEdit, "typist");
+    EXPECT_EQ(userEdit->text(), "typist");
     QLineEdit* longer = again->findChild<QLineEdit*>("sle_uname");
     longer->setText(QString(200, 'u'));
     EXPECT_EQ(longer->text().size(), 200) << "input longer than the box is kept";
