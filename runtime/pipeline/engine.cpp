@@ -23,6 +23,71 @@ struct ArgumentBinding {
 
 bool sameName(const std::string& a, const std::string& b) { return lowerName(a) == lowerName(b); }
 
+// The SQLite driver holds a whole result in memory when it reads in manual-commit mode. The source
+// is only read, so a SQLite source reads in autocommit mode for the copy and goes back afterwards.
+class StreamingRead {
+public:
+    explicit StreamingRead(Transaction& source) {
+        SQLULEN mode = SQL_AUTOCOMMIT_ON;
+        if (source.target() != Target::SQLite ||
+            !SQL_SUCCEEDED(SQLGetConnectAttr(source.hdbc(), SQL_ATTR_AUTOCOMMIT, &mode, 0, nullptr)) ||
+            mode == SQL_AUTOCOMMIT_ON)
+            return;
+        if (SQL_SUCCEEDED(SQLSetConnectAttr(source.hdbc(), SQL_ATTR_AUTOCOMMIT,
+                                            reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0)))
+            hdbc_ = source.hdbc();
+    }
+    ~StreamingRead() {
+        if (hdbc_)
+            SQLSetConnectAttr(hdbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    }
+    StreamingRead(const StreamingRead&) = delete;
+    StreamingRead& operator=(const StreamingRead&) = delete;
+
+private:
+    SQLHDBC hdbc_ = SQL_NULL_HDBC;
+};
+
+// The declared argument a host variable names, or nullptr (message set) when it names none.
+const Argument* declaredArgument(const std::string& host, const std::vector<Argument>& declared, std::string& message) {
+    auto it = std::find_if(declared.begin(), declared.end(), [&](const Argument& a) { return sameName(a.name, host); });
+    if (it != declared.end()) return &*it;
+    message = "the retrieval uses :" + host + ", which the definition does not declare";
+    return nullptr;
+}
+
+// Puts the argument values into the statement as quoted literals (a null as NULL): the SQLite driver
+// holds the whole result of a statement with parameters in memory.
+bool spliceArguments(std::string& sql, const std::vector<Argument>& declared, const std::vector<Value>& args,
+                     std::string& message) {
+    std::vector<std::string> names;
+    std::string marked = replaceHostVariables(sql, names), out;
+    size_t k = 0;
+    for (size_t i = 0; i < marked.size(); ++i) {
+        char c = marked[i];
+        if (c == '\'') {
+            size_t e = marked.find('\'', i + 1);
+            while (e != std::string::npos && e + 1 < marked.size() && marked[e + 1] == '\'') e = marked.find('\'', e + 2);
+            e = e == std::string::npos ? marked.size() - 1 : e;
+            out.append(marked, i, e - i + 1);
+            i = e;
+            continue;
+        }
+        if (c != '?' || k >= names.size()) {
+            out += c;
+            continue;
+        }
+        const Argument* a = declaredArgument(names[k++], declared, message);
+        if (!a) return false;
+        const Value& v = args[static_cast<size_t>(a - declared.data())];
+        if (v.isNull()) out += "NULL";
+        else if (lowerName(a->type) == "number") out += numberText(v.number());
+        else out += quoteLiteral(v.text());
+    }
+    sql = out;
+    return true;
+}
+
 // Binds each host variable to the value given for the declared argument of that name. Returns
 // false with message set when a host variable names no declared argument.
 bool bindArguments(const odbc::Stmt& st, const std::vector<std::string>& hostNames,
@@ -34,13 +99,9 @@ bool bindArguments(const odbc::Stmt& st, const std::vector<std::string>& hostNam
     b.texts.assign(n, {});
     b.ind.assign(n, 0);
     for (size_t i = 0; i < n; ++i) {
-        auto it = std::find_if(declared.begin(), declared.end(),
-                               [&](const Argument& a) { return sameName(a.name, hostNames[i]); });
-        if (it == declared.end()) {
-            message = "the retrieval uses :" + hostNames[i] + ", which the definition does not declare";
-            return false;
-        }
-        const Value& v = args[static_cast<size_t>(it - declared.begin())];
+        const Argument* it = declaredArgument(hostNames[i], declared, message);
+        if (!it) return false;
+        const Value& v = args[static_cast<size_t>(it - declared.data())];
         bool number = lowerName(it->type) == "number";
         SQLUSMALLINT p = static_cast<SQLUSMALLINT>(i + 1);
         SQLRETURN rc;
@@ -128,10 +189,13 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
     // The source: one statement fetching row arrays into the buffers the destination writes from.
     std::string sourceFailure = name + ": the retrieval on " + d.sourceTable + " failed: ";
     std::vector<std::string> hostNames;
-    odbc::Stmt st = source.prepare(selectSql(d.retrieval), &hostNames);
+    StreamingRead streaming(source); // outlives the statement
+    std::string why, sql = selectSql(d.retrieval);
+    if (source.target() == Target::SQLite && !spliceArguments(sql, declared, args, why))
+        return fail(kWrongArguments, name + ": " + why);
+    odbc::Stmt st = source.prepare(sql, &hostNames);
     if (!st) return fail(kSourceSqlError, sourceFailure + source.SQLErrText);
     ArgumentBinding binding;
-    std::string why;
     if (!bindArguments(st, hostNames, declared, args, binding, why)) return fail(kWrongArguments, name + ": " + why);
     size_t block = d.commit > 0 ? std::clamp<size_t>(static_cast<size_t>(d.commit), 1, kMaxBlock) : kDefaultBlock;
     RowSet rows;

@@ -16,6 +16,9 @@
 //  - A row the destination refuses (or whose text is longer than its column) goes into ErrorRows
 //    with the database's reason and counts in RowsInError; when RowsInError exceeds `errors` the
 //    run stops with kTooManyErrors.
+//  - A SQLite source is read in autocommit mode (its driver would hold the whole result in memory
+//    otherwise; its data source also needs StepAPI=1), which commits what that connection had open.
+//    A PostgreSQL source streams when its data source sets UseDeclareFetch=1.
 //  - On any failure after rows have moved, the rows of the current commit interval are rolled back
 //    and RowsWritten counts only the rows committed before: those stay in the destination.
 #include <string>

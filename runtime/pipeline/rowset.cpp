@@ -108,12 +108,15 @@ odbc::Diag RowSet::bindForFetch(const odbc::Stmt& st) {
     return {};
 }
 
-odbc::Diag RowSet::bindAsParams(const odbc::Stmt& st, const std::vector<size_t>& cols, size_t first) {
-    for (size_t p = 0; p < cols.size(); ++p) {
-        ColumnBuffer& b = cols_[cols[p]];
-        SQLRETURN rc = SQLBindParameter(st.get(), static_cast<SQLUSMALLINT>(p + 1), SQL_PARAM_INPUT, b.cType,
-                                        b.sqlType, b.columnSize, b.digits, b.at(first), b.width, &b.ind[first]);
-        if (!SQL_SUCCEEDED(rc)) return st.diag(rc, "SQLBindParameter");
+odbc::Diag RowSet::bindAsParams(const odbc::Stmt& st, const std::vector<size_t>& cols, size_t first, size_t rows) {
+    for (size_t r = 0; r < rows; ++r) {
+        for (size_t p = 0; p < cols.size(); ++p) {
+            ColumnBuffer& b = cols_[cols[p]];
+            SQLUSMALLINT n = static_cast<SQLUSMALLINT>(r * cols.size() + p + 1);
+            SQLRETURN rc = SQLBindParameter(st.get(), n, SQL_PARAM_INPUT, b.cType, b.sqlType, b.columnSize, b.digits,
+                                            b.at(first + r), b.width, &b.ind[first + r]);
+            if (!SQL_SUCCEEDED(rc)) return st.diag(rc, "SQLBindParameter");
+        }
     }
     return {};
 }

@@ -41,8 +41,9 @@ public:
     SQLULEN fetched() const { return fetched_; }
     bool rowFailed(size_t row) const { return status_[row] == SQL_ROW_ERROR; }
 
-    // Binds the given columns, in order, as the parameters of st, starting at row first.
-    odbc::Diag bindAsParams(const odbc::Stmt& st, const std::vector<size_t>& cols, size_t first);
+    // Binds the given columns, in order, as the parameters of st, starting at row first. With rows > 1
+    // the statement takes that many rows at once: the columns of row first, then of the next row...
+    odbc::Diag bindAsParams(const odbc::Stmt& st, const std::vector<size_t>& cols, size_t first, size_t rows = 1);
 
     // The column of a fetched row whose text did not fit its buffer; -1 when every value fits.
     int truncatedColumn(size_t row) const;

@@ -6,6 +6,7 @@ namespace rt::pipe {
 namespace {
 
 constexpr const char* kSavepoint = "t4rx_pipe";
+constexpr size_t kMaxParameters = 30000;
 
 std::string join(const std::vector<std::string>& items, const std::string& sep) {
     std::string out;
@@ -108,8 +109,13 @@ int Writer::open(std::string& message) {
         mode_ = Mode::Array;
 
     std::vector<std::string> marks(cols.size(), "?");
-    std::string insert = "INSERT INTO " + table + " (" + join(cols, ", ") + ") VALUES (" + join(marks, ", ") + ")";
+    values_ = "INSERT INTO " + table + " (" + join(cols, ", ") + ") VALUES ";
+    marks_ = "(" + join(marks, ", ") + ")";
+    conflict_ = conflict;
+    std::string insert = values_ + marks_;
     if (mode_ == Mode::Array) {
+        // Both databases take well over 30000 parameters in one statement.
+        perStatement_ = std::max<size_t>(1, kMaxParameters / std::max<size_t>(1, cols.size()));
         if (!prepare(upsert_, insert + conflict, all, message)) return kDestinationSqlError;
         return kOk;
     }
@@ -129,7 +135,7 @@ int Writer::open(std::string& message) {
 bool Writer::execute(Statement& s, size_t first, size_t count, SQLULEN& processed, std::string& reason) {
     SQLHSTMT h = s.stmt.get();
     if (s.boundAt != first) {
-        odbc::Diag d = rows_.bindAsParams(s.stmt, s.params, first);
+        odbc::Diag d = rows_.bindAsParams(s.stmt, s.params, first, s.rows);
         if (!d.ok()) {
             reason = d.text();
             return false;
@@ -149,12 +155,41 @@ bool Writer::execute(Statement& s, size_t first, size_t count, SQLULEN& processe
     return ok;
 }
 
+bool Writer::executeMany(size_t first, size_t count, std::string& reason) {
+    auto it = many_.find(count);
+    if (it == many_.end()) {
+        std::string sql = values_;
+        for (size_t r = 0; r < count; ++r) sql += (r ? ", " : "") + marks_;
+        Statement s;
+        if (!prepare(s, sql + conflict_, upsert_.params, reason)) return false;
+        s.rows = count;
+        it = many_.emplace(count, std::move(s)).first;
+    }
+    SQLULEN processed = 0;
+    return execute(it->second, first, 1, processed, reason);
+}
+
 Writer::Result Writer::write(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
                              std::string& message) {
-    if (count == 0) return Result::Done;
     if (mode_ == Mode::RowByRow) return writeRows(first, count, written, onRefused, message);
-    if (dst_.target() == Target::SQLite) return writeLite(first, count, written, onRefused, message);
-    return writeHalves(first, count, written, onRefused, message);
+    for (size_t pos = first, end = first + count; pos < end;) {
+        size_t n = std::min(perStatement_, end - pos);
+        Result r = writeBlock(pos, n, written, onRefused, message);
+        if (r != Result::Done) return r;
+        pos += n;
+    }
+    return Result::Done;
+}
+
+Writer::Result Writer::writeBlock(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
+                                  std::string& message) {
+    if (dst_.target() != Target::SQLite) return writeHalves(first, count, written, onRefused, message);
+    std::string reason;
+    if (executeMany(first, count, reason)) {
+        written += count;
+        return Result::Done;
+    }
+    return writeLite(first, count, written, onRefused, message);
 }
 
 Writer::Result Writer::writeLite(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
@@ -180,9 +215,8 @@ Writer::Result Writer::writeLite(size_t first, size_t count, size_t& written, co
 Writer::Result Writer::writeHalves(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
                                    std::string& message) {
     if (!savepoint("SAVEPOINT", message)) return Result::Failed;
-    SQLULEN processed = 0;
     std::string reason;
-    if (execute(upsert_, first, count, processed, reason)) {
+    if (executeMany(first, count, reason)) {
         if (!savepoint("RELEASE SAVEPOINT", message)) return Result::Failed;
         written += count;
         return Result::Done;

@@ -2,16 +2,19 @@
 // Writes blocks of rows into the destination table by key. GUI thread only, like the pipeline.
 //
 // How a block is written depends on what the destination's driver can do:
-//  - SQLite: one parameter array of INSERT ... ON CONFLICT (key) DO UPDATE. When a row is refused
-//    the driver stops there and reports how many rows it processed: those are written, the refused
-//    row is kept with the reason, and the array goes on from the row after it.
-//  - PostgreSQL: the same statement as one array inside a savepoint. The driver runs the array as a
-//    whole and names no row, so a refused array is rolled back to the savepoint and split in halves
-//    until each refused row stands alone.
+//  - SQLite and PostgreSQL: INSERT ... VALUES (...), (...) ... ON CONFLICT (key) DO UPDATE, many rows
+//    in one statement (the drivers run a parameter array row by row, parsing the statement each
+//    time). Such a statement is written whole or not at all.
+//  - When SQLite refuses it, the block goes again as a parameter array of the one-row statement:
+//    the driver stops at the refused row and reports how many rows it processed; those are written,
+//    the refused row is kept with the reason, and the array goes on from the row after it.
+//  - When PostgreSQL refuses it (inside a savepoint), the block is rolled back to the savepoint and
+//    split in halves until each refused row stands alone; the driver names no row.
 //  - other databases, or a table without a unique key the statement can use: each row is updated
 //    by key and inserted when no row was updated.
 // No row is written twice and none is both written and refused.
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,10 +44,14 @@ private:
     enum class Mode { Array, RowByRow };
     struct Statement {
         odbc::Stmt stmt;
-        std::vector<size_t> params; // column of each parameter
+        std::vector<size_t> params; // column of each parameter (of one row)
+        size_t rows = 1;            // rows the statement takes at once
         size_t boundAt = static_cast<size_t>(-1);
     };
     bool prepare(Statement& s, const std::string& sql, std::vector<size_t> params, std::string& message);
+    // Writes rows [first, first + count) with one statement, all or none.
+    bool executeMany(size_t first, size_t count, std::string& reason);
+    Result writeBlock(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message);
     // Executes s for count rows from first; on failure reason holds the database's words.
     bool execute(Statement& s, size_t first, size_t count, SQLULEN& processed, std::string& reason);
     bool savepoint(const char* verb, std::string& message);
@@ -59,6 +66,10 @@ private:
     RowSet& rows_;
     Mode mode_ = Mode::Array;
     Statement upsert_, update_, insert_;
+    std::map<size_t, Statement> many_; // the upsert of n rows at once, by n
+    std::string values_, conflict_;    // "INSERT INTO t (...) VALUES ", " ON CONFLICT ..."
+    std::string marks_;                // "(?, ?, ...)"
+    size_t perStatement_ = 1;          // most rows in one statement
     odbc::Stmt control_; // SAVEPOINT / RELEASE / ROLLBACK TO
     SQLLEN rowCount_ = 0; // rows touched by the last execute
     bool fresh_ = true;   // no statement has run in the destination's current transaction
