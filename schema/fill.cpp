@@ -13,6 +13,9 @@ using schema::ColumnLayout;
 using schema::TableLayout;
 
 constexpr size_t kBatch = 500;
+// Parameters of one INSERT: the PostgreSQL driver loses its way on statements with several
+// thousand, and more gain nothing.
+constexpr size_t kMaxParameters = 1000;
 const char* const kState = "09";
 
 // A small deterministic generator (xorshift), so a seed gives the same state on every machine.
@@ -104,68 +107,48 @@ Codes makeCodes(int schools) {
     return c;
 }
 
-// Buffers of one prepared INSERT, bound column-wise, sent kBatch rows at a time.
+// Buffers of one table's INSERT, column by column, sent a batch at a time as one INSERT of many rows
+// (the PostgreSQL driver sends a parameter array one row per round trip; both drivers take a
+// many-row INSERT faster).
 class Inserter {
 public:
-    Inserter(rt::Transaction& t, const TableLayout& table) {
+    Inserter(rt::Transaction& t, const TableLayout& table) : t_(t) {
         const size_t n = table.columns.size();
+        batch_ = std::clamp<size_t>(kMaxParameters / n, 1, kBatch);
+        head_ = "INSERT INTO " + schema::upper(table.name) + " (";
+        for (size_t i = 0; i < n; ++i) head_ += (i ? ", " : "") + schema::upper(table.columns[i].name);
+        head_ += ") VALUES ";
         cols_.resize(n);
-        std::string sql = "INSERT INTO " + schema::upper(table.name) + " (";
-        for (size_t i = 0; i < n; ++i) sql += (i ? ", " : "") + schema::upper(table.columns[i].name);
-        sql += ") VALUES (";
-        for (size_t i = 0; i < n; ++i) sql += i ? ", ?" : "?";
-        sql += ")";
-        st_ = t.prepare(sql);
-        if (!st_) {
-            error_ = t.SQLErrText;
-            return;
-        }
-        SQLSetStmtAttr(st_.get(), SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
-        status_.resize(kBatch);
-        SQLSetStmtAttr(st_.get(), SQL_ATTR_PARAM_STATUS_PTR, status_.data(), 0);
         for (size_t i = 0; i < n; ++i) {
             Col& c = cols_[i];
             schema::TypeParts p = schema::splitType(table.columns[i].type);
-            c.ind.assign(kBatch, SQL_NULL_DATA);
-            SQLRETURN rc;
-            SQLUSMALLINT no = static_cast<SQLUSMALLINT>(i + 1);
+            c.ind.assign(batch_, SQL_NULL_DATA);
+            c.length = p.length;
+            c.scale = p.scale;
             if (p.base == "varchar" || p.base == "char") {
                 c.kind = Col::Text;
-                c.width = p.length;
-                c.text.assign(kBatch * (c.width + 1), '\0');
-                rc = SQLBindParameter(st_.get(), no, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, c.width, 0, c.text.data(),
-                                      c.width + 1, c.ind.data());
+                c.text.assign(batch_ * (c.length + 1), '\0');
             } else if (p.base == "numeric") {
                 c.kind = Col::Number;
-                c.width = p.length;
-                c.ints.assign(kBatch, 0);
-                rc = SQLBindParameter(st_.get(), no, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_NUMERIC, p.length, p.scale,
-                                      c.ints.data(), 0, c.ind.data());
+                c.ints.assign(batch_, 0);
             } else {
                 c.kind = Col::Date;
-                c.dates.assign(kBatch, SQL_TIMESTAMP_STRUCT{});
-                rc = SQLBindParameter(st_.get(), no, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0,
-                                      c.dates.data(), 0, c.ind.data());
-            }
-            if (!SQL_SUCCEEDED(rc)) {
-                error_ = st_.diag(rc, "SQLBindParameter").text();
-                st_.reset();
-                return;
+                c.dates.assign(batch_, SQL_TIMESTAMP_STRUCT{});
             }
         }
+        full_ = prepare(batch_);
     }
-    bool ok() const { return static_cast<bool>(st_); }
+    bool ok() const { return static_cast<bool>(full_); }
     const std::string& error() const { return error_; }
     void setError(std::string e) { error_ = std::move(e); }
     long rows() const { return rows_; }
-    size_t width(size_t i) const { return static_cast<size_t>(cols_[i].width); }
 
     void setNull(size_t i) { cols_[i].ind[n_] = SQL_NULL_DATA; }
     void setText(size_t i, std::string_view v) {
         Col& c = cols_[i];
-        size_t len = std::min(v.size(), static_cast<size_t>(c.width));
-        std::memcpy(&c.text[n_ * (c.width + 1)], v.data(), len);
-        c.text[n_ * (c.width + 1) + len] = '\0';
+        size_t len = std::min(v.size(), static_cast<size_t>(c.length));
+        std::memcpy(&c.text[n_ * (c.length + 1)], v.data(), len);
+        c.text[n_ * (c.length + 1) + len] = '\0';
         c.ind[n_] = static_cast<SQLLEN>(len);
     }
     void setNumber(size_t i, long long v) {
@@ -183,21 +166,22 @@ public:
     // The row set so far is complete; sends the batch when it is full.
     bool endRow() {
         ++n_;
-        return n_ < kBatch || flush();
+        return n_ < batch_ || flush();
     }
     bool flush() {
         if (n_ == 0) return true;
-        SQLSetStmtAttr(st_.get(), SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(n_), 0);
-        SQLRETURN rc = SQLExecute(st_.get());
+        rt::odbc::Stmt partial;
+        SQLHSTMT h = full_.get();
+        if (n_ < batch_) {
+            partial = prepare(n_); // the last, shorter batch of the table
+            if (!partial) return false;
+            h = partial.get();
+        }
+        SQLRETURN rc = SQLExecute(h);
         if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-            error_ = st_.diag(rc, "SQLExecute").text();
+            error_ = rt::odbc::readDiag(SQL_HANDLE_STMT, h, rc, "SQLExecute").text();
             return false;
         }
-        for (size_t r = 0; r < n_; ++r)
-            if (status_[r] == SQL_PARAM_ERROR) {
-                error_ = "row " + std::to_string(rows_ + static_cast<long>(r) + 1) + " refused";
-                return false;
-            }
         rows_ += static_cast<long>(n_);
         n_ = 0;
         return true;
@@ -206,15 +190,54 @@ public:
 private:
     struct Col {
         enum Kind { Text, Number, Date } kind = Text;
-        int width = 0;
+        int length = 0, scale = 0;
         std::vector<char> text;
         std::vector<long long> ints;
         std::vector<SQL_TIMESTAMP_STRUCT> dates;
         std::vector<SQLLEN> ind;
     };
-    rt::odbc::Stmt st_;
+
+    // An INSERT of `rows` rows, bound to the first rows of the buffers.
+    rt::odbc::Stmt prepare(size_t rows) {
+        const size_t n = cols_.size();
+        std::string sql = head_;
+        for (size_t r = 0; r < rows; ++r) {
+            sql += r ? ", (" : "(";
+            for (size_t i = 0; i < n; ++i) sql += i ? ", ?" : "?";
+            sql += ")";
+        }
+        rt::odbc::Stmt st = t_.prepare(sql);
+        if (!st) {
+            error_ = t_.SQLErrText;
+            return st;
+        }
+        for (size_t r = 0; r < rows; ++r)
+            for (size_t i = 0; i < n; ++i) {
+                Col& c = cols_[i];
+                SQLUSMALLINT no = static_cast<SQLUSMALLINT>(r * n + i + 1);
+                SQLRETURN rc;
+                if (c.kind == Col::Text)
+                    rc = SQLBindParameter(st.get(), no, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, c.length, 0,
+                                          &c.text[r * (c.length + 1)], c.length + 1, &c.ind[r]);
+                else if (c.kind == Col::Number)
+                    rc = SQLBindParameter(st.get(), no, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_NUMERIC, c.length, c.scale,
+                                          &c.ints[r], 0, &c.ind[r]);
+                else
+                    rc = SQLBindParameter(st.get(), no, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0,
+                                          &c.dates[r], 0, &c.ind[r]);
+                if (!SQL_SUCCEEDED(rc)) {
+                    error_ = st.diag(rc, "SQLBindParameter").text();
+                    return {};
+                }
+            }
+        return st;
+    }
+
+    rt::Transaction& t_;
+    size_t batch_ = kBatch;
+    std::string head_;
+    rt::odbc::Stmt full_;
     std::vector<Col> cols_;
-    std::vector<SQLUSMALLINT> status_;
     size_t n_ = 0;
     long rows_ = 0;
     std::string error_;

@@ -54,7 +54,7 @@ bool createIntermediateTemplate(rt::Transaction& t, std::string& error);
 bool createStateTables(rt::Transaction& t, std::string& error);
 // The further state tables the console reads (schema/state_extra.sql).
 bool createStateExtra(rt::Transaction& t, std::string& error);
-// Fills the 64 state tables in one transaction with prepared parameter-array inserts and commits;
+// Fills the 64 state tables in one transaction with prepared many-row inserts and commits;
 // rolls back and returns false on the first failure. summary may be null.
 bool fillState(rt::Transaction& t, const Options& options, Summary* summary, std::string& error);
 
