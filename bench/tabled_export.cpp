@@ -1,0 +1,294 @@
+// Benchmark of the table-driven export: a generated state of many schools, all districts, one
+// year, exported through the transfer (76 tables and the optional groups, through the pipeline
+// engine) into a fresh intermediate database, and the same tables copied by the minimal array copy
+// with the same commit interval. Prints seconds and rows per second of both and their ratio.
+//   tabled_export [schools]     default 5000; the state is SQLite (STATE_LITE), and also PostgreSQL
+//                               (a database of its own) when T4RX_PG_PORT is set
+// Writes its own odbc.ini in a temporary folder; the PostgreSQL login comes from T4RX_PG_HOST,
+// T4RX_PG_PORT, T4RX_PG_USER and T4RX_PG_PASSWORD (scripts/pg.sh start prints them).
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bench/minimal_copy.h"
+#include "console/create_tables.h"
+#include "console/uo_pipe.h"
+#include "pipelines/definitions.h"
+#include "runtime/builtins.h"
+#include "runtime/dialect.h"
+#include "runtime/dialogs.h"
+#include "runtime/library.h"
+#include "runtime/odbc.h"
+#include "schema/statedata.h"
+#include "transfers/tabled/outside_definitions.h"
+#include "transfers/tabled/table_transfer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kYear = "2009-10";
+
+std::string env(const char* k, const char* def = "") {
+    const char* v = std::getenv(k);
+    return v ? v : def;
+}
+
+double seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The console of a run that nobody watches: it keeps the texts and the log, answers nothing else.
+class QuietConsole : public console::ConsolePort {
+public:
+    rt::Transaction* orcl = nullptr;
+    std::map<std::string, std::string, std::less<>> texts;
+    std::vector<std::string> log, pipes;
+    std::set<std::string> failed;
+    std::vector<std::unique_ptr<rt::Transaction>> xport;
+    rt::pipe::ErrorRows errors;
+
+    std::string gyear() const override { return kYear; }
+    std::string titleText() const override { return "Export School and Village data"; }
+    std::optional<std::string> tdistcd() const override { return std::nullopt; }
+    int enrLevel() const override { return 2; }
+    int casteId() const override { return 0; }
+    void setCasteId(int) override {}
+    bool isChecked(std::string_view box) const override { return box != "cbx_shutdown"; }
+    std::string text(std::string_view c) const override {
+        auto it = texts.find(c);
+        return it == texts.end() ? std::string() : it->second;
+    }
+    void setText(std::string_view c, const std::string& t) override {
+        texts[std::string(c)] = t;
+        if (c == "st_pipe") pipes.push_back(t);
+    }
+    void setEnabled(std::string_view, bool) override {}
+    void setVisible(std::string_view, bool) override {}
+    void addMessage(const std::string&) override {}
+    rt::Transaction& newXportDb(const std::string& dbms, const std::string& database,
+                                const std::string& dbparm) override {
+        xport.push_back(std::make_unique<rt::Transaction>());
+        xport.back()->DBMS = dbms;
+        xport.back()->Database = database;
+        xport.back()->DBParm = dbparm;
+        return *xport.back();
+    }
+    rt::Transaction* xportDb() override { return xport.empty() ? nullptr : xport.back().get(); }
+    rt::Transaction& tranOrcl() override { return *orcl; }
+    rt::pipe::ErrorRows& errorRows() override { return errors; }
+    void showErrorRows() override {}
+    void pipeError(int, const std::string& name) override { failed.insert(name); }
+    void createTables() override { console::createTables(*xportDb()); }
+    void writeLog(const std::string& line) override { log.push_back(line); }
+    void repaint() override {}
+};
+
+// Runs one statement outside a transaction (CREATE/DROP DATABASE) on the server's maintenance database.
+bool pgAdmin(const std::string& sql) {
+    SQLHDBC h = SQL_NULL_HDBC;
+    SQLAllocHandle(SQL_HANDLE_DBC, rt::odbc::environment(), &h);
+    rt::odbc::Dbc dbc(h);
+    std::string cs = "DSN=PG_ADMIN;UID=" + env("T4RX_PG_USER", "t4rx") + ";PWD={" + env("T4RX_PG_PASSWORD") + "};";
+    SQLRETURN rc = SQLDriverConnect(h, nullptr, (SQLCHAR*)cs.c_str(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) {
+        std::fprintf(stderr, "PostgreSQL: %s\n", dbc.diag(rc, "connect").text().c_str());
+        return false;
+    }
+    SQLHSTMT s = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, h, &s);
+    rt::odbc::Stmt st(s);
+    rc = SQLExecDirect(s, (SQLCHAR*)sql.c_str(), SQL_NTS);
+    bool ok = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
+    if (!ok) std::fprintf(stderr, "%s: %s\n", sql.c_str(), st.diag(rc, "exec").text().c_str());
+    st.reset();
+    SQLDisconnect(h);
+    return ok;
+}
+
+struct Setup {
+    std::string dir, pgDatabase;
+};
+
+Setup writeIni() {
+    Setup s;
+    char tmpl[] = "/tmp/t4rx-tabled-bench-XXXXXX";
+    s.dir = mkdtemp(tmpl);
+    s.pgDatabase = "t4rx_bench_" + std::to_string(getpid());
+    std::ofstream ini(s.dir + "/odbc.ini");
+    for (const char* dsn : {"T4RXport", "STATE_LITE"})
+        ini << "[" << dsn << "]\nDriver=SQLite3\nDatabase=" << s.dir << "/" << dsn << ".db\nTimeout=5000\n\n";
+    if (!env("T4RX_PG_PORT").empty())
+        for (const auto& [dsn, db] : {std::pair<std::string, std::string>{"PG_ADMIN", "postgres"}, {"STATE_PG", s.pgDatabase}})
+            ini << "[" << dsn << "]\nDriver=PostgreSQL ANSI\nServername=" << env("T4RX_PG_HOST", "127.0.0.1")
+                << "\nPort=" << env("T4RX_PG_PORT") << "\nDatabase=" << db
+                << "\nUseDeclareFetch=1\nFetch=1000\nProtocol=7.4-2\nUseServerSidePrepare=1\n\n";
+    ini.close();
+    setenv("ODBCINI", (s.dir + "/odbc.ini").c_str(), 1);
+    setenv("T4RX_CONFIG", (s.dir + "/t4rx.ini").c_str(), 1);
+    return s;
+}
+
+bool connectState(rt::Transaction& t, const std::string& dsn) {
+    t.DBMS = rt::kOracleDbms;
+    t.ServerName = dsn;
+    bool pg = dsn == "STATE_PG";
+    t.UserID = t.LogID = pg ? env("T4RX_PG_USER", "t4rx") : "";
+    t.LogPass = pg ? env("T4RX_PG_PASSWORD") : "";
+    t.DBParm = "Connectstring='DSN=" + dsn + "'";
+    t.connect();
+    if (t.SQLCode != 0) std::fprintf(stderr, "%s: %s\n", dsn.c_str(), t.SQLErrText.c_str());
+    return t.SQLCode == 0;
+}
+
+// A fresh intermediate database file: the template, then the console's table creation.
+bool freshIntermediate(const Setup& s) {
+    fs::remove(s.dir + "/T4RXport.db");
+    rt::Transaction x;
+    x.DBMS = rt::kOdbcDbms;
+    x.DBParm = "Connectstring='DSN=T4RXport'";
+    x.connect();
+    std::string error;
+    if (x.SQLCode != 0 || !statedata::createIntermediateTemplate(x, error)) {
+        std::fprintf(stderr, "intermediate: %s%s\n", x.SQLErrText.c_str(), error.c_str());
+        return false;
+    }
+    console::createTables(x);
+    return true;
+}
+
+long writtenOf(const std::vector<std::string>& log) {
+    long rows = 0;
+    for (const std::string& l : log)
+        if (size_t at = l.find("\tWritten : "); at != std::string::npos) rows += rt::toLong(l.substr(at + 11));
+    return rows;
+}
+
+// The minimal copy of what one definition copies, with the values the export gives its arguments.
+bench::CopyResult minimalTable(const rt::pipe::Definition& d, rt::Transaction& src, rt::Transaction& dst) {
+    std::string sql = rt::rewriteSql(rt::pipe::selectSql(d.retrieval), src.target());
+    std::vector<std::string> names;
+    sql = rt::replaceHostVariables(sql, names);
+    std::string select;
+    size_t n = 0;
+    for (char c : sql) {
+        if (c != '?') {
+            select += c;
+            continue;
+        }
+        std::string name = rt::lowerName(names[n++]);
+        select += name == "tyear" ? rt::quoteLiteral(kYear) : name == "tcasteid" ? std::string("0") : "NULL";
+    }
+    std::vector<bench::CopyColumn> cols;
+    std::string list, marks, keys, sets;
+    for (size_t i = 0; i < d.destination.size(); ++i) {
+        const auto& c = d.destination[i];
+        const auto& s = d.source[i];
+        std::string q = rt::quoteIdentifier(c.name, dst.target());
+        list += (i ? ", " : "") + q;
+        marks += i ? ", ?" : "?";
+        if (c.key) keys += (keys.empty() ? "" : ", ") + q;
+        else sets += (sets.empty() ? "" : ", ") + q + " = excluded." + q;
+        int size = std::atoi(c.dbtype.c_str() + std::min(c.dbtype.find('(') + 1, c.dbtype.size()));
+        if (c.type == "datetime")
+            cols.push_back({SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT), 19});
+        else if (s.type == "double")
+            cols.push_back({SQL_C_DOUBLE, SQL_DOUBLE, sizeof(double), 15});
+        else if (c.type == "decimal")
+            cols.push_back({SQL_C_SBIGINT, SQL_BIGINT, sizeof(long long), 19});
+        else
+            cols.push_back({SQL_C_CHAR, SQL_VARCHAR, size + 1, static_cast<SQLULEN>(size)});
+    }
+    std::string insert = "INSERT INTO " + rt::quoteIdentifier(d.destinationTable, dst.target()) + " (" + list +
+                         ") VALUES (" + marks + ") ON CONFLICT (" + keys + ") DO " +
+                         (sets.empty() ? std::string("NOTHING") : "UPDATE SET " + sets);
+    return bench::minimalCopy(src.hdbc(), dst.hdbc(), select, insert, cols, d.commit, d.commit);
+}
+
+int benchOne(const Setup& s, const std::string& dsn, int schools) {
+    rt::Transaction orcl;
+    if (!connectState(orcl, dsn)) return 1;
+    std::string error;
+    statedata::Options options;
+    options.schools = schools;
+    options.years = {kYear};
+    statedata::Summary summary;
+    if (!statedata::createStateTables(orcl, error) || !statedata::fillState(orcl, options, &summary, error)) {
+        std::fprintf(stderr, "%s: %s\n", dsn.c_str(), error.c_str());
+        return 1;
+    }
+    if (!freshIntermediate(s)) return 1;
+
+    QuietConsole c;
+    c.orcl = &orcl;
+    c.texts["ddlb_block"] = "0000 - All Districts";
+    console::setW_xport(&c);
+    auto t0 = std::chrono::steady_clock::now();
+    tabled::TableTransfer(tabled::exportDirection(), c).run();
+    double exportSeconds = seconds(t0);
+    console::setW_xport(nullptr);
+    long exportRows = writtenOf(c.log);
+
+    if (!freshIntermediate(s)) return 1;
+    rt::Transaction x;
+    x.DBMS = rt::kOdbcDbms;
+    x.DBParm = "Connectstring='DSN=T4RXport'";
+    x.connect();
+    long minimalRows = 0;
+    double minimalSeconds = 0;
+    for (const std::string& name : c.pipes) {
+        if (c.failed.count(name)) continue;
+        rt::pipe::Definition d;
+        const std::string* text = rt::LibraryList::instance().findDefinition(name);
+        if (!text || !rt::pipe::parseDefinition(name, *text, d, error)) return 1;
+        auto m0 = std::chrono::steady_clock::now();
+        bench::CopyResult r = minimalTable(d, orcl, x);
+        minimalSeconds += seconds(m0);
+        if (!r.ok) {
+            std::fprintf(stderr, "minimal copy of %s: %s\n", name.c_str(), r.error.c_str());
+            return 1;
+        }
+        minimalRows += r.rows;
+    }
+    std::printf("%-10s %d schools, %zu tables (%zu failed by design), rows %ld\n", dsn.c_str(), schools,
+                c.pipes.size(), c.failed.size(), exportRows);
+    std::printf("  table-driven export %7.2f s %9.0f rows/s\n", exportSeconds, exportRows / exportSeconds);
+    std::printf("  minimal array copy  %7.2f s %9.0f rows/s  (rows %ld)\n", minimalSeconds, minimalRows / minimalSeconds,
+                minimalRows);
+    std::printf("  export/minimal      %.2f\n", (exportRows / exportSeconds) / (minimalRows / minimalSeconds));
+    return exportRows == minimalRows ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int schools = argc > 1 ? std::atoi(argv[1]) : 5000;
+    Setup s = writeIni();
+    rt::ScriptedDialogs dialogs;
+    rt::setDialogs(&dialogs);
+    auto& list = rt::LibraryList::instance();
+    auto pp2k = std::make_shared<rt::Library>("t4rxpp2k");
+    pp2k::registerDefinitions(*pp2k);
+    list.append(pp2k);
+    auto outside = std::make_shared<rt::Library>("t4rximport");
+    tabled::registerOutsideDefinitions(*outside);
+    list.append(outside);
+
+    int rc = benchOne(s, "STATE_LITE", schools);
+    if (!env("T4RX_PG_PORT").empty()) {
+        if (!pgAdmin("CREATE DATABASE " + s.pgDatabase)) return 1;
+        rc |= benchOne(s, "STATE_PG", schools);
+        pgAdmin("DROP DATABASE IF EXISTS " + s.pgDatabase + " WITH (FORCE)");
+    }
+    rt::setDialogs(nullptr);
+    fs::remove_all(s.dir);
+    return rc;
+}
