@@ -11,6 +11,7 @@
 
 extern "C" void t4rxprtm_register(rt::LibraryList& list);
 extern "C" void t4rxpp2k_register(rt::LibraryList& list);
+extern "C" void t4rximport_register(rt::LibraryList& list);
 
 static bool anyWindowOpen() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     rt::LibraryList& list = rt::LibraryList::instance();
     t4rxprtm_register(list);
     t4rxpp2k_register(list);
+    t4rximport_register(list); // definitions neither library holds, after both
 
     rt::EventTarget* const* application = list.find<rt::EventTarget*>("app_export_utility");
     if (!application) {
