@@ -465,6 +465,10 @@ bool fillState(rt::Transaction& t, const Options& options, Summary* summary, std
             error = "fillState: an academic year is 7 characters (2009-10), not '" + y + "'";
             return false;
         }
+    if (tables().empty()) {
+        error = "fillState: the built-in table layout cannot be read";
+        return false;
+    }
     Codes codes = makeCodes(options.schools);
     Rng rng(options.seed);
     Summary s;

@@ -23,7 +23,9 @@ bool validType(std::string_view t) {
     return false;
 }
 
-std::string sqlType(const ColumnLayout& c, bool stateSide) {
+// PostgreSQL's CHAR pads to the width, which SQLite's does not: the state's text columns are
+// VARCHAR there, so a value reads back as it was written on both targets.
+std::string sqlType(const ColumnLayout& c, bool stateSide, bool postgres) {
     if (!stateSide) return c.type;
     if (c.oracle) {
         // The state type named by the layout, in the spelling the target reads as a number.
@@ -32,18 +34,18 @@ std::string sqlType(const ColumnLayout& c, bool stateSide) {
         return *c.oracle;
     }
     TypeParts p = splitType(c.type);
-    if (p.base == "varchar" || p.base == "char") return "CHAR(" + std::to_string(p.length) + ")";
+    if (p.base == "varchar" || p.base == "char") return (postgres ? "VARCHAR(" : "CHAR(") + std::to_string(p.length) + ")";
     if (p.base == "numeric") return "NUMERIC(" + std::to_string(p.length) + "," + std::to_string(p.scale) + ")";
     return "TIMESTAMP";
 }
 
 // One CREATE TABLE; stateSide writes upper-case names and the state's types.
-std::string createTable(const TableLayout& t, bool stateSide) {
+std::string createTable(const TableLayout& t, bool stateSide, bool postgres = false) {
     auto name = [&](const std::string& n) { return stateSide ? upper(n) : n; };
     std::string o = "CREATE TABLE " + name(t.name) + " (\n";
     for (const auto& c : t.columns) {
         if (!stateSide && c.added) continue;
-        o += "  " + name(c.name) + " " + sqlType(c, stateSide);
+        o += "  " + name(c.name) + " " + sqlType(c, stateSide, postgres);
         if (c.notNull) o += " NOT NULL";
         o += ",\n";
     }
@@ -156,8 +158,8 @@ std::string stateDdlSqlite(const std::vector<TableLayout>& tables) {
 
 std::string stateDdlPostgres(const std::vector<TableLayout>& tables) {
     std::string o = "-- The exported tables of the state database, PostgreSQL (generated from schema/tables.txt).\n"
-                    "-- Unquoted names fold to lower case.\n";
-    for (const auto& t : tables) o += createTable(t, true);
+                    "-- Unquoted names fold to lower case; text is VARCHAR, which does not pad as CHAR does.\n";
+    for (const auto& t : tables) o += createTable(t, true, true);
     return o;
 }
 

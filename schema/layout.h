@@ -48,7 +48,7 @@ std::string oracleType(const ColumnLayout& c);
 // the created tables and the added columns.
 std::string intermediateDdl(const std::vector<TableLayout>& tables);
 // The state server's tables with upper-case names, for SQLite and for PostgreSQL (unquoted names,
-// which PostgreSQL folds to lower case).
+// which PostgreSQL folds to lower case; text as VARCHAR, which does not pad).
 std::string stateDdlSqlite(const std::vector<TableLayout>& tables);
 std::string stateDdlPostgres(const std::vector<TableLayout>& tables);
 

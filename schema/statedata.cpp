@@ -1,7 +1,5 @@
 #include "statedata.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <sstream>
 
 namespace statedata {
@@ -33,12 +31,8 @@ const std::vector<schema::TableLayout>& tables() {
     static const std::vector<schema::TableLayout> layout = [] {
         std::vector<schema::TableLayout> t;
         std::string error;
-        if (!schema::parseLayout(script("tables"), t, error)) {
-            // The layout is built into the program and checked by its tests; a broken one is a
-            // build fault, not something to run on.
-            std::fprintf(stderr, "statedata: %s\n", error.c_str());
-            std::abort();
-        }
+        // Built into the program and checked by its tests; fillState reports an empty layout.
+        if (!schema::parseLayout(script("tables"), t, error)) t.clear();
         return t;
     }();
     return layout;
