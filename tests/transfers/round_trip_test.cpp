@@ -86,6 +86,13 @@ long countRows(rt::Transaction& t, const std::string& sql) {
     return into.empty() ? -1 : static_cast<long>(into[0].number());
 }
 
+// The rows written as the log line of label says.
+std::string writtenOf(const std::vector<std::string>& log, const std::string& label) {
+    for (const std::string& l : log)
+        if (l.rfind(label + "\tRead : ", 0) == 0) return l.substr(l.find("\tWritten : ") + 11);
+    return "(no line " + label + ")";
+}
+
 class RoundTripTest : public ::testing::TestWithParam<testdb::StateTarget> {
 protected:
     void SetUp() override {
@@ -173,6 +180,9 @@ TEST_P(RoundTripTest, WhatTheExportCopiesTheImportBringsBackUnchanged) {
     EXPECT_EQ(ex->log[2], "Block Codes\tRead : " + std::to_string(summary.rows["KOREL_BLOCK"]) +
                               "\tWritten : " + std::to_string(summary.rows["KOREL_BLOCK"]));
     EXPECT_EQ(ex->texts["st_read"], ex->texts["st_written"]) << "the last group's counts stay on show";
+    // The counts before the caste and supplementary-variable groups match what they copy.
+    EXPECT_EQ(ex->history("st_tot"), (std::vector<std::string>{writtenOf(ex->log, "Enr. by Age(G,C,T,O,M Caste) : "),
+                                                                writtenOf(ex->log, "Supp Var Data : ")}));
 
     // What each definition selects of the original state, to be compared after the import.
     auto exported = copied(*ex);
@@ -198,6 +208,8 @@ TEST_P(RoundTripTest, WhatTheExportCopiesTheImportBringsBackUnchanged) {
     for (const auto& [code, name] : im->pipeErrors) EXPECT_TRUE(rt::lower(name).ends_with("_fromdb_m")) << name;
     EXPECT_EQ(dialogs.boxes.back().text, "Import School and Village data over.\n18 tables failed.");
     ASSERT_EQ(im->xportDbs.size(), 1u);
+    EXPECT_EQ(im->history("st_tot"), (std::vector<std::string>{writtenOf(im->log, "Enr. by Age(G,C,T,O,M Caste) "),
+                                                                writtenOf(im->log, "Supp Var Data : ")}));
 
     for (const auto& [name, args] : exported) {
         SCOPED_TRACE(name);
@@ -210,7 +222,10 @@ TEST_P(RoundTripTest, OneDistrictsExportHoldsThatDistrictOnly) {
     auto ex = newConsole(true);
     ex->district = summary.districts[1];
     ex->texts["ddlb_block"] = summary.districts[1] + " - District 2";
+    ex->ticked.clear(); // enrolment by age of all castes together, caste 0
     run(tabled::exportDirection(), *ex);
+    EXPECT_EQ(ex->history("st_tot"), std::vector<std::string>{writtenOf(ex->log, "Enr. by Age(All Caste) : ")});
+    EXPECT_NE(ex->history("st_tot"), std::vector<std::string>{"0"});
     ASSERT_EQ(ex->pipeErrors.size(), static_cast<size_t>(kReleaseOneTwo));
     EXPECT_EQ(ex->log[0], "District Name : " + summary.districts[1] + " - District 2");
 

@@ -11,6 +11,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/library.h"
 #include "support/testdb.h"
+#include "transfers/tabled/register.h"
 #include "transfers/tabled/table_transfer.h"
 
 namespace {
@@ -240,6 +241,24 @@ TEST_F(TableTransferTest, ShutdownEndsTheRunWithoutAMessageUnlessItCannotStart) 
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_NE(dialogs.boxes[0].text.find("ShutDown.Exe -s could not be started."), std::string::npos);
     EXPECT_TRUE(console.enabled["ddlb_blk"]);
+}
+
+} // namespace
+
+namespace {
+
+// The console finds the two events on the library list by the names Proceed triggers.
+TEST(TableTransferEvents, AreOnTheLibraryUnderTheNamesProceedTriggers) {
+    rt::LibraryList list;
+    auto lib = std::make_shared<rt::Library>("t4rxprtm");
+    tabled::registerObjects(*lib);
+    list.append(lib);
+    const console::TransferEvent* up = list.find<console::TransferEvent>("Ue_Upload_Data_ToDb_2k6");
+    const console::TransferEvent* down = list.find<console::TransferEvent>("Ue_Download_Data_FromDb_2k6");
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(*up, &tabled::ue_upload_data_todb_2k6);
+    EXPECT_EQ(*down, &tabled::ue_download_data_fromdb_2k6);
 }
 
 } // namespace
