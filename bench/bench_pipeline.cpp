@@ -160,7 +160,9 @@ double engineCopy(rt::Transaction& src, rt::Transaction& dst, long& rows) {
     return rows / s;
 }
 
-double minimal(rt::Transaction& src, rt::Transaction& dst, long& rows) {
+// Rows per second through the minimal copy (a parameter array per block, or one statement of many
+// rows per block), or -1 on failure.
+double minimal(rt::Transaction& src, rt::Transaction& dst, bool manyRows, long& rows) {
     std::vector<bench::CopyColumn> cols;
     std::string names, marks, sets, qnames;
     for (const Col& c : layout()) {
@@ -176,10 +178,20 @@ double minimal(rt::Transaction& src, rt::Transaction& dst, long& rows) {
     }
     std::string select = "SELECT " + names + " FROM korel_enrolment WHERE ac_year = '" + kYear +
                          "' AND SUBSTR(schcd, 1, 4) LIKE '%'";
-    std::string insert = "INSERT INTO \"korel_enrolment\" (" + qnames + ") VALUES (" + marks +
-                         ") ON CONFLICT (\"schcd\", \"ac_year\") DO UPDATE SET " + sets;
+    std::string head = "INSERT INTO \"korel_enrolment\" (" + qnames + ") VALUES ";
+    std::string tail = " ON CONFLICT (\"schcd\", \"ac_year\") DO UPDATE SET " + sets;
+    auto insertFor = [&](size_t n) {
+        std::string sql = head;
+        for (size_t i = 0; i < n; ++i) sql += (i ? ", (" : "(") + marks + ")";
+        return sql + tail;
+    };
+    // Read as the engine reads: the SQLite driver streams only in autocommit mode.
+    if (src.target() == rt::Target::SQLite)
+        SQLSetConnectAttr(src.hdbc(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     auto t0 = std::chrono::steady_clock::now();
-    bench::CopyResult r = bench::minimalCopy(src.hdbc(), dst.hdbc(), select, insert, cols, kCommit, kCommit);
+    bench::CopyResult r =
+        manyRows ? bench::minimalCopyManyRows(src.hdbc(), dst.hdbc(), select, insertFor, cols, kCommit, kCommit)
+                 : bench::minimalCopy(src.hdbc(), dst.hdbc(), select, insertFor(1), cols, kCommit, kCommit);
     double s = seconds(t0);
     rows = r.rows;
     if (!r.ok) {
@@ -193,14 +205,17 @@ int speed(const std::vector<std::string>& sources) {
     for (const std::string& which : sources) {
         rt::Transaction src, dst;
         if (!connect(src, which) || !connect(dst, "inter")) return 1;
-        long mRows = 0, eRows = 0;
+        long aRows = 0, mRows = 0, eRows = 0;
         if (!freshDestination(dst)) return 1;
-        double m = minimal(src, dst, mRows);
+        double a = minimal(src, dst, false, aRows);
+        if (!freshDestination(dst)) return 1;
+        double m = minimal(src, dst, true, mRows);
         if (!freshDestination(dst)) return 1;
         double e = engineCopy(src, dst, eRows);
-        if (m < 0 || e < 0) return 1;
-        std::printf("%-4s rows %ld  minimal copy %8.0f rows/s  engine %8.0f rows/s  engine/minimal %.2f\n",
-                    which.c_str(), eRows, m, e, e / m);
+        if (a < 0 || m < 0 || e < 0) return 1;
+        std::printf("%-4s rows %ld  minimal copy: parameter array %6.0f rows/s, %zu rows per statement %6.0f rows/s"
+                    "  engine %6.0f rows/s  engine/minimal %.2f and %.2f\n",
+                    which.c_str(), eRows, a, static_cast<size_t>(kCommit), m, e, e / a, e / m);
     }
     return 0;
 }

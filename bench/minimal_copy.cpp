@@ -1,6 +1,7 @@
 #include "minimal_copy.h"
 
 #include <fstream>
+#include <map>
 #include <memory>
 
 namespace bench {
@@ -23,10 +24,10 @@ struct StmtHandle {
     }
 };
 
-} // namespace
-
-CopyResult minimalCopy(SQLHDBC source, SQLHDBC destination, const std::string& selectSql, const std::string& insertSql,
-                       const std::vector<CopyColumn>& cols, size_t rowset, size_t commitEvery) {
+// insertFor == nullptr: insertSql as a parameter array; else one statement of n rows per block.
+CopyResult copy(SQLHDBC source, SQLHDBC destination, const std::string& selectSql, const std::string& insertSql,
+                const std::function<std::string(size_t)>* insertFor, const std::vector<CopyColumn>& cols,
+                size_t rowset, size_t commitEvery) {
     CopyResult r;
     std::vector<std::vector<char>> data(cols.size());
     std::vector<std::vector<SQLLEN>> ind(cols.size());
@@ -48,11 +49,14 @@ CopyResult minimalCopy(SQLHDBC source, SQLHDBC destination, const std::string& s
         r.error = diagText(SQL_HANDLE_STMT, sel.h, "select");
         return r;
     }
-    rc = SQLPrepare(ins.h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(insertSql.c_str())), SQL_NTS);
-    if (!SQL_SUCCEEDED(rc)) {
-        r.error = diagText(SQL_HANDLE_STMT, ins.h, "prepare");
-        return r;
-    }
+    std::map<size_t, std::unique_ptr<StmtHandle>> many; // statement of n rows, by n
+    auto prepare = [&](SQLHSTMT h, const std::string& sql) {
+        if (SQL_SUCCEEDED(SQLPrepare(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS)))
+            return true;
+        r.error = diagText(SQL_HANDLE_STMT, h, "prepare");
+        return false;
+    };
+    if (!insertFor && !prepare(ins.h, insertSql)) return r;
     size_t sinceCommit = 0;
     while ((rc = SQLFetch(sel.h)) != SQL_NO_DATA) {
         if (!SQL_SUCCEEDED(rc)) {
@@ -61,14 +65,29 @@ CopyResult minimalCopy(SQLHDBC source, SQLHDBC destination, const std::string& s
         }
         for (size_t first = 0; first < fetched;) {
             size_t k = std::min<size_t>(fetched - first, commitEvery - sinceCommit);
-            for (size_t c = 0; c < cols.size(); ++c)
-                SQLBindParameter(ins.h, static_cast<SQLUSMALLINT>(c + 1), SQL_PARAM_INPUT, cols[c].cType,
-                                 cols[c].sqlType, cols[c].columnSize, 0, data[c].data() + first * cols[c].width,
-                                 cols[c].width, ind[c].data() + first);
-            SQLSetStmtAttr(ins.h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(k), 0);
-            rc = SQLExecute(ins.h);
+            SQLHSTMT h = ins.h;
+            size_t rows = 1; // rows per statement
+            if (insertFor) {
+                auto& st = many[k];
+                if (!st) {
+                    st = std::make_unique<StmtHandle>();
+                    SQLAllocHandle(SQL_HANDLE_STMT, destination, &st->h);
+                    if (!prepare(st->h, (*insertFor)(k))) return r;
+                }
+                h = st->h;
+                rows = k;
+            } else {
+                SQLSetStmtAttr(h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(k), 0);
+            }
+            for (size_t row = 0; row < rows; ++row)
+                for (size_t c = 0; c < cols.size(); ++c)
+                    SQLBindParameter(h, static_cast<SQLUSMALLINT>(row * cols.size() + c + 1), SQL_PARAM_INPUT,
+                                     cols[c].cType, cols[c].sqlType, cols[c].columnSize, 0,
+                                     data[c].data() + (first + row) * cols[c].width, cols[c].width,
+                                     ind[c].data() + first + row);
+            rc = SQLExecute(h);
             if (!SQL_SUCCEEDED(rc)) {
-                r.error = diagText(SQL_HANDLE_STMT, ins.h, "insert");
+                r.error = diagText(SQL_HANDLE_STMT, h, "insert");
                 return r;
             }
             r.rows += static_cast<long>(k);
@@ -86,6 +105,19 @@ CopyResult minimalCopy(SQLHDBC source, SQLHDBC destination, const std::string& s
     }
     r.ok = true;
     return r;
+}
+
+} // namespace
+
+CopyResult minimalCopy(SQLHDBC source, SQLHDBC destination, const std::string& selectSql, const std::string& insertSql,
+                       const std::vector<CopyColumn>& cols, size_t rowset, size_t commitEvery) {
+    return copy(source, destination, selectSql, insertSql, nullptr, cols, rowset, commitEvery);
+}
+
+CopyResult minimalCopyManyRows(SQLHDBC source, SQLHDBC destination, const std::string& selectSql,
+                               const std::function<std::string(size_t rows)>& insertFor,
+                               const std::vector<CopyColumn>& cols, size_t rowset, size_t commitEvery) {
+    return copy(source, destination, selectSql, {}, &insertFor, cols, rowset, commitEvery);
 }
 
 long peakMemoryKb() {

@@ -5,6 +5,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ struct CopyResult {
 // The destination is in manual-commit mode.
 CopyResult minimalCopy(SQLHDBC source, SQLHDBC destination, const std::string& selectSql, const std::string& insertSql,
                        const std::vector<CopyColumn>& cols, size_t rowset, size_t commitEvery);
+
+// The same with many rows per INSERT statement: insertFor(n) is the statement for n rows (n groups
+// of one '?' per column, row after row); each block of the commit interval goes as one statement.
+CopyResult minimalCopyManyRows(SQLHDBC source, SQLHDBC destination, const std::string& selectSql,
+                               const std::function<std::string(size_t rows)>& insertFor,
+                               const std::vector<CopyColumn>& cols, size_t rowset, size_t commitEvery);
 
 // Peak resident memory of this process (VmHWM) in kB; 0 when it cannot be read.
 long peakMemoryKb();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The pipeline benchmark on data sources of its own: a temporary folder with an odbc.ini, SQLite files
 # for the state (STATE_LITE) and the intermediate database (T4RXport), and a throw-away PostgreSQL
-# server (STATE_PG, with UseDeclareFetch so that the driver streams the result).
+# server (STATE_PG). The drivers stream a result only with StepAPI=1 (SQLite) and UseDeclareFetch=1
+# (PostgreSQL); otherwise they hold it whole in memory.
 #   bench/run.sh [rows]        rows of the speed run (default 100000); memory is measured at 100000
 #                              and 1000000 rows. BUILD names the build folder (default build).
 set -euo pipefail
@@ -22,11 +23,13 @@ cat > "$tmp/odbc.ini" <<INI
 Driver=SQLite3
 Database=$tmp/T4RXport.db
 Timeout=5000
+StepAPI=1
 
 [STATE_LITE]
 Driver=SQLite3
 Database=$tmp/STATE_LITE.db
 Timeout=5000
+StepAPI=1
 
 [STATE_PG]
 Driver=PostgreSQL ANSI
