@@ -167,6 +167,23 @@ TEST(DefinitionFormat, BlanksBetweenRetrievalItemsCarryNoMeaning) {
     EXPECT_EQ(writeDefinition(b), writeDefinition(a));
 }
 
+TEST(DefinitionFormat, ShortAndLongFormsReadAsTheSameSelection) {
+    std::string longForm = kSchcat;
+    replaceOnce(longForm, "PBSELECT(TABLE(NAME=~\"korel_schcat~\") COLUMN(", "PBSELECT( VERSION(400) TABLE(NAME=~\"korel_schcat~\" ) COLUMN(");
+    for (const char* col : {"schcat_desc", "schcat_parent", "predefined"})
+        replaceOnce(longForm, std::string(")COLUMN(NAME=~\"korel_schcat.") + col, std::string(") COLUMN(NAME=~\"korel_schcat.") + col);
+    replaceOnce(longForm, "predefined~\"))\")", "predefined~\")) \")");
+    Definition s = read(kSchcat), l = read(longForm);
+    EXPECT_FALSE(s.retrieval.longForm);
+    EXPECT_TRUE(l.retrieval.longForm);
+    EXPECT_TRUE(l.retrieval.endBlank);
+    EXPECT_EQ(l.retrieval.table, s.retrieval.table);
+    EXPECT_EQ(l.retrieval.columns, s.retrieval.columns);
+    EXPECT_TRUE(l.retrieval.where.empty());
+    EXPECT_TRUE(l.retrieval.args.empty());
+    EXPECT_EQ(writeDefinition(l), longForm);
+}
+
 TEST(DefinitionFormat, TildeEscapesAtBothLevelsAndComputedColumnRoundTrip) {
     Definition d = read(around(kCwsnRetrieve, 5));
     // A value holding a quote and a tilde, and a computed column in place of the last column.
