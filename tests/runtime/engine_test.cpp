@@ -307,6 +307,42 @@ TEST_P(EngineTest, FailuresReturnTheirCodes) {
     EXPECT_EQ(count(*dst, "KOREL_SCHOOL"), 1);
 }
 
+TEST_P(EngineTest, WithoutAUniqueKeyEachRowIsUpdatedByKeyOrInserted) {
+    testdb::exec(*dst, "DROP TABLE KOREL_SCHOOL;\n" + std::string("CREATE TABLE KOREL_SCHOOL (schcd VARCHAR(11) NOT NULL, "
+                       "ac_year VARCHAR(7) NOT NULL, schname VARCHAR(35) NOT NULL, n NUMERIC(4,0) NOT NULL, "
+                       "CHECK (n < 1000));\n"));
+    fill(schoolRow(1, "2009-10", "A", 1) + schoolRow(2, "2009-10", "B", 5000) + schoolRow(3, "2009-10", "C", 3));
+    Pipeline p;
+    ASSERT_EQ(p.run(def, *src, *dst, errors, {Value("2009-10"), Value()}), kOk) << p.lastError;
+    testdb::exec(*src, "UPDATE KOREL_SCHOOL SET schname = 'C2' WHERE n = 3");
+    ASSERT_EQ(p.run(def, *src, *dst, errors, {Value("2009-10"), Value()}), kOk) << p.lastError;
+    EXPECT_EQ(p.RowsWritten, 2);
+    EXPECT_EQ(p.RowsInError, 1);
+    auto rows = destinationRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][2], "A");
+    EXPECT_EQ(rows[1][2], "C2");
+}
+
+TEST_P(EngineTest, DatesAreCopiedAsDates) {
+    bool exporting = GetParam().direction == Direction::Export;
+    testdb::exec(state, "CREATE TABLE KOREL_TEACHER (SCHCD CHAR(11) NOT NULL, DOB DATE, PRIMARY KEY (SCHCD));\n"
+                        "INSERT INTO KOREL_TEACHER VALUES ('28010000001', NULL);\n");
+    testdb::exec(inter, "CREATE TABLE korel_teacher (schcd varchar(11) NOT NULL, dob timestamp, PRIMARY KEY (schcd));\n"
+                        "INSERT INTO korel_teacher VALUES ('28010000001', NULL);\n");
+    testdb::exec(*src, "UPDATE KOREL_TEACHER SET DOB = '1980-05-17'");
+    Definition d = makeDefinition(exporting ? "KOREL_TEACHER" : "korel_teacher", exporting ? "korel_teacher" : "KOREL_TEACHER",
+                                  {{"schcd", true, 11, true, false}});
+    d.source.push_back({"datetime", exporting ? "DOB" : "dob", exporting ? "DATE" : "timestamp", false, true, {}, {}});
+    d.destination.push_back({"datetime", exporting ? "dob" : "DOB", exporting ? "timestamp" : "DATE", false, true, {}, {}});
+    d.retrieval.columns.push_back(d.retrieval.table + ".dob");
+    Pipeline p;
+    ASSERT_EQ(p.run(d, *src, *dst, errors, {}), kOk) << p.lastError;
+    auto rows = query(*dst, "SELECT dob FROM KOREL_TEACHER");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].substr(0, 10), "1980-05-17");
+}
+
 TEST_P(EngineTest, StartFindsTheStoredDefinitionWhateverTheCase) {
     fill(schoolRow(1, "2009-10", "A", 1));
     auto lib = std::make_shared<rt::Library>("t4rxpp2k");
