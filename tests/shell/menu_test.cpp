@@ -181,6 +181,19 @@ TEST_F(Menu, ExitAnsweredNoChangesNothingAndYesEndsTheApplication) {
     EXPECT_FALSE(app::globals().tran_orcl->connected());
 }
 
+TEST_F(Menu, ShowLogOpensTheViewerBesideTheFrameWhichAsksForAFile) {
+    rt::LibraryList::instance().clear();
+    rt::LibraryList::instance().append(mainLib);
+    dlg.files = {"/no/such/Xport_Demo.Txt"};
+    action("m_showlog")->trigger();
+    QWidget* viewer = window("w_viewlog");
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->windowTitle(), "View Log File /no/such/Xport_Demo.Txt");
+    EXPECT_EQ(viewer->parentWidget(), frame) << "the viewer belongs to the frame";
+    EXPECT_FALSE(viewer->isModal());
+    EXPECT_TRUE(dlg.files.empty()) << "the file dialog came first";
+}
+
 TEST_F(Menu, ClosingTheFrameAsksNothing) {
     frame->close();
     EXPECT_TRUE(dlg.boxes.empty());
