@@ -10,6 +10,7 @@
 #include "recording_console.h"
 #include "runtime/dialogs.h"
 #include "runtime/library.h"
+#include "runtime/pipeline/definition.h"
 #include "support/testdb.h"
 #include "transfers/tabled/register.h"
 #include "transfers/tabled/table_transfer.h"
@@ -241,6 +242,63 @@ TEST_F(TableTransferTest, ShutdownEndsTheRunWithoutAMessageUnlessItCannotStart) 
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_NE(dialogs.boxes[0].text.find("ShutDown.Exe -s could not be started."), std::string::npos);
     EXPECT_TRUE(console.enabled["ddlb_blk"]);
+}
+
+// A probe under the name of entry 1: copies the rows whose CASTEID is the caste id given, or 9 when
+// the caste id is null.
+std::string casteProbe(const std::string& name, bool isExport) {
+    rt::pipe::Definition d;
+    d.name = name;
+    d.sourceConnect = isExport ? "Oracle86" : "T4rxport";
+    d.destinationConnect = isExport ? "T4rxport" : "Oracle86";
+    d.sourceTable = isExport ? "KOREL_CASTEPROBE" : "korel_casteprobe";
+    d.destinationTable = d.keyname = isExport ? "korel_casteprobe" : "KOREL_CASTEPROBE";
+    d.source = {{"decimal", "id", "NUMBER(2,0)", true, false, {}, {}},
+                {"decimal", "casteid", "NUMBER(2,0)", false, true, {}, {}}};
+    d.destination = {{"decimal", "id", "numeric(2,0)", true, false, "0", {}},
+                     {"decimal", "casteid", "numeric(2,0)", false, true, {}, {}}};
+    d.retrieval.table = "korel_casteprobe";
+    d.retrieval.columns = {"korel_casteprobe.id", "korel_casteprobe.casteid"};
+    d.retrieval.where = {{"\"KOREL_CASTEPROBE\".\"CASTEID\"", "=", "Nvl( :TCasteId, 9 )", nullptr, ""}};
+    d.arguments = {{"TYear", "String"}, {"TDistCd", "String"}, {"TCasteId", "Number"}};
+    d.retrieval.args = {{"TYear", "string"}, {"TDistCd", "string"}, {"TCasteId", "number"}};
+    return rt::pipe::writeDefinition(d);
+}
+
+// The export gives its tables a null caste id, the import the caste id 0.
+TEST_F(TableTransferTest, TablesReceiveANullCasteIdInTheExportAndZeroInTheImport) {
+    struct Case {
+        const tabled::Direction& dir;
+        const char* name;
+        std::string copiedId;
+    } cases[] = {{tabled::exportDirection(), "p_zup_district_Codes_todb_m_2k6", "2"},
+                 {tabled::importDirection(), "p_zup_district_Codes_Fromdb_m_2k6", "1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::Transaction x;
+        testdb::connectIntermediate(x);
+        rt::Transaction& from = c.dir.isExport ? orcl : x;
+        rt::Transaction& to = c.dir.isExport ? x : orcl;
+        testdb::exec(from, "DROP TABLE IF EXISTS korel_casteprobe;\n"
+                           "CREATE TABLE korel_casteprobe (id NUMERIC(2,0) PRIMARY KEY, casteid NUMERIC(2,0));\n"
+                           "INSERT INTO korel_casteprobe VALUES (1, 0);\n"
+                           "INSERT INTO korel_casteprobe VALUES (2, 9);\n");
+        testdb::exec(to, "DROP TABLE IF EXISTS korel_casteprobe;\n"
+                         "CREATE TABLE korel_casteprobe (id NUMERIC(2,0) PRIMARY KEY, casteid NUMERIC(2,0));\n");
+        rt::LibraryList::instance().clear();
+        auto lib = std::make_shared<rt::Library>("probe");
+        lib->addDefinition(c.name, casteProbe(c.name, c.dir.isExport));
+        rt::LibraryList::instance().append(lib);
+
+        console = RecordingConsole{};
+        console.orcl = &orcl;
+        run(c.dir);
+        EXPECT_EQ(console.log[1], "District Info.\tRead : 1\tWritten : 1");
+        std::vector<rt::Value> into;
+        to.selectInto("SELECT id FROM korel_casteprobe", {}, into);
+        ASSERT_EQ(to.SQLCode, 0) << to.SQLErrText;
+        EXPECT_EQ(into[0].text(), c.copiedId);
+    }
 }
 
 } // namespace
