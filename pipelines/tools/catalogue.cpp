@@ -87,8 +87,11 @@ bool parseCatalogue(std::string_view text, std::vector<CatalogueEntry>& out, std
         else if (k == "form") {
             if (v != "short") return fail("expected 'form short'");
             e.shortForm = true;
-        } else if (k == "columns") e.columns = std::stoul(v);
-        else if (k == "type") {
+        } else if (k == "columns") {
+            if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos)
+                return fail("expected 'columns <number>'");
+            e.columns = std::stoul(v);
+        } else if (k == "type") {
             size_t s = v.find(' ');
             if (s == std::string::npos) return fail("expected 'type <column> <type>'");
             e.types[v.substr(0, s)] = trim(v.substr(s + 1));
