@@ -75,7 +75,10 @@ bool TableTransfer::connect() {
     x.connect();
     if (x.SQLCode != 0) {
         console_.setText("st_mess", "Destination connection failed");
-        rt::messageBox(console_.titleText(), std::string(dir_.connectFailure) + "\n\n" + x.SQLErrText);
+        // The fixed message, then the driver's own words on why.
+        std::string text(dir_.connectFailure);
+        if (!x.SQLErrText.empty()) text += "\n\n" + x.SQLErrText;
+        rt::messageBox(console_.titleText(), text);
         return false;
     }
     source_ = dir_.isExport ? &console_.tranOrcl() : &x;
