@@ -10,8 +10,13 @@
 //   cluster CluCd 10 = block + 4; village VilCd 9 = block + 3; habitation HabCd 11 = village + 2;
 //   school SchCd 11 = village + 2; city, municipality, constituency (7) = district + 3.
 // The yearly tables hold rows for every school (or habitation, or district) and every year given,
-// one per combination of the further key columns; code tables carry INITYEAR no later than the
-// first year; a few rows hold nulls in nullable columns (KEYVAR.SCHSTATUS among them).
+// one per combination of the further key columns: ITEMIDGROUP, ITEMID, MEDIUM, CODEID and the like
+// 1-2, CASTEID 1-3 (in ENRAGEBYCASTE 0-3, 0 being all castes, with AGEID 5-6), SLNO 1-3, TCHCAT_ID
+// 1-2, VARID 1-4 (KOREL_SUPPVAR: VISIBLE_YN 1 for VARID 1 and 3, 2 for 2 and 4). The district
+// population table's 11-character DISTCD is the district code followed by seven zeros; BVHCODE is a
+// habitation code. Lookup tables hold a few rows each. Code tables carry INITYEAR no later than the
+// first year. A few rows hold nulls in nullable columns (KEYVAR.SCHSTATUS among them); codes and
+// names of places are never null. Districts: one per thousand schools, at least two.
 #include <map>
 #include <string>
 #include <string_view>
