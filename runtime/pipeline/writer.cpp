@@ -14,6 +14,20 @@ std::string join(const std::vector<std::string>& items, const std::string& sep) 
     return out;
 }
 
+// Whether a failure concerns the rows written (a constraint, a value the column cannot take) rather
+// than the destination as a whole.
+bool refusesRows(const odbc::Diag& d, Target t) {
+    if (t == Target::SQLite) {
+        switch (d.firstNative() & 0xff) { // SQLITE_TOOBIG, SQLITE_CONSTRAINT, SQLITE_MISMATCH, SQLITE_RANGE
+        case 18: case 19: case 20: case 25: return true;
+        default: return false;
+        }
+    }
+    std::string state = d.firstState();
+    if (state.rfind("22", 0) == 0 || state.rfind("23", 0) == 0) return true; // data exception, integrity
+    return t != Target::PostgreSQL && (state.empty() || state == "HY000");
+}
+
 } // namespace
 
 Writer::Writer(Transaction& destination, const Definition& d, RowSet& rows) : dst_(destination), def_(d), rows_(rows) {}
@@ -54,6 +68,8 @@ bool Writer::probe(const std::string& sql, std::string& message) {
     dst_.execute(sql);
     if (dst_.SQLCode == 0) return savepoint("RELEASE SAVEPOINT", message);
     message = dst_.SQLErrText;
+    probeState_ = dst_.SQLState;
+    probeNative_ = dst_.SQLDBCode;
     std::string ignored;
     savepoint("ROLLBACK TO SAVEPOINT", ignored) && savepoint("RELEASE SAVEPOINT", ignored);
     return false;
@@ -102,11 +118,18 @@ int Writer::open(std::string& message) {
     // The array form needs a unique key on the key columns; a no-row INSERT ... SELECT shows whether
     // the table has one without touching it.
     mode_ = Mode::RowByRow;
-    if ((t == Target::SQLite || t == Target::PostgreSQL) &&
-        probe("INSERT INTO " + table + " (" + join(cols, ", ") + ") SELECT " + join(cols, ", ") + " FROM " + table +
-                  " WHERE 1 = 0" + conflict,
-              why))
-        mode_ = Mode::Array;
+    if (t == Target::SQLite || t == Target::PostgreSQL) {
+        if (probe("INSERT INTO " + table + " (" + join(cols, ", ") + ") SELECT " + join(cols, ", ") + " FROM " +
+                      table + " WHERE 1 = 0" + conflict,
+                  why))
+            mode_ = Mode::Array;
+        // Only a missing unique key (SQLITE_ERROR, or PostgreSQL's 42P10) leaves the row-by-row way;
+        // a locked or read-only destination fails here.
+        else if (t == Target::SQLite ? (probeNative_ & 0xff) != 1 : probeState_ != "42P10") {
+            message = "Writing " + def_.destinationTable + " failed: " + why;
+            return kDestinationSqlError;
+        }
+    }
 
     std::vector<std::string> marks(cols.size(), "?");
     values_ = "INSERT INTO " + table + " (" + join(cols, ", ") + ") VALUES ";
@@ -150,7 +173,11 @@ bool Writer::execute(Statement& s, size_t first, size_t count, SQLULEN& processe
     rowCount_ = 0;
     if (rc == SQL_NO_DATA) rowCount_ = 0;
     else if (ok) SQLRowCount(h, &rowCount_);
-    else reason = s.stmt.diag(rc, "SQLExecute").text();
+    else {
+        odbc::Diag d = s.stmt.diag(rc, "SQLExecute");
+        reason = d.text();
+        rowProblem_ = refusesRows(d, dst_.target());
+    }
     SQLFreeStmt(h, SQL_CLOSE);
     return ok;
 }
@@ -161,7 +188,10 @@ bool Writer::executeMany(size_t first, size_t count, std::string& reason) {
         std::string sql = values_;
         for (size_t r = 0; r < count; ++r) sql += (r ? ", " : "") + marks_;
         Statement s;
-        if (!prepare(s, sql + conflict_, upsert_.params, reason)) return false;
+        if (!prepare(s, sql + conflict_, upsert_.params, reason)) {
+            rowProblem_ = false;
+            return false;
+        }
         s.rows = count;
         it = many_.emplace(count, std::move(s)).first;
     }
@@ -185,9 +215,14 @@ Writer::Result Writer::writeBlock(size_t first, size_t count, size_t& written, c
                                   std::string& message) {
     if (dst_.target() != Target::SQLite) return writeHalves(first, count, written, onRefused, message);
     std::string reason;
+    rowProblem_ = true;
     if (executeMany(first, count, reason)) {
         written += count;
         return Result::Done;
+    }
+    if (!rowProblem_) {
+        message = reason;
+        return Result::Failed;
     }
     return writeLite(first, count, written, onRefused, message);
 }
@@ -206,6 +241,10 @@ Writer::Result Writer::writeLite(size_t first, size_t count, size_t& written, co
         // The driver stops at the refused row: the rows before it are written.
         size_t done = std::min<size_t>(processed, n - 1);
         written += done;
+        if (!rowProblem_) {
+            message = reason;
+            return Result::Failed;
+        }
         if (!onRefused(pos + done, reason)) return Result::Stopped;
         pos += done + 1;
     }
@@ -216,6 +255,7 @@ Writer::Result Writer::writeHalves(size_t first, size_t count, size_t& written, 
                                    std::string& message) {
     if (!savepoint("SAVEPOINT", message)) return Result::Failed;
     std::string reason;
+    rowProblem_ = true;
     if (executeMany(first, count, reason)) {
         if (!savepoint("RELEASE SAVEPOINT", message)) return Result::Failed;
         written += count;
@@ -223,6 +263,10 @@ Writer::Result Writer::writeHalves(size_t first, size_t count, size_t& written, 
     }
     if (!savepoint("ROLLBACK TO SAVEPOINT", message) || !savepoint("RELEASE SAVEPOINT", message))
         return Result::Failed;
+    if (!rowProblem_) {
+        message = reason;
+        return Result::Failed;
+    }
     if (count == 1) return onRefused(first, reason) ? Result::Done : Result::Stopped;
     size_t half = count / 2;
     Result r = writeHalves(first, half, written, onRefused, message);
@@ -245,6 +289,10 @@ Writer::Result Writer::writeRows(size_t first, size_t count, size_t& written, co
         }
         if (!savepoint("ROLLBACK TO SAVEPOINT", message) || !savepoint("RELEASE SAVEPOINT", message))
             return Result::Failed;
+        if (!rowProblem_) {
+            message = reason;
+            return Result::Failed;
+        }
         if (!onRefused(r, reason)) return Result::Stopped;
     }
     return Result::Done;

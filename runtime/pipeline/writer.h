@@ -12,6 +12,8 @@
 //    split in halves until each refused row stands alone; the driver names no row.
 //  - other databases, or a table without a unique key the statement can use: each row is updated
 //    by key and inserted when no row was updated.
+// A failure that concerns no row (locked, full or read-only database, lost connection) ends the
+// block as a failure of the destination instead of refusing row after row.
 // No row is written twice and none is both written and refused.
 #include <functional>
 #include <map>
@@ -32,7 +34,8 @@ public:
 
     Writer(Transaction& destination, const Definition& d, RowSet& rows);
 
-    // Prepares the statements. Returns kOk, kTableDoesNotExist or kColumnMismatch (message says why).
+    // Prepares the statements. Returns kOk, kTableDoesNotExist, kColumnMismatch or kDestinationSqlError
+    // (message says why).
     int open(std::string& message);
     // Writes rows [first, first + count) of the row set; written grows by the rows stored.
     // Failed: the destination failed as a whole (message holds the database's words).
@@ -73,6 +76,9 @@ private:
     odbc::Stmt control_; // SAVEPOINT / RELEASE / ROLLBACK TO
     SQLLEN rowCount_ = 0; // rows touched by the last execute
     bool fresh_ = true;   // no statement has run in the destination's current transaction
+    std::string probeState_; // SQLSTATE and native code of the last probe that failed
+    long probeNative_ = 0;
+    bool rowProblem_ = false; // the last failure concerned the rows, not the destination as a whole
 };
 
 } // namespace rt::pipe

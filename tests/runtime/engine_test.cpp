@@ -343,6 +343,21 @@ TEST_P(EngineTest, DatesAreCopiedAsDates) {
     EXPECT_EQ(rows[0][0].substr(0, 10), "1980-05-17");
 }
 
+TEST_P(EngineTest, ALockedDestinationFailsAsAWholeNotRowByRow) {
+    if (GetParam().direction != Direction::Export || GetParam().state.label != "sqlite")
+        GTEST_SKIP() << "one SQLite destination shows it";
+    fill(schoolRow(1, "2009-10", "A", 1) + schoolRow(2, "2009-10", "B", 2));
+    rt::Transaction other; // holds the write lock of the intermediate database
+    testdb::connectIntermediate(other);
+    other.execute("INSERT INTO KOREL_SCHOOL VALUES ('28990000001', '2009-10', 'X', 9)");
+    ASSERT_EQ(other.SQLCode, 0) << other.SQLErrText;
+    Pipeline p;
+    EXPECT_EQ(p.run(def, *src, *dst, errors, {Value("2009-10"), Value()}), kDestinationSqlError);
+    EXPECT_NE(p.lastError.find("locked"), std::string::npos) << p.lastError;
+    EXPECT_EQ(p.RowsWritten, 0);
+    EXPECT_EQ(p.RowsInError, 0);
+}
+
 TEST_P(EngineTest, StartFindsTheStoredDefinitionWhateverTheCase) {
     fill(schoolRow(1, "2009-10", "A", 1));
     auto lib = std::make_shared<rt::Library>("t4rxpp2k");
