@@ -2,10 +2,12 @@
 // (the SQLite data source STATE_LITE or the PostgreSQL data source STATE_PG) into the intermediate
 // database (T4RXport), through the engine and through the minimal copy, over the same data sources.
 //   bench_pipeline fill <lite|pg> <rows>   builds the state's KOREL_ENROLMENT with that many rows
-//   bench_pipeline speed <lite|pg>...      copies through both, prints rows/s and the ratio
+//   bench_pipeline speed <lite|pg>...      copies through both, prints rows/s and the ratio (best of
+//                                          T4RX_BENCH_ROUNDS rounds, default 3)
 //   bench_pipeline memory <lite|pg>        copies through the engine only, prints its peak memory
 // The data sources come from ODBCINI (bench/run.sh writes one); the PostgreSQL login from
 // T4RX_PG_USER and T4RX_PG_PASSWORD.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -202,17 +204,22 @@ double minimal(rt::Transaction& src, rt::Transaction& dst, bool manyRows, long& 
 }
 
 int speed(const std::vector<std::string>& sources) {
+    int rounds = std::max(1, std::atoi(env("T4RX_BENCH_ROUNDS").empty() ? "3" : env("T4RX_BENCH_ROUNDS").c_str()));
     for (const std::string& which : sources) {
         rt::Transaction src, dst;
         if (!connect(src, which) || !connect(dst, "inter")) return 1;
+        // The best of a few rounds, the three copies taking turns: the machine is shared.
         long aRows = 0, mRows = 0, eRows = 0;
-        if (!freshDestination(dst)) return 1;
-        double a = minimal(src, dst, false, aRows);
-        if (!freshDestination(dst)) return 1;
-        double m = minimal(src, dst, true, mRows);
-        if (!freshDestination(dst)) return 1;
-        double e = engineCopy(src, dst, eRows);
-        if (a < 0 || m < 0 || e < 0) return 1;
+        double a = 0, m = 0, e = 0;
+        for (int round = 0; round < rounds; ++round) {
+            double ra, rm, re;
+            if (!freshDestination(dst) || (ra = minimal(src, dst, false, aRows)) < 0) return 1;
+            if (!freshDestination(dst) || (rm = minimal(src, dst, true, mRows)) < 0) return 1;
+            if (!freshDestination(dst) || (re = engineCopy(src, dst, eRows)) < 0) return 1;
+            a = std::max(a, ra);
+            m = std::max(m, rm);
+            e = std::max(e, re);
+        }
         std::printf("%-4s rows %ld  minimal copy: parameter array %6.0f rows/s, %zu rows per statement %6.0f rows/s"
                     "  engine %6.0f rows/s  engine/minimal %.2f and %.2f\n",
                     which.c_str(), eRows, a, static_cast<size_t>(kCommit), m, e, e / a, e / m);

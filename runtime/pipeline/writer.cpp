@@ -24,7 +24,8 @@ bool refusesRows(const odbc::Diag& d, Target t) {
         }
     }
     std::string state = d.firstState();
-    if (state.rfind("22", 0) == 0 || state.rfind("23", 0) == 0) return true; // data exception, integrity
+    // data exception, integrity, and a key given twice in one statement (cardinality)
+    if (state.rfind("21", 0) == 0 || state.rfind("22", 0) == 0 || state.rfind("23", 0) == 0) return true;
     return t != Target::PostgreSQL && (state.empty() || state == "HY000");
 }
 

@@ -197,6 +197,19 @@ TEST_P(EngineTest, CopyingByKeyTwiceLeavesOneRowPerKeyWithTheNewerValues) {
     EXPECT_EQ(rows[1], (std::vector<std::string>{"28020000001", "2009-10", "A", "1"}));
 }
 
+TEST_P(EngineTest, AKeyReadTwiceInOneBlockKeepsTheLaterRow) {
+    testdb::exec(*src, "DROP TABLE KOREL_SCHOOL;\nCREATE TABLE KOREL_SCHOOL (schcd VARCHAR(11) NOT NULL, "
+                       "ac_year VARCHAR(7) NOT NULL, schname VARCHAR(35), n NUMERIC(6,0));\n");
+    fill(schoolRow(1, "2009-10", "A", 1) + schoolRow(2, "2009-10", "B", 2) + schoolRow(1, "2009-10", "A2", 3));
+    Pipeline p;
+    ASSERT_EQ(p.run(def, *src, *dst, errors, {Value("2009-10"), Value()}), kOk) << p.lastError;
+    EXPECT_EQ(p.RowsRead, 3);
+    EXPECT_EQ(p.RowsInError, 0);
+    auto rows = destinationRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"28020000001", "2009-10", "A2", "3"}));
+}
+
 TEST_P(EngineTest, NullIntoAColumnThatTakesNoneGetsItsInitialValue) {
     fill(schoolRow(1, "2009-10", nullptr, -1));
     Pipeline p;
