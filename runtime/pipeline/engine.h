@@ -41,7 +41,8 @@ enum StartCode : int {
     kColumnMismatch = -7,        // the retrieval does not yield the SOURCE columns, or the destination
                                  // table lacks a DESTINATION column
     kSourceSqlError = -8,        // the retrieval failed on the source (prepare, execute or fetch)
-    kDestinationSqlError = -9,   // the destination failed as a whole (prepare, savepoint, commit)
+    kDestinationSqlError = -9,   // the destination failed as a whole (prepare, savepoint, commit; a
+                                 // locked, full or read-only database; a lost connection)
     kTooManyErrors = -10,        // rows in error exceeded the allowance
     kBadTableSyntax = -12,       // the definition's text could not be read
     kKeyRequired = -13,          // the destination marks no key
