@@ -4,12 +4,20 @@
 #include "console/register.h"
 #include "runtime/library.h"
 #include "shell/register.h"
+#include "refresh/register.h"
+#include "transfers/school_export/register.h"
+#include "transfers/school_import/register.h"
 #include "transfers/tabled/register.h"
+#include "transfers/village/register.h"
 
 extern "C" __attribute__((visibility("default"))) void t4rxprtm_register(rt::LibraryList& list) {
     auto lib = std::make_shared<rt::Library>("t4rxprtm");
     shell::registerObjects(*lib);
     console::registerObjects(*lib);
     tabled::registerObjects(*lib);
+    school_export::registerObjects(*lib);
+    school_import::registerObjects(*lib);
+    village::registerObjects(*lib);
+    refresh::registerObjects(*lib);
     list.append(lib);
 }

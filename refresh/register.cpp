@@ -1,0 +1,5 @@
+#include "register.h"
+
+namespace refresh {
+void registerObjects(rt::Library&) {}
+}

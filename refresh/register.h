@@ -1,0 +1,7 @@
+#pragma once
+#include "runtime/library.h"
+
+namespace refresh {
+// Puts the refresh window w_delete on the main library.
+void registerObjects(rt::Library& lib);
+}

@@ -1,0 +1,5 @@
+#include "register.h"
+
+namespace school_export {
+void registerObjects(rt::Library&) {}
+}

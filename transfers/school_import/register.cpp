@@ -1,0 +1,5 @@
+#include "register.h"
+
+namespace school_import {
+void registerObjects(rt::Library&) {}
+}

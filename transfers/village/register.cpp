@@ -1,0 +1,5 @@
+#include "register.h"
+
+namespace village {
+void registerObjects(rt::Library&) {}
+}

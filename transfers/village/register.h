@@ -1,0 +1,7 @@
+#pragma once
+#include "runtime/library.h"
+
+namespace village {
+// Registers this subsystem's transfer events of the console on the main library.
+void registerObjects(rt::Library& lib);
+}
