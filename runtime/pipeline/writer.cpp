@@ -110,7 +110,10 @@ int Writer::open(std::string& message) {
         message = "Table " + def_.destinationTable + " does not exist in the destination: " + why;
         return kTableDoesNotExist;
     }
-    if (!probe("SELECT " + join(cols, ", ") + " FROM " + table + " WHERE 1 = 0", why)) {
+    // Qualified names: SQLite reads an unknown "name" alone as a string.
+    std::vector<std::string> qualified;
+    for (const std::string& c : cols) qualified.push_back(table + "." + c);
+    if (!probe("SELECT " + join(qualified, ", ") + " FROM " + table + " WHERE 1 = 0", why)) {
         message = "The columns of " + def_.destinationTable + " do not match the definition: " + why;
         return kColumnMismatch;
     }

@@ -298,6 +298,14 @@ TEST_P(EngineTest, FailuresReturnTheirCodes) {
     }
     {
         Definition d = def;
+        d.destination[3].name = "nosuch";
+        EXPECT_EQ(p.run(d, *src, *dst, errors, {Value("2009-10"), Value()}), kColumnMismatch);
+        d = def;
+        d.retrieval.columns.pop_back();
+        EXPECT_EQ(p.run(d, *src, *dst, errors, {Value("2009-10"), Value()}), kColumnMismatch) << p.lastError;
+    }
+    {
+        Definition d = def;
         for (Column& c : d.destination) c.key = false;
         EXPECT_EQ(p.run(d, *src, *dst, errors, {Value("2009-10"), Value()}), kKeyRequired);
     }
