@@ -242,15 +242,29 @@ odbc::Diag readRow(const odbc::Stmt& st, std::vector<Value>& out) {
 
 } // namespace sqlio
 
-void Transaction::selectInto(std::string_view sql, const std::vector<Value>& in, std::vector<Value>& into) {
+odbc::Stmt Transaction::run(std::string_view sql, const std::vector<Value>& in, sqlio::BoundParams& keep) {
     odbc::Stmt st = prepare(sql);
-    if (!st) return;
-    sqlio::BoundParams keep;
+    if (!st) return {};
     odbc::Diag d = sqlio::bindParams(st, in, keep);
-    if (!d.ok()) return setOutcome(d);
+    if (!d.ok()) {
+        setOutcome(d);
+        return {};
+    }
     SQLRETURN rc = SQLExecute(st.get());
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) return setOutcome(st.diag(rc, "SQLExecute"));
-    rc = SQLFetch(st.get());
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+        setOutcome(st.diag(rc, "SQLExecute"));
+        return {};
+    }
+    setOk();
+    return st;
+}
+
+void Transaction::selectInto(std::string_view sql, const std::vector<Value>& in, std::vector<Value>& into) {
+    sqlio::BoundParams keep;
+    odbc::Stmt st = run(sql, in, keep);
+    if (!st) return;
+    SQLRETURN rc = SQLFetch(st.get());
+    odbc::Diag d;
     if (rc == SQL_NO_DATA) return setOk(100);
     if (!SQL_SUCCEEDED(rc)) return setOutcome(st.diag(rc, "SQLFetch"));
     std::vector<Value> row;
@@ -264,13 +278,9 @@ void Transaction::selectInto(std::string_view sql, const std::vector<Value>& in,
 }
 
 void Transaction::execute(std::string_view sql, const std::vector<Value>& in) {
-    odbc::Stmt st = prepare(sql);
-    if (!st) return;
     sqlio::BoundParams keep;
-    odbc::Diag d = sqlio::bindParams(st, in, keep);
-    if (!d.ok()) return setOutcome(d);
-    SQLRETURN rc = SQLExecute(st.get());
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) return setOutcome(st.diag(rc, "SQLExecute"));
+    odbc::Stmt st = run(sql, in, keep);
+    if (!st) return;
     SQLLEN n = 0;
     SQLRowCount(st.get(), &n);
     setOk();
@@ -314,15 +324,7 @@ void Transaction::rollback() {
 
 void Cursor::open(const std::vector<Value>& in) {
     close();
-    odbc::Stmt st = t_.prepare(sql_);
-    if (!st) return;
-    sqlio::BoundParams keep;
-    odbc::Diag d = sqlio::bindParams(st, in, keep);
-    if (!d.ok()) return t_.setOutcome(d);
-    SQLRETURN rc = SQLExecute(st.get());
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) return t_.setOutcome(st.diag(rc, "SQLExecute"));
-    stmt_ = std::move(st);
-    t_.setOk();
+    stmt_ = t_.run(sql_, in, keep_);
 }
 
 void Cursor::fetch(std::vector<Value>& into) {

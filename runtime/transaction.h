@@ -16,6 +16,19 @@ namespace rt {
 inline constexpr const char* kOracleDbms = "O72 ORACLE v7.2";
 inline constexpr const char* kOdbcDbms = "ODBC";
 
+// Binding of host values and reading of result columns, shared by the statements above.
+namespace sqlio {
+struct BoundParams {
+    std::vector<std::string> texts;
+    std::vector<long long> ints;
+    std::vector<double> reals;
+    std::vector<SQLLEN> ind;
+};
+odbc::Diag bindParams(const odbc::Stmt& st, const std::vector<Value>& in, BoundParams& keep);
+// Reads every column of the current row as Value (numbers as numbers, the rest as text).
+odbc::Diag readRow(const odbc::Stmt& st, std::vector<Value>& out);
+} // namespace sqlio
+
 class Transaction {
 public:
     Transaction() = default;
@@ -60,6 +73,9 @@ public:
     // Prepares a statement in the connection's dialect; returns an empty handle on failure
     // (the outcome then says why).
     odbc::Stmt prepare(std::string_view sql, std::vector<std::string>* hostNames = nullptr);
+    // Prepares, binds the host values and executes; an empty handle on failure (the outcome says why).
+    // keep holds the bound values and must live as long as the statement is read.
+    odbc::Stmt run(std::string_view sql, const std::vector<Value>& in, sqlio::BoundParams& keep);
 
 private:
     bool buildConnectString(std::string& out);
@@ -80,21 +96,10 @@ public:
 private:
     Transaction& t_;
     std::string sql_;
+    sqlio::BoundParams keep_; // the bound values, read while the cursor is fetched
     odbc::Stmt stmt_;
 };
 
-// Binding of host values and reading of result columns, shared by the statements above.
-namespace sqlio {
-struct BoundParams {
-    std::vector<std::string> texts;
-    std::vector<long long> ints;
-    std::vector<double> reals;
-    std::vector<SQLLEN> ind;
-};
-odbc::Diag bindParams(const odbc::Stmt& st, const std::vector<Value>& in, BoundParams& keep);
-// Reads every column of the current row as Value (numbers as numbers, the rest as text).
-odbc::Diag readRow(const odbc::Stmt& st, std::vector<Value>& out);
-} // namespace sqlio
 
 // Data source names compare without regard to case: the name as odbc.ini spells it, or the
 // name given when none matches.
