@@ -210,6 +210,22 @@ TEST_P(EngineTest, AKeyReadTwiceInOneBlockKeepsTheLaterRow) {
     EXPECT_EQ(rows[1], (std::vector<std::string>{"28020000001", "2009-10", "A2", "3"}));
 }
 
+TEST_P(EngineTest, ATextLongerThanItsColumnIsRefusedNotCut) {
+    fill(schoolRow(1, "2009-10", "ABCDEFGH", 1) + schoolRow(2, "2009-10", "ABC", 2));
+    Definition d = def;
+    d.source[2].dbtype = GetParam().direction == Direction::Export ? "CHAR(5)" : "varchar(5)";
+    d.destination[2].dbtype = GetParam().direction == Direction::Export ? "varchar(5)" : "CHAR(5)";
+    Pipeline p;
+    ASSERT_EQ(p.run(d, *src, *dst, errors, {Value("2009-10"), Value()}), kOk) << p.lastError;
+    EXPECT_EQ(p.RowsWritten, 1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors.rows[0][2], "ABCDE");
+    EXPECT_NE(errors.reasons[0].find("longer than 5"), std::string::npos) << errors.reasons[0];
+    auto rows = destinationRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][2], "ABC");
+}
+
 TEST_P(EngineTest, NullIntoAColumnThatTakesNoneGetsItsInitialValue) {
     fill(schoolRow(1, "2009-10", nullptr, -1));
     Pipeline p;
