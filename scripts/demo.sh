@@ -41,7 +41,7 @@ add_dsn() {
   if has_dsn "$1"; then
     echo "Data source $1 is already defined in $ini: left as it is"
   else
-    printf '\n[%s]\nDriver=SQLite3\nDatabase=%s\nTimeout=5000\n' "$1" "$2" >> "$ini"
+    printf '\n[%s]\nDriver=SQLite3\nDatabase=%s\nTimeout=5000\nStepAPI=1\n' "$1" "$2" >> "$ini"
     echo "Data source $1 added to $ini ($2)"
   fi
 }

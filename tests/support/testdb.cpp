@@ -52,7 +52,7 @@ bool pgAdmin(const std::string& sql) {
 void writeIni() {
     std::ofstream ini(dir + "/odbc.ini");
     auto lite = [&](const std::string& dsn) {
-        ini << "[" << dsn << "]\nDriver=SQLite3\nDatabase=" << dir << "/" << dsn << ".db\nTimeout=5000\n\n";
+        ini << "[" << dsn << "]\nDriver=SQLite3\nDatabase=" << dir << "/" << dsn << ".db\nTimeout=5000\nStepAPI=1\n\n";
     };
     lite("T4RXport");
     lite("STATE_LITE");
