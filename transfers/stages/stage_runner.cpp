@@ -1,0 +1,128 @@
+#include "stage_runner.h"
+
+#include <memory>
+
+#include "console/uo_pipe.h"
+#include "runtime/builtins.h"
+#include "runtime/dialogs.h"
+#include "runtime/value.h"
+
+namespace stages {
+namespace {
+
+using rt::Value;
+
+// A run's pipeline object lives as long as the program: destroying a uo_pipe shows "0" in the
+// counters, which would replace the totals the run leaves on show.
+rt::pipe::Pipeline* keepForever(std::unique_ptr<rt::pipe::Pipeline> pipe) {
+    static auto* kept = new std::vector<std::unique_ptr<rt::pipe::Pipeline>>;
+    kept->push_back(std::move(pipe));
+    return kept->back().get();
+}
+
+// Plain 32-bit additions, as the runtime's long adds.
+std::int32_t add32(std::int32_t a, long b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+} // namespace
+
+std::string countStatement(std::string_view table, std::string_view counted, bool yearly) {
+    std::string sql = "Select Count ( " + std::string(counted) + " ) From " + std::string(table);
+    if (yearly) sql += " Where Ac_Year = :gyear";
+    return sql;
+}
+
+std::optional<bool> newFormat(const console::ConsolePort& console) {
+    std::string item = rt::trim(console.text("ddlb_dcf"));
+    if (item.empty()) return std::nullopt;
+    return rt::toLong(item.substr(0, 1)) != 1;
+}
+
+StageRunner::StageRunner(const Transfer& transfer, console::ConsolePort& console)
+    : transfer_(transfer), console_(console) {}
+
+void StageRunner::run() {
+    failed_ = 0;
+    totRead_ = totWritten_ = totError_ = 0;
+    const std::string year = console_.gyear();
+    const std::string title = console_.titleText();
+    if (!transfer_.question.empty()) {
+        std::string text = std::string(transfer_.question) + "for year \"" + year + "\"?";
+        if (rt::messageBox("V A N U @ S - " + title, text, rt::Icon::Question, rt::Buttons::YesNo, 2) != 1) return;
+    }
+    console_.setText("st_mess", std::string(transfer_.connecting));
+    if (!connect()) return;
+
+    pipe_ = keepForever(std::make_unique<console::UoPipe>());
+    const long long tstart = rt::cpuMillis();
+    console_.setText("st_time", "0");
+    for (const Stage& s : transfer_.stages) runStage(s);
+    const long long tend = rt::cpuMillis();
+
+    // The difference of two 32-bit readings, in seconds with one decimal.
+    const auto elapsed = static_cast<std::int32_t>(tend - tstart);
+    console_.setText("st_time", rt::formatNumber(elapsed / 1000.0, "##0.0"));
+    console_.setText("st_read", std::to_string(totRead_));
+    console_.setText("st_written", std::to_string(totWritten_));
+    console_.setText("st_error", std::to_string(totError_));
+    if (transfer_.shutdownStep && console_.isChecked("cbx_shutdown")) {
+        rt::dialogs().run("ShutDown.Exe", 2); // whatever it returns, the run ends here
+        return;
+    }
+    rt::messageBox(title, std::string(transfer_.completion) + year + "'" + " completed.");
+    console_.setText("st_mess", "");
+}
+
+bool StageRunner::connect() {
+    // The object an earlier run left in xport_db is neither disconnected nor destroyed.
+    rt::Transaction& x = console_.newXportDb(rt::kOdbcDbms, std::string(transfer_.database),
+                                             "Connectstring='DSN=T4RXport'");
+    x.connect();
+    if (x.SQLCode != 0) {
+        console_.setText("st_mess", "Destination connection failed");
+        // The fixed words, then the driver's own reason when it gave one.
+        std::string text(transfer_.connectFailure);
+        if (!x.SQLErrText.empty()) text += "\n\n" + x.SQLErrText;
+        rt::messageBox(console_.titleText(), text);
+        return false;
+    }
+    source_ = transfer_.toIntermediate ? &console_.tranOrcl() : &x;
+    destination_ = transfer_.toIntermediate ? &x : &console_.tranOrcl();
+    return true;
+}
+
+std::string StageRunner::pipelineOf(const Stage& s) const {
+    if (!s.pipelineNewFormat.empty() && newFormat(console_).value_or(false)) return s.pipelineNewFormat;
+    return s.pipeline;
+}
+
+void StageRunner::runStage(const Stage& s) {
+    const std::string year = console_.gyear();
+    console_.setText("st_mess", s.status);
+
+    // The count only feeds st_tot; a count that fails leaves st_tot as it was and the stage goes on.
+    std::vector<Value> in;
+    if (s.count.find(":gyear") != std::string::npos) in.emplace_back(year);
+    std::vector<Value> into;
+    source_->selectInto(s.count, in, into);
+    if (source_->SQLCode == 0 && !into.empty()) console_.setText("st_tot", into[0].text());
+
+    pipe_->DataObject = pipelineOf(s);
+    console_.setText("st_pipe", pipe_->DataObject);
+    const auto istart =
+        static_cast<std::int16_t>(pipe_->Start(*source_, *destination_, console_.errorRows(), {Value(year)}));
+    if (istart != 1) {
+        ++failed_;
+        console_.pipeError(istart, pipe_->DataObject);
+        if (!s.errorLine.empty()) console_.addMessage(s.errorLine);
+        if (s.errorRowsCheck && console_.errorRows().size() > 0) console_.showErrorRows();
+    }
+    totRead_ = add32(totRead_, rt::toLong(console_.text("st_read")));
+    totWritten_ = add32(totWritten_, rt::toLong(console_.text("st_written")));
+    totError_ = add32(totError_, rt::toLong(console_.text("st_error")));
+}
+
+void runTransfer(const Transfer& transfer, console::ConsolePort& console) { StageRunner(transfer, console).run(); }
+
+} // namespace stages
