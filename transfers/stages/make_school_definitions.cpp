@@ -1,0 +1,57 @@
+#include "make_school_definitions.h"
+
+#include <string_view>
+#include <utility>
+
+#include "pipelines/tools/catalogue.h"
+#include "runtime/builtins.h"
+#include "school_tables.h"
+
+namespace stages {
+
+std::vector<std::pair<std::string_view, std::string_view>> schoolLayoutTexts();
+
+std::vector<schema::TableLayout> schoolLayouts(std::string& error) {
+    std::vector<schema::TableLayout> all;
+    for (const auto& [name, text] : schoolLayoutTexts()) {
+        std::vector<schema::TableLayout> some;
+        if (!schema::parseLayout(text, some, error)) {
+            error = std::string(name) + ": " + error;
+            return {};
+        }
+        all.insert(all.end(), some.begin(), some.end());
+    }
+    return all;
+}
+
+bool makeSchoolDefinitions(const std::vector<schema::TableLayout>& tables, std::vector<tabled::DerivedText>& out,
+                           std::string& error) {
+    out.clear();
+    for (const SchoolTable& t : kSchoolTables) {
+        std::string table = rt::lower(t.table);
+        pp2k::CatalogueEntry e;
+        e.name = schoolPipeline(t, "_todb_m");
+        e.table = table;
+        e.profile = "Oracle86";
+        if (t.codes) {
+            // The codes of the year, of every district.
+            e.family = "lookup";
+            e.extraArgs.push_back({"TYear", "String"});
+            e.extraWhere.push_back({"\"" + rt::upper(table) + "\".\"INITYEAR\"", "<=", ":TYear", {}, {}, {}});
+        } else {
+            e.family = "state"; // the rows of the year, of every district
+        }
+        rt::pipe::Definition exported;
+        if (!pp2k::buildDefinition(e, tables, exported, error)) return false;
+        const std::string text = rt::pipe::writeDefinition(exported);
+        out.push_back({schoolPipeline(t, "_todb_m"), text});
+        out.push_back({schoolPipeline(t, "_todb"), text});
+        std::vector<std::string> imports{schoolPipeline(t, "_fromdb_m")};
+        if (!t.codes) imports.push_back(schoolPipeline(t, "_fromdb"));
+        for (const std::string& name : imports)
+            out.push_back({name, rt::pipe::writeDefinition(tabled::reverseDefinition(exported, name))});
+    }
+    return true;
+}
+
+} // namespace stages
