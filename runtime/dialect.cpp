@@ -253,10 +253,23 @@ std::string rewriteSynonym(std::string_view s) {
     return "CREATE VIEW " + syn + " AS SELECT * FROM " + table;
 }
 
+// TRUNCATE TABLE t  ->  SQLite: DELETE FROM t (SQLite has no TRUNCATE; it empties the table the same way).
+std::string rewriteTruncate(std::string_view s, Target target) {
+    if (target != Target::SQLite) return {};
+    size_t i = skipBlanks(s, 0);
+    if (!startsWithWordAt(s, i, "truncate")) return {};
+    i = skipBlanks(s, i + 8);
+    if (!startsWithWordAt(s, i, "table")) return {};
+    size_t a = skipBlanks(s, i + 5), e = skipName(s, a);
+    if (e == a || !trimmed(s.substr(e)).empty()) return {};
+    return "DELETE FROM " + std::string(s.substr(a, e - a));
+}
+
 std::string rewriteDdl(std::string_view s, Target target) {
     if (target != Target::SQLite && target != Target::PostgreSQL) return std::string(s);
     std::string r = rewriteAlter(s, target);
     if (r.empty()) r = rewriteSynonym(s);
+    if (r.empty()) r = rewriteTruncate(s, target);
     return r.empty() ? std::string(s) : r;
 }
 } // namespace

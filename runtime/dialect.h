@@ -18,6 +18,7 @@ const char* targetName(Target t);
 //  - a "RowNum = 1" condition                        -> LIMIT 1 at the end (SQLite, PostgreSQL)
 //  - quoted upper-case identifiers "KOREL_X"         -> "korel_x" (PostgreSQL folds to lower case)
 //  - COALESCE( :host, '0' )                         -> COALESCE( :host, 0 ) (PostgreSQL: keeps it a number)
+//  - TRUNCATE TABLE t                               -> DELETE FROM t (SQLite)
 // Text inside single-quoted literals is never touched.
 std::string rewriteSql(std::string_view sql, Target target);
 

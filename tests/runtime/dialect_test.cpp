@@ -76,6 +76,10 @@ TEST(Dialect, RewritesTheDdlOfTheIntermediateDatabase) {
         {Target::SQLite, "Create Synonym S For T", "CREATE VIEW S AS SELECT * FROM T"},
         {Target::Oracle, " Create Public Synonym KOREL_X For KOREL_X", " Create Public Synonym KOREL_X For KOREL_X"},
         {Target::SQLite, "SELECT 'ALTER TABLE T ADD ( A, B )' FROM t", "SELECT 'ALTER TABLE T ADD ( A, B )' FROM t"},
+        {Target::SQLite, "Truncate Table Korel_District", "DELETE FROM Korel_District"},
+        {Target::SQLite, " TRUNCATE TABLE Korel_Population_2k6 ", "DELETE FROM Korel_Population_2k6"},
+        {Target::PostgreSQL, "Truncate Table Korel_District", "Truncate Table Korel_District"},
+        {Target::Oracle, "Truncate Table Korel_District", "Truncate Table Korel_District"},
     };
     for (const auto& c : cases) EXPECT_EQ(rt::rewriteSql(c.in, c.target), c.out) << c.in;
 }

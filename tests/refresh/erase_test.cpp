@@ -1,0 +1,132 @@
+// The erase of one district's year from the older Vanu2k_ tables, driven through the window.
+#include <QCheckBox>
+
+#include "fixture.h"
+#include "refresh/erase_data.h"
+#include "runtime/builtins.h"
+
+namespace {
+
+using rfx::RefreshTest;
+
+// The rows of a Vanu2k_ table: "SchCode/Ac_Year" for the yearly tables, the code otherwise.
+std::vector<std::string> rowsOf(const std::string& table, const std::string& column) {
+    bool yearly = column == "SchCode" && table != "Vanu2k_School";
+    return rfx::query(yearly ? "SELECT SchCode || '/' || Ac_Year FROM " + table + " ORDER BY 1"
+                             : "SELECT " + column + " FROM " + table + " ORDER BY 1");
+}
+
+std::vector<std::string> without(std::vector<std::string> rows, const std::vector<std::string>& gone) {
+    std::erase_if(rows, [&](const std::string& r) { return std::find(gone.begin(), gone.end(), r) != gone.end(); });
+    return rows;
+}
+
+class Erase : public RefreshTest {
+protected:
+    // Opens the window, chooses the district and year, ticks cbx_init as asked and answers Yes.
+    std::unique_ptr<refresh::w_delete> erase(const std::string& district, const std::string& year, bool init) {
+        auto w = open();
+        choose(*w, "ddlb_dist", district);
+        choose(*w, "ddlb_yr", year);
+        w->findChild<QCheckBox*>("cbx_init")->setChecked(init);
+        dlg.boxes.clear();
+        pressDelete(*w, {1});
+        return w;
+    }
+};
+
+TEST(EraseStatements, CompareTheDistrictCodeAndQuoteCodeAndYearAsLiterals) {
+    EXPECT_EQ(refresh::yearlyStatement("Master", "0901", "2010-11"),
+              "Delete From Vanu2k_Master Where Substr ( SchCode ,1 ,4 ) = '0901' And Ac_Year = '2010-11'");
+    EXPECT_EQ(refresh::yearlyStatement("EnrolAge2", "0'01", "2010'11"),
+              "Delete From Vanu2k_EnrolAge2 Where Substr ( SchCode ,1 ,4 ) = '0''01' And Ac_Year = '2010''11'");
+    std::vector<std::string> code = refresh::codeTableStatements("0'01");
+    ASSERT_EQ(code.size(), 11u);
+    EXPECT_EQ(code.front(), "Delete From Vanu2k_Block Where Substr ( BlkCd ,1 ,4 ) = '0''01'");
+    EXPECT_EQ(code[4], "Delete From Vanu2k_Panchayat Where Substr ( Pnchcd ,1 ,4 ) = '0''01'");
+    EXPECT_EQ(code.back(), "Delete From Vanu2k_VilMaster Where Substr ( VilCode ,1 ,4 ) = '0''01'");
+}
+
+TEST_F(Erase, RemovesExactlyTheDistrictsYearAndTheCodeTablesOnlyWhenTicked) {
+    for (bool init : {false, true}) {
+        SCOPED_TRACE(init ? "ticked" : "not ticked");
+        rfx::makeIntermediate();
+        std::map<std::string, long> before = rfx::rowCounts();
+        auto w = erase("0901 - East", "2010-11", init);
+        EXPECT_EQ(items(*w, "lb_msg"),
+                  std::vector<std::string>{"Data Successfully Deleted for Block '0901 - East' for year '2010-11'"});
+        EXPECT_EQ(text(*w, "st_mess"), "Deletion of data Complete.");
+        ASSERT_EQ(dlg.boxes.size(), 2u);
+        EXPECT_EQ(dlg.boxes[0].text, "Are you sure to delete data for District '0901 - East' ?");
+        EXPECT_EQ(dlg.boxes[1].title, "Delete Data");
+        EXPECT_EQ(dlg.boxes[1].text, "Deletion of data Complete.");
+        EXPECT_EQ(dlg.boxes[1].buttons, rt::Buttons::OK);
+        w.reset();
+
+        std::map<std::string, long> after = rfx::rowCounts();
+        for (const auto& [table, column] : rfx::vanu2kTables()) {
+            SCOPED_TRACE(table);
+            bool yearly = column == "SchCode" && table != "Vanu2k_School";
+            if (yearly)
+                EXPECT_EQ(rowsOf(table, column),
+                          without(rfx::kYearlyRows, {"09010100101/2010-11", "09010100102/2010-11"}));
+            else
+                EXPECT_EQ(rowsOf(table, column), init ? without(rfx::kCodeRows, {"090101", "090102"}) : rfx::kCodeRows);
+            after.erase(rt::lower(table));
+            before.erase(rt::lower(table));
+        }
+        EXPECT_EQ(after, before) << "no other table changed";
+    }
+}
+
+TEST_F(Erase, ACodeAndYearWithQuotesEraseTheirOwnRows) {
+    rfx::execIntermediate(R"(
+INSERT INTO korel_district ( distcd, distname, inityear, prlimit ) VALUES ( '1''01', 'Quote', '2000-01', 1 );
+INSERT INTO korel_keyvar ( schcd, ac_year, vilcd, distcd ) VALUES ( '1''010100101', '2010''11', '1''0101001', '1''01' );
+INSERT INTO Vanu2k_Master VALUES ( '1''010100101', '2010''11' );
+INSERT INTO Vanu2k_Block VALUES ( '1''0101' );
+)");
+    std::map<std::string, long> before = rfx::rowCounts();
+    auto w = erase("1'01 - Quote", "2010'11", true);
+    EXPECT_EQ(items(*w, "lb_msg"),
+              std::vector<std::string>{"Data Successfully Deleted for Block '1'01 - Quote' for year '2010'11'"});
+    w.reset();
+    std::map<std::string, long> after = rfx::rowCounts();
+    EXPECT_EQ(after["vanu2k_master"], before["vanu2k_master"] - 1);
+    EXPECT_EQ(after["vanu2k_block"], before["vanu2k_block"] - 1);
+    after["vanu2k_master"] = before["vanu2k_master"];
+    after["vanu2k_block"] = before["vanu2k_block"];
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(Erase, AFailingStatementIsListedTheRunGoesOnAndNothingChanges) {
+    rfx::execIntermediate("DROP TABLE Vanu2k_EnrCentXam;\nDROP TABLE Vanu2k_Panchayat;\n");
+    const std::map<std::string, long> before = rfx::rowCounts();
+    auto w = erase("0901 - East", "2010-11", true);
+    std::vector<std::string> lines = items(*w, "lb_msg");
+    ASSERT_EQ(lines.size(), 2u) << "one line per failed statement, in the order they ran, and no closing line";
+    EXPECT_EQ(lines[0],
+              "Error in Delete From Vanu2k_EnrCentXam Where Substr ( SchCode ,1 ,4 ) = '0901' And Ac_Year = '2010-11' "
+              ": [SQLite]no such table: Vanu2k_EnrCentXam (1)");
+    EXPECT_EQ(lines[1].rfind("Error in Delete From Vanu2k_Panchayat Where Substr ( Pnchcd ,1 ,4 ) = '0901' : ", 0), 0u)
+        << lines[1];
+    EXPECT_EQ(text(*w, "st_mess"), "Deletion of data Complete.");
+    ASSERT_EQ(dlg.boxes.size(), 2u);
+    EXPECT_EQ(dlg.boxes[1].text, "Deletion of data Complete.");
+    EXPECT_EQ(rfx::rowCounts(), before);
+
+    // The statements that succeeded are not left pending for a later commit on the window's
+    // connection: an emptying that succeeds afterwards keeps the older tables as they were.
+    dlg.boxes.clear();
+    choose(*w, "ddlb_dist", "0000 - All Districts");
+    pressDelete(*w, {1});
+    EXPECT_EQ(items(*w, "lb_msg").back(), "Database Successfully Refreshed.");
+    w.reset();
+    std::map<std::string, long> after = rfx::rowCounts();
+    for (const auto& [table, column] : rfx::vanu2kTables())
+        if (before.count(rt::lower(table))) {
+            EXPECT_EQ(after[rt::lower(table)], before.at(rt::lower(table))) << table;
+        }
+}
+
+} // namespace
