@@ -3,7 +3,9 @@
 
 #include "fixture.h"
 #include "refresh/erase_data.h"
+#include "refresh/truncate_tables.h"
 #include "runtime/builtins.h"
+#include "support/testdb.h"
 
 namespace {
 
@@ -20,6 +22,14 @@ std::vector<std::string> without(std::vector<std::string> rows, const std::vecto
     std::erase_if(rows, [&](const std::string& r) { return std::find(gone.begin(), gone.end(), r) != gone.end(); });
     return rows;
 }
+
+// Records what a run reports, in order.
+struct RecordingPort : refresh::RefreshPort {
+    std::vector<std::string> events;
+    void addMessage(const std::string& line) override { events.push_back("line " + line); }
+    void setStatus(const std::string& text) override { events.push_back("status " + text); }
+    void redrawMessages() override {}
+};
 
 class Erase : public RefreshTest {
 protected:
@@ -79,15 +89,72 @@ TEST_F(Erase, RemovesExactlyTheDistrictsYearAndTheCodeTablesOnlyWhenTicked) {
     }
 }
 
+TEST_F(Erase, EachStatementRunsInOrderUnderItsStatusText) {
+    struct Case {
+        bool init;
+        size_t statements;
+    } cases[] = {{false, 7}, {true, 18}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.init);
+        rt::Transaction t;
+        testdb::connectIntermediate(t);
+        RecordingPort port;
+        refresh::eraseData(t, port, {" 0902 ", "2010-11", " 0902 - West ", c.init});
+        std::vector<std::string> expected;
+        for (const std::string& s : refresh::yearlySuffixes())
+            expected.push_back("status Erasing Data From \"Vanu2k_" + s + "\" Table");
+        if (c.init)
+            for (const std::string& s : refresh::codeTableStatements("0902")) expected.push_back("status Processing " + s);
+        expected.push_back("line Data Successfully Deleted for Block '0902 - West' for year '2010-11'");
+        EXPECT_EQ(port.events, expected);
+        EXPECT_EQ(expected.size(), c.statements + 1);
+    }
+    EXPECT_EQ(refresh::yearlySuffixes(), (std::vector<std::string>{"Master", "Teacher", "EnrCentXam", "EnrolAge",
+                                                                    "EnrolAge2", "Disability", "Incentives"}));
+}
+
+TEST_F(Erase, AFailedCommitIsListedAndTheRowsStay) {
+    const std::map<std::string, long> before = rfx::rowCounts();
+    auto w = open();
+    choose(*w, "ddlb_dist", "0901 - East");
+    choose(*w, "ddlb_yr", "2010-11");
+    {
+        // Another reader of the file keeps the commit from taking its lock.
+        rt::Transaction reader;
+        testdb::connectIntermediate(reader);
+        std::vector<rt::Value> n;
+        reader.selectInto("SELECT COUNT(*) FROM Vanu2k_Master", {}, n);
+        ASSERT_EQ(reader.SQLCode, 0) << reader.SQLErrText;
+        pressDelete(*w, {1});
+    }
+    std::vector<std::string> lines = items(*w, "lb_msg");
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string head = "Data not deleted for Block : 0901 - East for year '2010-11'  Reason : ";
+    EXPECT_EQ(lines[0].rfind(head, 0), 0u) << lines[0];
+    EXPECT_GT(lines[0].size(), head.size()) << "the database's reason";
+    EXPECT_EQ(text(*w, "st_mess"), "Deletion of data Complete.");
+
+    // Nothing of the run is left pending: a later run's commit keeps the rows.
+    choose(*w, "ddlb_dist", "0000 - All Districts");
+    pressDelete(*w, {1});
+    EXPECT_EQ(items(*w, "lb_msg").back(), "Database Successfully Refreshed.");
+    w.reset();
+    std::map<std::string, long> after = rfx::rowCounts();
+    for (const auto& [table, column] : rfx::vanu2kTables()) {
+        EXPECT_EQ(after[rt::lower(table)], before.at(rt::lower(table))) << table;
+    }
+}
+
 TEST_F(Erase, ACodeAndYearWithQuotesEraseTheirOwnRows) {
     rfx::execIntermediate(R"(
-INSERT INTO korel_district ( distcd, distname, inityear, prlimit ) VALUES ( '1''01', 'Quote', '2000-01', 1 );
+INSERT INTO korel_district ( distcd, distname, inityear, prlimit ) VALUES ( '1''01', 'Quote  ', '2000-01', 1 );
 INSERT INTO korel_keyvar ( schcd, ac_year, vilcd, distcd ) VALUES ( '1''010100101', '2010''11', '1''0101001', '1''01' );
 INSERT INTO Vanu2k_Master VALUES ( '1''010100101', '2010''11' );
 INSERT INTO Vanu2k_Block VALUES ( '1''0101' );
 )");
     std::map<std::string, long> before = rfx::rowCounts();
-    auto w = erase("1'01 - Quote", "2010'11", true);
+    auto w = erase("1'01 - Quote  ", "2010'11", true);
+    EXPECT_EQ(dlg.boxes[0].text, "Are you sure to delete data for District '1'01 - Quote' ?") << "the item trimmed";
     EXPECT_EQ(items(*w, "lb_msg"),
               std::vector<std::string>{"Data Successfully Deleted for Block '1'01 - Quote' for year '2010'11'"});
     w.reset();

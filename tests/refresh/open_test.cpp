@@ -95,6 +95,11 @@ TEST_F(RefreshOpen, ADistrictListsItsYearsAndAYearShowsItsCounts) {
     EXPECT_EQ(w->findChild<QComboBox*>("ddlb_remark")->currentIndex(), 0);
     EXPECT_EQ(w->focusWidget(), w->findChild<QWidget*>("ddlb_remark"));
 
+    // The same district again: its years read anew into the emptied list.
+    choose(*w, "ddlb_dist", "0901 - East");
+    EXPECT_EQ(items(*w, "ddlb_yr"), (std::vector<std::string>{"2009-10", "2010-11"}));
+    EXPECT_FALSE(cb_ok->isEnabled()) << "until a year of the district is chosen";
+
     // A district without schools: no years, Delete disabled, the counts kept.
     choose(*w, "ddlb_dist", "0903 - North");
     EXPECT_TRUE(items(*w, "ddlb_yr").empty());
@@ -146,7 +151,9 @@ TEST_F(RefreshOpen, DeleteChecksTheChoiceAndAnsweredNoChangesNothing) {
             bool question = b.title == "Delete District" || b.title == "Truncate Database";
             EXPECT_EQ(b.icon, question ? rt::Icon::Question : rt::Icon::Information);
             EXPECT_EQ(b.buttons, question ? rt::Buttons::YesNo : rt::Buttons::OK);
-            if (question) EXPECT_EQ(b.defaultButton, 2);
+            if (question) {
+                EXPECT_EQ(b.defaultButton, 2);
+            }
         }
         EXPECT_EQ(boxes, c.boxes);
         EXPECT_EQ(w->focusWidget(), w->findChild<QWidget*>(c.focus));
