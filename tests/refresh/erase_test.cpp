@@ -90,22 +90,26 @@ TEST_F(Erase, RemovesExactlyTheDistrictsYearAndTheCodeTablesOnlyWhenTicked) {
 }
 
 TEST_F(Erase, EachStatementRunsInOrderUnderItsStatusText) {
+    // 0903 has no rows in any table: a statement that deletes nothing has not failed.
     struct Case {
         bool init;
+        const char* code;
+        const char* item;
         size_t statements;
-    } cases[] = {{false, 7}, {true, 18}};
+    } cases[] = {{false, " 0902 ", " 0902 - West ", 7}, {true, "0902", "0902 - West", 18}, {true, "0903", "0903 - North", 18}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.init);
+        SCOPED_TRACE(c.item);
         rt::Transaction t;
         testdb::connectIntermediate(t);
         RecordingPort port;
-        refresh::eraseData(t, port, {" 0902 ", "2010-11", " 0902 - West ", c.init});
+        refresh::eraseData(t, port, {c.code, "2010-11", c.item, c.init});
+        std::string code = rt::trim(c.code);
         std::vector<std::string> expected;
         for (const std::string& s : refresh::yearlySuffixes())
             expected.push_back("status Erasing Data From \"Vanu2k_" + s + "\" Table");
         if (c.init)
-            for (const std::string& s : refresh::codeTableStatements("0902")) expected.push_back("status Processing " + s);
-        expected.push_back("line Data Successfully Deleted for Block '0902 - West' for year '2010-11'");
+            for (const std::string& s : refresh::codeTableStatements(code)) expected.push_back("status Processing " + s);
+        expected.push_back("line Data Successfully Deleted for Block '" + rt::trim(c.item) + "' for year '2010-11'");
         EXPECT_EQ(port.events, expected);
         EXPECT_EQ(expected.size(), c.statements + 1);
     }

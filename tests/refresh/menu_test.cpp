@@ -28,7 +28,7 @@ TEST_F(RefreshTest, CtrlROnTheFrameOpensTheWindowUntilCancel) {
         QApplication::processEvents(); // the posted start-up event
         seen = m->objectName().toStdString();
         dbver = text(*m, "st_dbver");
-        frameBlocked = !frame->isEnabled() || QApplication::activeModalWidget() != frame;
+        frameBlocked = m->isModal() && m->parentWidget() == frame; // the frame's menu waits on it
         m->findChild<QPushButton*>("cb_cancel")->click();
     });
     poll.start();
