@@ -9,10 +9,18 @@ CREATE TABLE Dba_Users (
   PRIMARY KEY ( UserName ) );
 
 -- The village master of the village transfers: its years are listed by the village export.
+-- Its columns are those of transfers/village/village_tables.txt.
 CREATE TABLE Korel_VilMaster (
   VilCd CHAR(9) NOT NULL,
   Ac_Year CHAR(7) NOT NULL,
   VilName VARCHAR(50),
+  RurUrb NUMERIC(1,0),
+  Area NUMERIC(7,2),
+  TotHHld NUMERIC(6,0),
+  Pop_B NUMERIC(7,0),
+  Pop_G NUMERIC(7,0),
+  Pop614_B NUMERIC(6,0),
+  Pop614_G NUMERIC(6,0),
   PRIMARY KEY ( VilCd, Ac_Year ) );
 
 -- The older layout, seeded with default rows per school for the year of its district table.

@@ -56,8 +56,9 @@ TEST(OutsideDefinitions, OnlyTheReleaseOneTwoNamesStayWithoutADefinition) {
         const tabled::Direction& dir;
         std::set<int> missing; // entry numbers
     } cases[] = {
-        {tabled::exportDirection(), {18, 20, 22, 24, 26, 28, 32, 35, 37, 39, 40, 41, 42, 57, 58, 59, 60, 61}},
-        {tabled::importDirection(), {18, 20, 22, 24, 26, 28, 30, 35, 37, 39, 40, 41, 42, 57, 58, 59, 60, 61}},
+        // The school names of release 1.2 are the fixed-stage school transfers' (transfers/stages).
+        {tabled::exportDirection(), {}},
+        {tabled::importDirection(), {}},
     };
     for (const Case& c : cases) {
         std::set<int> missing;
@@ -65,9 +66,6 @@ TEST(OutsideDefinitions, OnlyTheReleaseOneTwoNamesStayWithoutADefinition) {
             std::string_view name = c.dir.entries[i - 1].name;
             if (!list.findDefinition(name)) missing.insert(i);
             else if (!c.dir.isExport) EXPECT_EQ(list.libraries().back()->definition(name), list.findDefinition(name));
-            if (!c.dir.isExport || missing.count(i)) continue;
-            // Release 1.2 names end in "_todb_m"; the rest are held.
-            EXPECT_FALSE(std::string(name).ends_with("_todb_m")) << name;
         }
         EXPECT_EQ(missing, c.missing) << (c.dir.isExport ? "export" : "import");
         for (const tabled::Group& g : c.dir.groups) EXPECT_NE(list.findDefinition(g.definition), nullptr) << g.definition;

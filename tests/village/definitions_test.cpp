@@ -1,0 +1,88 @@
+// The definitions the village transfers start: made from the village tables' layout and committed,
+// served by t4rximport, one for every name a stage starts, each copying the table its stage counts
+// with the year as its one argument.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "pipelines/definitions.h"
+#include "runtime/builtins.h"
+#include "runtime/library.h"
+#include "runtime/pipeline/definition.h"
+#include "transfers/village/make_definitions.h"
+#include "transfers/village/village_definitions.h"
+#include "transfers/village/village_tables.h"
+#include "transfers/village/village_transfers.h"
+#include "village_fixture.h"
+
+namespace {
+
+// The table a stage counts: the word after "From ".
+std::string tableOf(const stages::Stage& s) {
+    size_t at = s.count.find(" From ") + 6;
+    return s.count.substr(at, s.count.find(' ', at) - at);
+}
+
+TEST(VillageDefinitions, CommittedFilesAreWhatTheLayoutMakes) {
+    ASSERT_EQ(vfx::tables().size(), 5u) << "village_tables.txt reads";
+    std::vector<tabled::DerivedText> made;
+    std::string error;
+    ASSERT_TRUE(village::makeDefinitions(vfx::tables(), pp2k::definitionTexts(), made, error)) << error;
+    std::map<std::string, std::string> want, have;
+    for (const auto& d : made) want.emplace(d.name, d.text);
+    for (const auto& [n, t] : village::definitionTexts()) have.emplace(n, t);
+    const char* hint = "out of date: cmake --build <build> --target t4rx-regen-village";
+    EXPECT_EQ(have, want) << hint;
+    EXPECT_EQ(std::string(village::villageTablesSql()), village::makeTablesSql(vfx::tables())) << hint;
+}
+
+TEST(VillageDefinitions, EveryStageStartsADefinitionThatCopiesTheTableItCounts) {
+    vfx::putLibraries();
+    const auto& list = rt::LibraryList::instance();
+    std::set<std::string> started;
+    for (const stages::Transfer* t : {&village::exportTransfer(), &village::uploadTransfer(),
+                                      &village::importTransfer(), &village::importWithCodesTransfer()}) {
+        for (const stages::Stage& s : t->stages) {
+            SCOPED_TRACE(s.pipeline);
+            started.insert(rt::lowerName(s.pipeline));
+            const std::string* text = list.findDefinition(s.pipeline);
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(list.libraries().back()->definition(s.pipeline), text) << "served by t4rximport";
+            rt::pipe::Definition d;
+            std::string error;
+            ASSERT_TRUE(rt::pipe::parseDefinition(s.pipeline, *text, d, error)) << error;
+
+            // From the state's server into the intermediate database or back, table to same table.
+            std::string table = tableOf(s);
+            const std::string& state = t->toIntermediate ? d.sourceTable : d.destinationTable;
+            const std::string& file = t->toIntermediate ? d.destinationTable : d.sourceTable;
+            EXPECT_EQ(state, rt::upper(table));
+            EXPECT_EQ(file, rt::lower(table));
+            EXPECT_EQ(d.retrieval.table, rt::lower(table));
+            EXPECT_EQ(d.type, "update") << "a row already there is overwritten, not doubled";
+
+            // The year alone, as every start gives it; the rows of that year.
+            ASSERT_EQ(d.arguments.size(), 1u);
+            EXPECT_EQ(d.arguments[0].name, "TYear");
+            EXPECT_EQ(d.arguments[0].type, "String");
+            ASSERT_EQ(d.retrieval.where.size(), 1u);
+            bool code = s.count.find("Ac_Year") == std::string::npos;
+            EXPECT_EQ(d.retrieval.where[0].exp1, "\"" + rt::upper(table) + (code ? "\".\"INITYEAR\"" : "\".\"AC_YEAR\""));
+            EXPECT_EQ(d.retrieval.where[0].op, code ? "<=" : "=");
+            EXPECT_EQ(d.retrieval.where[0].exp2, ":TYear");
+            std::vector<std::string> key;
+            for (const auto& c : d.destination)
+                if (c.key) key.push_back(rt::lower(c.name));
+            if (code) {
+                EXPECT_FALSE(key.empty());
+            } else {
+                EXPECT_EQ(key, (std::vector<std::string>{"vilcd", "ac_year"}));
+            }
+        }
+    }
+    EXPECT_EQ(started.size(), village::definitionTexts().size()) << "a definition for each name and no other";
+    rt::LibraryList::instance().clear();
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+#include "village_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "pipelines/definitions.h"
+#include "runtime/builtins.h"
+#include "runtime/library.h"
+#include "transfers/village/make_definitions.h"
+
+extern "C" void t4rximport_register(rt::LibraryList& list);
+
+namespace vfx {
+
+const std::vector<schema::TableLayout>& tables() { return village::villageTables(); }
+
+namespace {
+
+std::string villageCode(int n) {
+    std::string digits = std::to_string(1 + n);
+    return "090101" + std::string(3 - digits.size(), '0') + digits;
+}
+
+// A value for column c of row n that fits its type.
+rt::Value valueOf(const schema::ColumnLayout& c, int n, int column, const std::string& year) {
+    if (c.name == "vilcd") return villageCode(n);
+    if (c.name == "ac_year") return year;
+    if (!c.notNull && n % 5 == 4) return {};
+    schema::TypeParts p = schema::splitType(c.type);
+    if (schema::isText(c.type)) return rt::lower(c.name).substr(0, 3) + " " + std::to_string(n) + "-" + year;
+    double limit = std::pow(10.0, p.length - p.scale);
+    double v = std::fmod(n * 7.0 + column * 3.0 + (year == "2009-10" ? 0 : 1), limit);
+    if (p.scale > 0) v += (n % 10) / 10.0;
+    return v;
+}
+
+} // namespace
+
+void fill(rt::Transaction& t, const schema::TableLayout& table, int count, const std::string& year) {
+    std::string columns, marks;
+    for (const auto& c : table.columns) {
+        columns += (columns.empty() ? "" : ", ") + c.name;
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    std::string sql = "INSERT INTO " + table.name + " (" + columns + ") VALUES (" + marks + ")";
+    for (int n = 0; n < count; ++n) {
+        std::vector<rt::Value> row;
+        for (size_t i = 0; i < table.columns.size(); ++i)
+            row.push_back(valueOf(table.columns[i], n, static_cast<int>(i), year));
+        t.execute(sql, row);
+        ASSERT_EQ(t.SQLCode, 0) << sql << "\n" << t.SQLErrText;
+    }
+    t.commit();
+}
+
+Rows rowsOf(rt::Transaction& t, const schema::TableLayout& table, const std::string& year) {
+    std::string columns;
+    for (const auto& c : table.columns) columns += (columns.empty() ? "" : ", ") + c.name;
+    rt::Cursor cur(t, "SELECT " + columns + " FROM " + table.name + " WHERE ac_year = ?");
+    cur.open({rt::Value(year)});
+    EXPECT_EQ(t.SQLCode, 0) << table.name << ": " << t.SQLErrText;
+    Rows rows;
+    for (std::vector<rt::Value> row;;) {
+        cur.fetch(row);
+        if (t.SQLCode != 0) break;
+        std::string s;
+        for (const rt::Value& v : row) s += (v.isNull() ? std::string("<null>") : v.text()) + "|";
+        rows.push_back(s);
+    }
+    EXPECT_EQ(t.SQLCode, 100) << table.name << ": " << t.SQLErrText;
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+long count(rt::Transaction& t, const std::string& sql) {
+    std::vector<rt::Value> into;
+    t.selectInto(sql, {}, into);
+    EXPECT_EQ(t.SQLCode, 0) << sql << "\n" << t.SQLErrText;
+    return t.SQLCode == 0 && !into.empty() ? static_cast<long>(into[0].number()) : -1;
+}
+
+void putLibraries() {
+    auto& list = rt::LibraryList::instance();
+    list.clear();
+    auto pp2k = std::make_shared<rt::Library>("t4rxpp2k");
+    pp2k::registerDefinitions(*pp2k);
+    list.append(pp2k);
+    t4rximport_register(list);
+}
+
+} // namespace vfx

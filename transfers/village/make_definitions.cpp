@@ -1,0 +1,104 @@
+#include "make_definitions.h"
+
+#include <sstream>
+
+#include "pipelines/tools/catalogue.h"
+#include "runtime/library.h"
+
+namespace village {
+
+std::vector<std::pair<std::string_view, std::string_view>> layoutTexts();
+
+namespace {
+
+// Each village table with the word its definitions' names spell it with.
+struct Stem {
+    const char* word;
+    const char* table;
+};
+constexpr Stem kStems[] = {
+    {"VilMaster", "korel_vilmaster"}, {"VilHhld", "korel_vilhhld"}, {"VilInst", "korel_vilinst"},
+    {"VilNfe", "korel_vilnfe"},       {"VilPpf", "korel_vilppf"},
+};
+
+constexpr const char* kCodeTables[] = {"district", "block", "village", "cluster", "school", "habitation", "panchayat"};
+
+bool add(std::vector<tabled::DerivedText>& out, const rt::pipe::Definition& d, std::string& error) {
+    std::string text = rt::pipe::writeDefinition(d);
+    rt::pipe::Definition back;
+    if (!rt::pipe::parseDefinition(d.name, text, back, error)) return false;
+    out.push_back({d.name, text});
+    return true;
+}
+
+// The year's codes of every district: the district condition and its argument left out.
+void withoutDistrict(rt::pipe::Definition& d) {
+    auto& where = d.retrieval.where;
+    std::erase_if(where, [](const rt::pipe::Condition& c) { return c.exp2.find(":TDistCd") != std::string::npos; });
+    for (size_t i = 0; i < where.size(); ++i) where[i].logic = i + 1 < where.size() ? "and" : "";
+    std::erase_if(d.arguments, [](const rt::pipe::Argument& a) { return a.name == "TDistCd"; });
+    std::erase_if(d.retrieval.args, [](const rt::pipe::Argument& a) { return a.name == "TDistCd"; });
+}
+
+} // namespace
+
+const std::vector<schema::TableLayout>& villageTables() {
+    static const std::vector<schema::TableLayout> tables = [] {
+        std::vector<schema::TableLayout> t;
+        std::string error;
+        for (const auto& [name, text] : layoutTexts())
+            if (!schema::parseLayout(text, t, error)) t.clear();
+        return t;
+    }();
+    return tables;
+}
+
+bool makeDefinitions(const std::vector<schema::TableLayout>& tables,
+                     const std::vector<std::pair<std::string_view, std::string_view>>& exportTexts,
+                     std::vector<tabled::DerivedText>& out, std::string& error) {
+    out.clear();
+    for (const Stem& s : kStems) {
+        for (const char* suffix : {"_m", ""}) {
+            pp2k::CatalogueEntry e;
+            e.name = rt::lowerName("p_zup_" + std::string(s.word) + "_data_todb" + suffix);
+            e.table = s.table;
+            e.profile = "Oracle86";
+            e.family = "state";
+            rt::pipe::Definition exported;
+            if (!pp2k::buildDefinition(e, tables, exported, error) || !add(out, exported, error)) return false;
+            std::string back = "p_zup_" + std::string(s.word) + "_data_fromdb" + suffix;
+            if (!add(out, tabled::reverseDefinition(exported, back), error)) return false;
+        }
+    }
+    for (const char* table : kCodeTables) {
+        std::string from = "p_zup_" + std::string(table) + "_codes_todb_m_2k6";
+        const std::string_view* text = nullptr;
+        for (const auto& [name, t] : exportTexts)
+            if (rt::lowerName(name) == from) text = &t;
+        rt::pipe::Definition exported;
+        if (!text) {
+            error = "no export definition " + from;
+            return false;
+        }
+        if (!rt::pipe::parseDefinition(from, *text, exported, error)) return false;
+        rt::pipe::Definition d = tabled::reverseDefinition(exported, "p_zup_" + std::string(table) + "_codes_fromdb");
+        withoutDistrict(d);
+        if (!add(out, d, error)) return false;
+    }
+    return true;
+}
+
+std::string makeTablesSql(const std::vector<schema::TableLayout>& tables) {
+    std::string out = "-- The village tables of the village transfers, in the state database and in the intermediate\n"
+                      "-- database (generated from transfers/village/village_tables.txt by t4rx-village-gen).\n"
+                      "-- SQLite and PostgreSQL both take it; a table already there is left as it is.\n";
+    std::istringstream in(schema::intermediateDdl(tables));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("--", 0) == 0) continue;
+        if (line.rfind("CREATE TABLE ", 0) == 0) line.insert(13, "IF NOT EXISTS ");
+        out += line + "\n";
+    }
+    return out;
+}
+
+} // namespace village

@@ -1,0 +1,17 @@
+#pragma once
+// The five village tables (village_tables.sql), for a state database or an intermediate database.
+#include <string>
+#include <string_view>
+
+#include "runtime/transaction.h"
+
+namespace village {
+
+// Creates the tables that t lacks, committed as they are made. Returns false with error holding the
+// statement's beginning and the database's own message. t must be connected; one thread per transaction.
+bool createVillageTables(rt::Transaction& t, std::string& error);
+
+// The script it runs (village_tables.sql as built in).
+std::string_view villageTablesSql();
+
+} // namespace village
