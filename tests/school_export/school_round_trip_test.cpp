@@ -1,0 +1,219 @@
+// The fixed-stage school export and import with the real pipeline engine and the definitions of
+// t4rximport, on a generated year, on the SQLite state and on the PostgreSQL server: every stage
+// copies what its definition selects, and what the export copied comes back by the import into an
+// empty state unchanged. The release 1.2 tables that the exported tables' layout lacks are made
+// here from the school layouts and given a few rows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "console/uo_pipe.h"
+#include "pipelines/definitions.h"
+#include "runtime/builtins.h"
+#include "runtime/dialect.h"
+#include "runtime/dialogs.h"
+#include "runtime/library.h"
+#include "runtime/pipeline/definition.h"
+#include "schema/statedata.h"
+#include "support/testdb.h"
+#include "transfers/recording_console.h"
+#include "transfers/school_export/school_export.h"
+#include "transfers/school_import/school_import.h"
+#include "transfers/stages/make_school_definitions.h"
+
+extern "C" void t4rximport_register(rt::LibraryList& list);
+
+namespace {
+
+using rt::Value;
+using Rows = std::vector<std::string>;
+constexpr const char* kYear = "2009-10";
+
+// The tables of the school layouts that the exported tables' layout does not hold.
+std::vector<schema::TableLayout> extraTables() {
+    std::string error;
+    std::vector<schema::TableLayout> out;
+    for (const auto& t : stages::schoolLayouts(error)) {
+        bool known = false;
+        for (const auto& k : statedata::tables()) known = known || k.name == t.name;
+        if (!known) out.push_back(t);
+    }
+    return out;
+}
+
+// A few rows per extra table, for both years: one per school (or district, or cycle).
+std::string extraRows(const std::vector<schema::TableLayout>& tables, const statedata::Summary& s) {
+    std::string sql;
+    for (const auto& t : tables) {
+        const bool bySchool = t.column("schcd") != nullptr;
+        const std::vector<std::string>& codes = bySchool ? s.schools : s.districts;
+        for (const char* year : {"2009-10", "2010-11"})
+            for (size_t i = 0; i < codes.size() && i < 12; ++i) {
+                std::string values;
+                for (size_t c = 0; c < t.columns.size(); ++c) {
+                    const schema::ColumnLayout& col = t.columns[c];
+                    std::string v;
+                    if (col.name == "schcd" || col.name == "distcd") v = "'" + codes[i] + "'";
+                    else if (col.name == "ac_year") v = std::string("'") + year + "'";
+                    else if (col.name == "codeid") v = "'1'";
+                    else if (schema::splitType(col.type).base == "timestamp") v = "NULL";
+                    else if (schema::isText(col.type)) v = "'T" + std::to_string(i) + "'";
+                    else if (col.notNull) v = std::to_string(i % 9 + 1); // a key number
+                    else v = std::to_string((i * 7 + c) % 90);
+                    values += (values.empty() ? "" : ", ") + v;
+                }
+                sql += "INSERT INTO " + schema::upper(t.name) + " VALUES (" + values + ");\n";
+            }
+    }
+    return sql;
+}
+
+rt::pipe::Definition definitionOf(std::string_view name) {
+    const std::string* text = rt::LibraryList::instance().findDefinition(name);
+    rt::pipe::Definition d;
+    std::string error;
+    EXPECT_TRUE(text && rt::pipe::parseDefinition(name, *text, d, error)) << name << ": " << error;
+    return d;
+}
+
+// The rows the definition's retrieval selects on t for the year, each as one text, sorted.
+Rows selectRows(rt::Transaction& t, const rt::pipe::Definition& d) {
+    std::string sql = rt::pipe::selectSql(d.retrieval);
+    std::vector<std::string> names;
+    rt::replaceHostVariables(sql, names);
+    std::vector<Value> in(names.size(), Value(kYear));
+    rt::Cursor c(t, sql);
+    c.open(in);
+    EXPECT_EQ(t.SQLCode, 0) << d.name << ": " << sql << "\n" << t.SQLErrText;
+    Rows rows;
+    for (std::vector<Value> row;;) {
+        c.fetch(row);
+        if (t.SQLCode != 0) break;
+        std::string s;
+        for (const Value& v : row) {
+            std::string t = v.isNull() ? std::string("<null>") : v.text();
+            // The SQLite driver shows a timestamp with milliseconds, PostgreSQL's without.
+            if (t.size() == 23 && t[10] == ' ' && t.ends_with(".000")) t.resize(19);
+            s += t + "|";
+        }
+        rows.push_back(s);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+class SchoolRoundTripTest : public ::testing::TestWithParam<testdb::StateTarget> {
+protected:
+    void SetUp() override {
+        testdb::reset(GetParam());
+        if (IsSkipped()) return;
+        testdb::resetIntermediate();
+        auto& list = rt::LibraryList::instance();
+        list.clear();
+        auto pp2k = std::make_shared<rt::Library>("t4rxpp2k");
+        pp2k::registerDefinitions(*pp2k);
+        list.append(pp2k);
+        t4rximport_register(list);
+
+        connectState();
+        std::string error;
+        ASSERT_TRUE(statedata::createStateTables(orcl, error)) << error;
+        createExtraState();
+        statedata::Options options;
+        options.schools = 30;
+        ASSERT_TRUE(statedata::fillState(orcl, options, &summary, error)) << error;
+        testdb::exec(orcl, extraRows(extraTables(), summary));
+
+        rt::Transaction x;
+        testdb::connectIntermediate(x);
+        ASSERT_EQ(x.SQLCode, 0) << x.SQLErrText;
+        ASSERT_TRUE(statedata::createIntermediateTemplate(x, error)) << error;
+        testdb::exec(x, schema::intermediateDdl(extraTables()));
+        rt::setDialogs(&dialogs);
+    }
+    void TearDown() override {
+        console::setW_xport(nullptr);
+        rt::setDialogs(nullptr);
+        rt::LibraryList::instance().clear();
+    }
+    void connectState() {
+        orcl.disconnect();
+        testdb::connectState(orcl, GetParam());
+        ASSERT_EQ(orcl.SQLCode, 0) << orcl.SQLErrText;
+    }
+    void createExtraState() {
+        auto extra = extraTables();
+        testdb::exec(orcl, GetParam().label == "postgres" ? schema::stateDdlPostgres(extra)
+                                                         : schema::stateDdlSqlite(extra));
+    }
+    std::unique_ptr<RecordingConsole> newConsole(const char* title) {
+        auto c = std::make_unique<RecordingConsole>();
+        c->orcl = &orcl;
+        c->year = kYear;
+        c->title = title;
+        return c;
+    }
+
+    rt::Transaction orcl;
+    statedata::Summary summary;
+    rt::ScriptedDialogs dialogs;
+};
+
+TEST_P(SchoolRoundTripTest, EveryStageCopiesItsTableAndTheImportBringsItBack) {
+    auto ex = newConsole("Export School and Village data");
+    console::setW_xport(ex.get());
+    school_export::ue_upload_school_data_todb_m(*ex);
+    console::setW_xport(nullptr);
+    ASSERT_TRUE(ex->pipeErrors.empty()) << ex->pipeErrors.front().second;
+    EXPECT_TRUE(ex->messages.empty());
+    EXPECT_EQ(dialogs.boxes.back().text, "uploading of school data for year '2009-10' completed.");
+
+    rt::Transaction& x = *ex->xportDb();
+    const auto& stagesRun = school_export::stagedExport().stages;
+    std::map<std::string, Rows> original;
+    long total = 0;
+    auto tots = ex->history("st_tot");
+    ASSERT_EQ(tots.size(), 26u);
+    for (size_t i = 0; i < stagesRun.size(); ++i) {
+        const stages::Stage& s = stagesRun[i];
+        SCOPED_TRACE(s.pipeline);
+        rt::pipe::Definition d = definitionOf(s.pipeline);
+        original[s.pipeline] = selectRows(orcl, d);
+        EXPECT_FALSE(original[s.pipeline].empty());
+        EXPECT_TRUE(selectRows(x, d) == original[s.pipeline]);
+        total += static_cast<long>(original[s.pipeline].size());
+        // A yearly stage counts what it copies.
+        if (i >= 7 && s.count.find("SchCd") != std::string::npos)
+            EXPECT_EQ(tots[i], std::to_string(original[s.pipeline].size()));
+    }
+    EXPECT_EQ(ex->text("st_read"), std::to_string(total));
+    EXPECT_EQ(ex->text("st_written"), std::to_string(total));
+    EXPECT_EQ(ex->text("st_error"), "0");
+    EXPECT_GT(total, 300);
+
+    // An empty state receives the import.
+    orcl.disconnect();
+    testdb::reset(GetParam());
+    connectState();
+    std::string error;
+    ASSERT_TRUE(statedata::createStateTables(orcl, error)) << error;
+    createExtraState();
+    auto im = newConsole("Import School and Village data");
+    dialogs.answers = {1};
+    console::setW_xport(im.get());
+    school_import::ue_download_school_data_fromdb_m(*im);
+    console::setW_xport(nullptr);
+    ASSERT_TRUE(im->pipeErrors.empty()) << im->pipeErrors.front().second;
+    EXPECT_EQ(dialogs.boxes.back().text, "Importing of school data for year '2009-10' completed.");
+    EXPECT_EQ(im->text("st_written"), std::to_string(total));
+    for (const stages::Stage& s : stagesRun) {
+        SCOPED_TRACE(s.pipeline);
+        EXPECT_TRUE(selectRows(orcl, definitionOf(s.pipeline)) == original[s.pipeline]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, SchoolRoundTripTest, ::testing::ValuesIn(testdb::stateTargets()),
+                         [](const auto& info) { return info.param.label; });
+
+} // namespace
