@@ -57,8 +57,8 @@ TEST(OutsideDefinitions, OnlyTheReleaseOneTwoNamesStayWithoutADefinition) {
         std::set<int> missing; // entry numbers
     } cases[] = {
         // The school names of release 1.2 are the fixed-stage school transfers' (transfers/stages).
-        {tabled::exportDirection(), {57, 58, 59, 60, 61}},
-        {tabled::importDirection(), {57, 58, 59, 60, 61}},
+        {tabled::exportDirection(), {}},
+        {tabled::importDirection(), {}},
     };
     for (const Case& c : cases) {
         std::set<int> missing;
