@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "runtime/builtins.h"
 #include "runtime/library.h"
 #include "runtime/pipeline/definition.h"
 #include "support/testdb.h"
@@ -24,8 +25,7 @@ inline std::string tableOf(const stages::Stage& s) {
 
 // A definition under name that copies the rows of table whose ac_year is the year.
 inline std::string definition(const std::string& name, const std::string& table, bool toIntermediate, int errors) {
-    std::string lower = rt::lowerName(table), upper;
-    for (char c : lower) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string lower = rt::lower(table), upper = rt::upper(table);
     rt::pipe::Definition d;
     d.name = name;
     d.sourceConnect = toIntermediate ? "Oracle86" : "T4rxport";

@@ -43,7 +43,6 @@ StageRunner::StageRunner(const Transfer& transfer, console::ConsolePort& console
     : transfer_(transfer), console_(console) {}
 
 void StageRunner::run() {
-    failed_ = 0;
     totRead_ = totWritten_ = totError_ = 0;
     const std::string year = console_.gyear();
     const std::string title = console_.titleText();
@@ -113,7 +112,6 @@ void StageRunner::runStage(const Stage& s) {
     const auto istart =
         static_cast<std::int16_t>(pipe_->Start(*source_, *destination_, console_.errorRows(), {Value(year)}));
     if (istart != 1) {
-        ++failed_;
         console_.pipeError(istart, pipe_->DataObject);
         if (!s.errorLine.empty()) console_.addMessage(s.errorLine);
         if (s.errorRowsCheck && console_.errorRows().size() > 0) console_.showErrorRows();

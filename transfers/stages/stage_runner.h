@@ -62,13 +62,6 @@ public:
     // failed connection or a reply other than Yes).
     void run();
 
-    // What the last run did: stages whose start did not return 1, and the totals it showed
-    // (32-bit sums of the counters' texts after each start).
-    int failedStages() const { return failed_; }
-    long totalRead() const { return totRead_; }
-    long totalWritten() const { return totWritten_; }
-    long totalError() const { return totError_; }
-
 private:
     bool connect();
     void runStage(const Stage& stage);
@@ -79,7 +72,7 @@ private:
     rt::pipe::Pipeline* pipe_ = nullptr; // i_pipe: kept after the run, so the totals stay shown
     rt::Transaction* source_ = nullptr;
     rt::Transaction* destination_ = nullptr;
-    int failed_ = 0;
+    // The totals: plain 32-bit sums of what the counters showed after each start.
     std::int32_t totRead_ = 0, totWritten_ = 0, totError_ = 0;
 };
 
