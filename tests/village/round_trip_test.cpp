@@ -5,6 +5,8 @@
 // (schema/state_extra.sql) is what the export reads.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "console/uo_pipe.h"
 #include "runtime/dialogs.h"
 #include "runtime/library.h"
@@ -109,6 +111,11 @@ TEST_P(VillageRoundTripTest, TheYearGoesIntoTheFileAndBackUnchanged) {
     EXPECT_EQ(dialogs.boxes.back().text, "Importing of data for year '2009-10' completed.");
     expectStateHoldsTheOriginal();
     for (const char* t : kCodeTables) EXPECT_EQ(vfx::count(orcl, std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
+    // Again: the rows already there are overwritten by key, none refused or doubled.
+    RecordingConsole& again = run(&village::ue_download_village_data_fromdb_m, "Import Village data");
+    EXPECT_TRUE(again.pipeErrors.empty());
+    EXPECT_EQ(again.text("st_error"), "0");
+    expectStateHoldsTheOriginal();
 
     // With the code tables first: every code of the file, counted whole.
     newState();
@@ -152,6 +159,23 @@ TEST_P(VillageRoundTripTest, TheConsolesVillageMasterIsTheOneTheExportReads) {
     EXPECT_TRUE(ex.pipeErrors.empty());
     EXPECT_EQ(vfx::rowsOf(x, vfx::tables()[0], kYear), vfx::rowsOf(orcl, vfx::tables()[0], kYear));
     EXPECT_EQ(ex.text("st_written"), "4");
+}
+
+// The elapsed time spans the stages: a last stage slowed by the PostgreSQL state shows in st_time.
+TEST_P(VillageRoundTripTest, TheElapsedTimeSpansEveryStage) {
+    if (orcl.target() != rt::Target::PostgreSQL) GTEST_SKIP() << "only the PostgreSQL server can wait";
+    run(&village::ue_upload_village_data_todb_m, "Export Village data");
+    newState();
+    testdb::exec(orcl, "CREATE OR REPLACE FUNCTION slow() RETURNS trigger AS $$ BEGIN PERFORM pg_sleep(0.7); RETURN NULL; END $$ "
+                       "LANGUAGE plpgsql;\n"
+                       "CREATE TRIGGER slow AFTER INSERT ON korel_vilppf FOR EACH STATEMENT EXECUTE PROCEDURE slow();\n");
+    auto start = std::chrono::steady_clock::now();
+    RecordingConsole& im = run(&village::ue_download_village_data_fromdb_m, "Import Village data");
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(im.pipeErrors.empty());
+    double shown = std::stod(im.text("st_time"));
+    EXPECT_GE(shown, 0.7);
+    EXPECT_LE(shown, seconds + 0.05);
 }
 
 INSTANTIATE_TEST_SUITE_P(State, VillageRoundTripTest, ::testing::ValuesIn(testdb::stateTargets()),

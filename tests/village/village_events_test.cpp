@@ -332,4 +332,33 @@ TEST_F(VillageEventsTest, TheImportWithCodeTablesAsksFirstAndNoEndsItUntouched) 
     }
 }
 
+// A second run in the same console: its lines follow the first run's, its totals start again from
+// 0, and it takes a new xport_db while the first stays connected.
+TEST_F(VillageEventsTest, ASecondRunInTheSameConsoleStartsItsTotalsAgain) {
+    prepare();
+    fillSource(kExportM, 110);
+    testdb::exec(x, "CREATE TRIGGER refuse BEFORE INSERT ON korel_vilinst BEGIN SELECT RAISE(ABORT, 'refused'); END;\n");
+    trigger(kExportM);
+    Texts first{console.text("st_read"), console.text("st_written"), console.text("st_error")};
+    trigger(kExportM);
+
+    EXPECT_EQ((Texts{console.text("st_read"), console.text("st_written"), console.text("st_error")}), first);
+    EXPECT_EQ(console.messages, (Texts{"Error in Appending institute data", "Error in Appending institute data"}));
+    ASSERT_EQ(console.xportDbs.size(), 2u);
+    EXPECT_TRUE(console.xportDbs[0]->connected());
+    EXPECT_TRUE(console.xportDbs[1]->connected());
+}
+
+// An empty year goes unchanged into the counts, the starts and the completion box.
+TEST_F(VillageEventsTest, AnEmptyYearIsCountedCopiedAndNamedAsItIs) {
+    prepare();
+    fillSource(kExportM);
+    console.year = "";
+    trigger(kExportM);
+    EXPECT_EQ(console.history("st_tot"), Texts(5, "0"));
+    EXPECT_TRUE(console.pipeErrors.empty());
+    EXPECT_EQ(console.text("st_read"), "0");
+    EXPECT_EQ(dialogs.boxes.back().text, "Appending of village data for year '' completed.");
+}
+
 } // namespace
