@@ -19,36 +19,7 @@ namespace {
 
 using stages::Transfer;
 
-class SchoolExportTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        testdb::reset(testdb::sqliteState());
-        testdb::resetIntermediate();
-        rt::LibraryList::instance().clear();
-        testdb::connectState(orcl, testdb::sqliteState());
-        ASSERT_EQ(orcl.SQLCode, 0) << orcl.SQLErrText;
-        testdb::connectIntermediate(x);
-        ASSERT_EQ(x.SQLCode, 0) << x.SQLErrText;
-        console.orcl = &orcl;
-        console.year = "2009-10";
-        rt::setDialogs(&dialogs);
-        console::setW_xport(&console);
-    }
-    void TearDown() override {
-        console::setW_xport(nullptr);
-        rt::setDialogs(nullptr);
-        rt::LibraryList::instance().clear();
-    }
-    // Probe tables and definitions for t; missing: stages without a definition.
-    void probes(const Transfer& t, const std::set<int>& missing = {}, const std::set<int>& refusing = {}) {
-        probe::tables(orcl, x, t, console.year, refusing);
-        rt::LibraryList::instance().append(probe::library(t, missing));
-    }
-
-    rt::Transaction orcl, x;
-    RecordingConsole console;
-    rt::ScriptedDialogs dialogs;
-};
+using SchoolExportTest = probe::StageFixture;
 
 std::vector<std::string> statuses(const Transfer& t) {
     std::vector<std::string> out{"Connecting to destination database..."};

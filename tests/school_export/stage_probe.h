@@ -1,18 +1,21 @@
 #pragma once
 // Probes for the fixed-stage transfers against a recording console: each stage's table as a small
 // table of (schcd, ac_year) rows, and under each stage's name a definition that copies the year's
-// rows of it, so that counts, counters and totals are known. Shared by the school export and
-// import tests.
+// rows of it, so that counts, counters and totals are known; and the fixture that runs a transfer
+// on the SQLite state with them. Shared by the school export and import tests.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
 #include <string>
 
+#include "console/uo_pipe.h"
 #include "runtime/builtins.h"
+#include "runtime/dialogs.h"
 #include "runtime/library.h"
 #include "runtime/pipeline/definition.h"
 #include "support/testdb.h"
+#include "transfers/recording_console.h"
 #include "transfers/stages/stage_runner.h"
 
 namespace probe {
@@ -81,5 +84,39 @@ inline std::shared_ptr<rt::Library> library(const stages::Transfer& t, const std
     }
     return lib;
 }
+
+// A recording console on the SQLite state and the intermediate database, both connected, with the
+// scripted dialogs; probes() puts a transfer's probe tables on its source and destination.
+class StageFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testdb::reset(testdb::sqliteState());
+        testdb::resetIntermediate();
+        rt::LibraryList::instance().clear();
+        testdb::connectState(orcl, testdb::sqliteState());
+        ASSERT_EQ(orcl.SQLCode, 0) << orcl.SQLErrText;
+        testdb::connectIntermediate(x);
+        ASSERT_EQ(x.SQLCode, 0) << x.SQLErrText;
+        console.orcl = &orcl;
+        console.year = "2009-10";
+        rt::setDialogs(&dialogs);
+        console::setW_xport(&console);
+    }
+    void TearDown() override {
+        console::setW_xport(nullptr);
+        rt::setDialogs(nullptr);
+        rt::LibraryList::instance().clear();
+    }
+    // Probe tables and definitions for t; missing: stages without a definition; refusing: stages
+    // whose destination refuses every row.
+    void probes(const stages::Transfer& t, const std::set<int>& missing = {}, const std::set<int>& refusing = {}) {
+        tables(t.toIntermediate ? orcl : x, t.toIntermediate ? x : orcl, t, console.year, refusing);
+        rt::LibraryList::instance().append(library(t, missing));
+    }
+
+    rt::Transaction orcl, x;
+    RecordingConsole console;
+    rt::ScriptedDialogs dialogs;
+};
 
 } // namespace probe

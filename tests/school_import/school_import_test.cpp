@@ -18,35 +18,12 @@ namespace {
 
 using stages::Transfer;
 
-class SchoolImportTest : public ::testing::Test {
+class SchoolImportTest : public probe::StageFixture {
 protected:
     void SetUp() override {
-        testdb::reset(testdb::sqliteState());
-        testdb::resetIntermediate();
-        rt::LibraryList::instance().clear();
-        testdb::connectState(orcl, testdb::sqliteState());
-        ASSERT_EQ(orcl.SQLCode, 0) << orcl.SQLErrText;
-        testdb::connectIntermediate(x);
-        ASSERT_EQ(x.SQLCode, 0) << x.SQLErrText;
-        console.orcl = &orcl;
-        console.year = "2009-10";
+        probe::StageFixture::SetUp();
         console.title = "Import School and Village data";
-        rt::setDialogs(&dialogs);
-        console::setW_xport(&console);
     }
-    void TearDown() override {
-        console::setW_xport(nullptr);
-        rt::setDialogs(nullptr);
-        rt::LibraryList::instance().clear();
-    }
-    void probes(const Transfer& t, const std::set<int>& missing = {}, const std::set<int>& refusing = {}) {
-        probe::tables(x, orcl, t, console.year, refusing);
-        rt::LibraryList::instance().append(probe::library(t, missing));
-    }
-
-    rt::Transaction orcl, x;
-    RecordingConsole console;
-    rt::ScriptedDialogs dialogs;
 };
 
 TEST_F(SchoolImportTest, NoToTheQuestionEndsTheRunAtOnce) {
