@@ -199,6 +199,13 @@ TEST_F(VillageEventsTest, EachEventShowsItsStagesCountsTotalsAndTime) {
     }
 }
 
+// Every stage's start failing for want of its definition, in stage order.
+std::vector<std::pair<int, std::string>> allFailed(const EventCase& e) {
+    std::vector<std::pair<int, std::string>> out;
+    for (const std::string& p : e.pipelines) out.emplace_back(-1, p);
+    return out;
+}
+
 TEST_F(VillageEventsTest, AFailedStageInTheMiddleIsReportedAndTheRunGoesOn) {
     struct Case {
         const EventCase& e;
@@ -212,13 +219,16 @@ TEST_F(VillageEventsTest, AFailedStageInTheMiddleIsReportedAndTheRunGoesOn) {
         {kExportM, "CREATE TRIGGER refuse BEFORE INSERT ON korel_vilinst BEGIN SELECT RAISE(ABORT, 'refused'); END;\n",
          true, {{-10, "p_zup_VilInst_data_todb_m"}}, {"Error in Appending institute data"}, true},
         {kImportM, "DROP TABLE korel_vilinst;\n", true, {{-4, "p_zup_VilInst_data_fromdb_m"}}, {}, false},
-        // Without definitions every stage fails, each with its line in stage order.
-        {kUpload, "", false,
-         {{-1, "p_zup_VilMaster_data_todb"}, {-1, "p_zup_VilHhld_data_todb"}, {-1, "p_zup_VilInst_data_todb"},
-          {-1, "p_zup_VilNfe_data_todb"}, {-1, "p_zup_VilPpf_data_todb"}},
+        // The imports add no line; the refused rows are shown all the same.
+        {kImportWithCodes,
+         "CREATE TRIGGER refuse BEFORE INSERT ON korel_vilinst BEGIN SELECT RAISE(ABORT, 'refused'); END;\n", true,
+         {{-10, "p_zup_VilInst_data_fromdb"}}, {}, true},
+        // Without definitions every stage fails, each with its line in stage order where it has one.
+        {kUpload, "", false, allFailed(kUpload),
          {"Error in Uploading village master data", "Error in Uploading household data",
           "Error in Uploading institute data", "Error in Uploading nfe data", "Error in Uploading ppf data"},
          false},
+        {kImportWithCodes, "", false, allFailed(kImportWithCodes), {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.e.name);

@@ -31,9 +31,11 @@ struct Texts {
 std::vector<Stage> villageStages(const Texts& texts, const std::string& ending) {
     std::vector<Stage> out;
     for (int i = 0; i < 5; ++i)
-        out.push_back({texts.status[i], countStatement(kTables[i].table, "*", true),
-                       "p_zup_" + std::string(kTables[i].word) + "_data_" + ending,
-                       texts.errorLine[i] ? texts.errorLine[i] : "", true});
+        out.push_back({.status = texts.status[i],
+                       .count = countStatement(kTables[i].table, "*", true),
+                       .pipeline = "p_zup_" + std::string(kTables[i].word) + "_data_" + ending,
+                       .errorLine = texts.errorLine[i] ? texts.errorLine[i] : "",
+                       .errorRowsCheck = true});
     return out;
 }
 
@@ -89,8 +91,11 @@ std::vector<Stage> codeStages() {
     };
     std::vector<Stage> out;
     for (const Code& c : codes)
-        out.push_back({c.status, countStatement(c.table, "*", false), "p_zup_" + std::string(c.word) + "_codes_fromdb",
-                       "", true});
+        out.push_back({.status = c.status,
+                       .count = countStatement(c.table, "*", false),
+                       .pipeline = "p_zup_" + std::string(c.word) + "_codes_fromdb",
+                       .errorLine = "",
+                       .errorRowsCheck = true});
     return out;
 }
 
@@ -102,35 +107,50 @@ std::vector<Stage> joined(std::vector<Stage> a, const std::vector<Stage>& b) {
 } // namespace
 
 const Transfer& exportTransfer() {
-    static const Transfer t{true, kToIntermediateDatabase, "Connecting to destination database...", kUploadFailure,
-                            "", "Appending of village data for year '", false,
-                            villageStages(kExportTexts, "todb_m")};
+    static const Transfer t{.toIntermediate = true,
+                            .database = kToIntermediateDatabase,
+                            .connecting = "Connecting to destination database...",
+                            .connectFailure = kUploadFailure,
+                            .question = "",
+                            .completion = "Appending of village data for year '",
+                            .shutdownStep = false,
+                            .stages = villageStages(kExportTexts, "todb_m")};
     return t;
 }
 
 const Transfer& uploadTransfer() {
-    static const Transfer t{true, kToIntermediateDatabase, "Connecting to destination database...", kUploadFailure,
-                            "", "Uploading of village data for year '", false,
-                            villageStages(kUploadTexts, "todb")};
+    static const Transfer t{.toIntermediate = true,
+                            .database = kToIntermediateDatabase,
+                            .connecting = "Connecting to destination database...",
+                            .connectFailure = kUploadFailure,
+                            .question = "",
+                            .completion = "Uploading of village data for year '",
+                            .shutdownStep = false,
+                            .stages = villageStages(kUploadTexts, "todb")};
     return t;
 }
 
 const Transfer& importTransfer() {
-    static const Transfer t{false, kFromIntermediateDatabase, "Connecting to source database...", kDownloadFailure,
-                            "", "Importing of data for year '", true,
-                            villageStages(kImportTexts, "fromdb_m")};
+    static const Transfer t{.toIntermediate = false,
+                            .database = kFromIntermediateDatabase,
+                            .connecting = "Connecting to source database...",
+                            .connectFailure = kDownloadFailure,
+                            .question = "",
+                            .completion = "Importing of data for year '",
+                            .shutdownStep = true,
+                            .stages = villageStages(kImportTexts, "fromdb_m")};
     return t;
 }
 
 const Transfer& importWithCodesTransfer() {
-    static const Transfer t{false,
-                            kFromIntermediateDatabase,
-                            "Connecting to source database...",
-                            kDownloadFailure,
-                            "Are you sure to import village data ",
-                            "Importing of village data for year '",
-                            false,
-                            joined(codeStages(), villageStages(kImportWithCodesTexts, "fromdb"))};
+    static const Transfer t{.toIntermediate = false,
+                            .database = kFromIntermediateDatabase,
+                            .connecting = "Connecting to source database...",
+                            .connectFailure = kDownloadFailure,
+                            .question = "Are you sure to import village data ",
+                            .completion = "Importing of village data for year '",
+                            .shutdownStep = false,
+                            .stages = joined(codeStages(), villageStages(kImportWithCodesTexts, "fromdb"))};
     return t;
 }
 
