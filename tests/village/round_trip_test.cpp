@@ -117,7 +117,9 @@ TEST_P(VillageRoundTripTest, TheYearGoesIntoTheFileAndBackUnchanged) {
     EXPECT_EQ(again.text("st_error"), "0");
     expectStateHoldsTheOriginal();
 
-    // With the code tables first: every code of the file, counted whole.
+    // With the code tables first: each counted whole, copied with the codes of the year. One
+    // school of the file begins in a later year.
+    testdb::exec(x, "INSERT INTO korel_school (schcd, schname, inityear) VALUES ('09019999999', 'Later', '2015-16');\n");
     newState();
     dialogs.answers.push_back(1);
     RecordingConsole& codes = run(&village::ue_download_village_data_fromdb, "Import Village data");
@@ -129,7 +131,8 @@ TEST_P(VillageRoundTripTest, TheYearGoesIntoTheFileAndBackUnchanged) {
         long inFile = vfx::count(x, sql);
         EXPECT_GT(inFile, 0) << kCodeTables[i];
         EXPECT_EQ(st[i], std::to_string(inFile)) << kCodeTables[i];
-        EXPECT_EQ(vfx::count(orcl, sql), inFile) << kCodeTables[i];
+        long later = std::string(kCodeTables[i]) == "korel_school" ? 1 : 0;
+        EXPECT_EQ(vfx::count(orcl, sql), inFile - later) << kCodeTables[i];
     }
     EXPECT_EQ(dialogs.boxes.back().text, "Importing of village data for year '2009-10' completed.");
     expectStateHoldsTheOriginal();
