@@ -180,9 +180,10 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
         return fail(kColumnMismatch, name + ": " + std::to_string(d.source.size()) + " source columns for " +
                                          std::to_string(d.destination.size()) + " destination columns");
     const std::vector<Argument>& declared = d.arguments.empty() ? d.retrieval.args : d.arguments;
-    if (args.size() < declared.size())
-        return fail(kWrongArguments, name + ": " + std::to_string(declared.size()) + " arguments declared, " +
-                                         std::to_string(args.size()) + " given");
+    // A declared argument no value is given for is null: a definition filtered by district, started
+    // with the year alone, copies every district of the year.
+    std::vector<Value> given = args;
+    if (given.size() < declared.size()) given.resize(declared.size());
     errors.table = d.destinationTable;
     for (const Column& c : d.destination) errors.columns.push_back(c.name);
 
@@ -191,12 +192,12 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
     std::vector<std::string> hostNames;
     StreamingRead streaming(source); // outlives the statement
     std::string why, sql = selectSql(d.retrieval);
-    if (source.target() == Target::SQLite && !spliceArguments(sql, declared, args, why))
+    if (source.target() == Target::SQLite && !spliceArguments(sql, declared, given, why))
         return fail(kWrongArguments, name + ": " + why);
     odbc::Stmt st = source.prepare(sql, &hostNames);
     if (!st) return fail(kSourceSqlError, sourceFailure + source.SQLErrText);
     ArgumentBinding binding;
-    if (!bindArguments(st, hostNames, declared, args, binding, why)) return fail(kWrongArguments, name + ": " + why);
+    if (!bindArguments(st, hostNames, declared, given, binding, why)) return fail(kWrongArguments, name + ": " + why);
     size_t block = d.commit > 0 ? std::clamp<size_t>(static_cast<size_t>(d.commit), 1, kMaxBlock) : kDefaultBlock;
     RowSet rows;
     rows.build(d, block);

@@ -8,7 +8,8 @@
 //  - pipeStart once before anything else, pipeMeter after each block of rows and once at the end
 //    (also after a failure), so the counters it shows last are the final ones.
 //  - The retrieval's arguments bind by the declared names (TYear, TDistCd, TCasteId) in declared
-//    order; surplus values are ignored, a null value reaches the SQL as NULL.
+//    order; surplus values are ignored, a null value reaches the SQL as NULL, and a declared
+//    argument given no value is null (a district filter then selects every district).
 //  - Each row is written by the DESTINATION key: a row with the same key values is overwritten,
 //    any other row inserted. A null going into a column that takes none gets the column's initial
 //    value ("spaces": one blank, "0": zero).
@@ -39,8 +40,7 @@ enum StartCode : int {
     kPipeOpenFailed = -1,        // no library holds the definition
     kTableDoesNotExist = -4,     // the destination table is missing
     kMissingConnection = -5,     // source or destination not connected (a closed transaction)
-    kWrongArguments = -6,        // fewer values than the definition declares, or a host variable
-                                 // the definition does not declare
+    kWrongArguments = -6,        // the retrieval uses a host variable the definition does not declare
     kColumnMismatch = -7,        // the retrieval does not yield the SOURCE columns, or the destination
                                  // table lacks a DESTINATION column
     kSourceSqlError = -8,        // the retrieval failed on the source (prepare, execute or fetch)

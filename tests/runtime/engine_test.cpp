@@ -331,7 +331,6 @@ TEST_P(EngineTest, FailuresReturnTheirCodes) {
         EXPECT_EQ(p.run(d, *src, *dst, errors, {Value("2009-10"), Value()}), kSourceSqlError);
         EXPECT_NE(p.lastError.find(d.name), std::string::npos) << p.lastError;
     }
-    EXPECT_EQ(p.run(def, *src, *dst, errors, {Value("2009-10")}), kWrongArguments);
     p.DataObject = "p_zup_nosuch_data_todb_m_2k6";
     EXPECT_EQ(p.Start(*src, *dst, errors, {Value("2009-10"), Value()}), kPipeOpenFailed);
     EXPECT_NE(p.lastError.find("p_zup_nosuch_data_todb_m_2k6"), std::string::npos) << p.lastError;
@@ -342,6 +341,10 @@ TEST_P(EngineTest, FailuresReturnTheirCodes) {
     // The destination is still usable after the failed runs.
     EXPECT_EQ(p.run(def, *src, *dst, errors, {Value("2009-10"), Value()}), kOk) << p.lastError;
     EXPECT_EQ(count(*dst, "KOREL_SCHOOL"), 1);
+    // The district not given is null, as if given as null: every district of the year.
+    long allDistricts = p.RowsRead;
+    EXPECT_EQ(p.run(def, *src, *dst, errors, {Value("2009-10")}), kOk) << p.lastError;
+    EXPECT_EQ(p.RowsRead, allDistricts);
 }
 
 TEST_P(EngineTest, WithoutAUniqueKeyEachRowIsUpdatedByKeyOrInserted) {

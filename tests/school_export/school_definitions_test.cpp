@@ -41,11 +41,18 @@ TEST(SchoolDefinitions, EachCopiesItsStagesTableWithTheYearAlone) {
             ASSERT_TRUE(rt::pipe::parseDefinition(name, text->second, d, error)) << error;
             EXPECT_EQ(rt::lowerName(isExport ? d.sourceTable : d.destinationTable), rt::lowerName(t.table));
             EXPECT_EQ(rt::lowerName(isExport ? d.destinationTable : d.sourceTable), rt::lowerName(t.table));
-            ASSERT_EQ(d.arguments.size(), 1u);
+            // The year first; tables coded by school or place also by district, which the
+            // fixed-stage transfers leave null (every district) and the table-driven ones give.
+            ASSERT_GE(d.arguments.size(), 1u);
             EXPECT_EQ(d.arguments[0].name, "TYear");
             EXPECT_EQ(d.arguments[0].type, "String");
-            ASSERT_EQ(d.retrieval.where.size(), 1u);
+            ASSERT_EQ(d.retrieval.where.size(), d.arguments.size());
             EXPECT_NE(d.retrieval.where[0].exp1.find(t.codes ? "INITYEAR" : "AC_YEAR"), std::string::npos);
+            if (d.arguments.size() == 2) {
+                EXPECT_EQ(d.arguments[1].name, "TDistCd");
+                EXPECT_EQ(d.retrieval.where[1].exp2, "Nvl( :TDistCd, '%' )");
+            }
+            EXPECT_EQ(d.arguments.size(), t.codes || t.table != "Korel_Cycle" ? 2u : 1u);
             EXPECT_EQ(d.type, "update");
         }
     }

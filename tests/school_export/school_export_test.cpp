@@ -232,8 +232,8 @@ TEST_F(SchoolExportTest, ThirtyThreeStagesTakeTheNewerDefinitionsByTheFormat) {
 }
 
 // The 2006-format definitions declare the district after the year; started with the year alone,
-// the engine refuses them as a start with wrong arguments.
-TEST_F(SchoolExportTest, ANewerDefinitionStartedWithTheYearAloneHasWrongArguments) {
+// the district is null and the stage copies the year's rows of every district.
+TEST_F(SchoolExportTest, ANewerDefinitionStartedWithTheYearAloneCopiesEveryDistrict) {
     auto lib = std::make_shared<rt::Library>("probes");
     rt::pipe::Definition d;
     std::string text = probe::definition("p_zup_enrolment912_data_todb_m_2k6", "Korel_Enrolment912", true, 0);
@@ -241,11 +241,19 @@ TEST_F(SchoolExportTest, ANewerDefinitionStartedWithTheYearAloneHasWrongArgument
     ASSERT_TRUE(rt::pipe::parseDefinition("p_zup_enrolment912_data_todb_m_2k6", text, d, error)) << error;
     d.arguments.push_back({"TDistCd", "String"});
     d.retrieval.args.push_back({"TDistCd", "string"});
+    d.retrieval.where.back().logic = "and";
+    d.retrieval.where.push_back({"SUBSTR(\"KOREL_ENROLMENT912\".\"SCHCD\",1,4)", "like", "Nvl( :TDistCd, '%' )",
+                                 nullptr, ""});
     lib->addDefinition("p_zup_enrolment912_data_todb_m_2k6", rt::pipe::writeDefinition(d));
     rt::LibraryList::instance().append(lib);
+    probe::tables(orcl, x, school_export::export33(), console.year);
     school_export::ue_upload_school_data_todb_m_2k6(console);
-    ASSERT_EQ(console.pipeErrors.size(), 33u);
-    EXPECT_EQ(console.pipeErrors[13], std::make_pair(-6, std::string("p_zup_enrolment912_data_todb_m_2k6")));
+    for (const auto& [code, object] : console.pipeErrors)
+        EXPECT_NE(object, "p_zup_enrolment912_data_todb_m_2k6") << "failed with " << code;
+    std::vector<rt::Value> n;
+    x.selectInto("SELECT COUNT(*) FROM korel_enrolment912", {}, n);
+    ASSERT_EQ(x.SQLCode, 0) << x.SQLErrText;
+    EXPECT_GT(n[0].number(), 0);
 }
 
 TEST(SchoolExportEvents, AreOnTheLibraryUnderTheNamesTheConsoleTriggers) {

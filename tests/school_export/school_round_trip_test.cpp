@@ -82,7 +82,8 @@ Rows selectRows(rt::Transaction& t, const rt::pipe::Definition& d) {
     std::string sql = rt::pipe::selectSql(d.retrieval);
     std::vector<std::string> names;
     rt::replaceHostVariables(sql, names);
-    std::vector<Value> in(names.size(), Value(kYear));
+    std::vector<Value> in; // the year; a district not given is null (every district)
+    for (const std::string& n : names) in.push_back(rt::lowerName(n) == "tyear" ? Value(kYear) : Value());
     rt::Cursor c(t, sql);
     c.open(in);
     EXPECT_EQ(t.SQLCode, 0) << d.name << ": " << sql << "\n" << t.SQLErrText;

@@ -24,6 +24,20 @@ std::vector<schema::TableLayout> schoolLayouts(std::string& error) {
     return all;
 }
 
+namespace {
+
+std::string districtColumn(const std::vector<schema::TableLayout>& tables, const std::string& table) {
+    static const char* const codes[] = {"distcd", "blkcd", "vilcd", "clucd", "schcd", "schcode", "habcd", "pancd", "bvhcode"};
+    for (const schema::TableLayout& l : tables) {
+        if (l.name != table || l.key.empty()) continue;
+        for (const char* c : codes)
+            if (l.key.front() == c) return rt::upper(c);
+    }
+    return {};
+}
+
+} // namespace
+
 bool makeSchoolDefinitions(const std::vector<schema::TableLayout>& tables, std::vector<tabled::DerivedText>& out,
                            std::string& error) {
     out.clear();
@@ -33,13 +47,19 @@ bool makeSchoolDefinitions(const std::vector<schema::TableLayout>& tables, std::
         e.name = schoolPipeline(t, "_todb_m");
         e.table = table;
         e.profile = "Oracle86";
+        // The fixed-stage transfers give the year alone (a district not given is null: every
+        // district); the table-driven ones give the district too, so a district's export holds
+        // only its own rows. The district is the first four characters of the table's first key
+        // column where that is an administrative or school code.
+        std::string distcol = districtColumn(tables, table);
         if (t.codes) {
-            // The codes of the year, of every district.
-            e.family = "lookup";
-            e.extraArgs.push_back({"TYear", "String"});
-            e.extraWhere.push_back({"\"" + rt::upper(table) + "\".\"INITYEAR\"", "<=", ":TYear", {}, {}, {}});
+            e.family = "district"; // the codes that exist in the year
+            e.distcol = distcol;
+        } else if (!distcol.empty()) {
+            e.family = "yearly";
+            e.distcol = distcol;
         } else {
-            e.family = "state"; // the rows of the year, of every district
+            e.family = "state"; // the rows of the year, of the whole state
         }
         rt::pipe::Definition exported;
         if (!pp2k::buildDefinition(e, tables, exported, error)) return false;
