@@ -62,15 +62,23 @@ TEST(VillageDefinitions, EveryStageStartsADefinitionThatCopiesTheTableItCounts) 
             EXPECT_EQ(d.retrieval.table, rt::lower(table));
             EXPECT_EQ(d.type, "update") << "a row already there is overwritten, not doubled";
 
-            // The year alone, as every start gives it; the rows of that year.
-            ASSERT_EQ(d.arguments.size(), 1u);
+            // The rows of the year of a district; the stages give the year alone, so every district.
+            ASSERT_EQ(d.arguments.size(), 2u);
             EXPECT_EQ(d.arguments[0].name, "TYear");
             EXPECT_EQ(d.arguments[0].type, "String");
-            ASSERT_EQ(d.retrieval.where.size(), 1u);
+            EXPECT_EQ(d.arguments[1].name, "TDistCd");
+            ASSERT_EQ(d.retrieval.where.size(), 2u);
             bool code = s.count.find("Ac_Year") == std::string::npos;
-            EXPECT_EQ(d.retrieval.where[0].exp1, "\"" + rt::upper(table) + (code ? "\".\"INITYEAR\"" : "\".\"AC_YEAR\""));
-            EXPECT_EQ(d.retrieval.where[0].op, code ? "<=" : "=");
-            EXPECT_EQ(d.retrieval.where[0].exp2, ":TYear");
+            const rt::pipe::Condition& year = d.retrieval.where[0];
+            EXPECT_EQ(year.exp1, "\"" + rt::upper(table) + (code ? "\".\"INITYEAR\"" : "\".\"AC_YEAR\""));
+            EXPECT_EQ(year.op, code ? "<=" : "=");
+            EXPECT_EQ(year.exp2, ":TYear");
+            const rt::pipe::Condition& district = d.retrieval.where[1];
+            EXPECT_EQ(district.exp1.substr(0, 8), "SUBSTR(\"");
+            if (!code) {
+                EXPECT_EQ(district.exp1, "SUBSTR(\"" + rt::upper(table) + "\".\"VILCD\",1,4)");
+            }
+            EXPECT_EQ(district.exp2, "Nvl( :TDistCd, '%' )");
             std::vector<std::string> key;
             for (const auto& c : d.destination)
                 if (c.key) key.push_back(rt::lower(c.name));

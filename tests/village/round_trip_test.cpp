@@ -138,6 +138,25 @@ TEST_P(VillageRoundTripTest, TheYearGoesIntoTheFileAndBackUnchanged) {
     expectStateHoldsTheOriginal();
 }
 
+// The table-driven transfers start the "_m" names with the year, a district and the caste id: the
+// district's villages only, where the stages' year alone brings every district.
+TEST_P(VillageRoundTripTest, StartedWithADistrictTheVillageDefinitionsCopyItsVillagesOnly) {
+    for (size_t i = 0; i < vfx::tables().size(); ++i) {
+        const schema::TableLayout& t = vfx::tables()[i];
+        SCOPED_TRACE(t.name);
+        rt::pipe::Pipeline pipe;
+        pipe.DataObject = "p_zup_" + t.name.substr(6) + "_data_todb_m";
+        rt::pipe::ErrorRows errors;
+        ASSERT_EQ(pipe.Start(orcl, x, errors, {rt::Value(kYear), rt::Value("0902"), rt::Value()}), 1) << pipe.lastError;
+        vfx::Rows mine;
+        for (const std::string& r : original[i])
+            if (r.rfind("0902", 0) == 0) mine.push_back(r);
+        EXPECT_FALSE(mine.empty());
+        EXPECT_LT(mine.size(), original[i].size()) << "the year holds villages of both districts";
+        EXPECT_EQ(vfx::rowsOf(x, t, kYear), mine);
+    }
+}
+
 TEST_P(VillageRoundTripTest, ASecondExportOfTheYearLeavesOneRowPerKey) {
     RecordingConsole& first = run(&village::ue_upload_village_data_todb, "Export Village data");
     RecordingConsole& second = run(&village::ue_upload_village_data_todb, "Export Village data");

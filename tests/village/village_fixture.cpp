@@ -18,9 +18,10 @@ const std::vector<schema::TableLayout>& tables() { return village::villageTables
 
 namespace {
 
+// Villages lie in turn in district 0901 and 0902.
 std::string villageCode(int n) {
     std::string digits = std::to_string(1 + n);
-    return "090101" + std::string(3 - digits.size(), '0') + digits;
+    return (n % 2 ? "090201" : "090101") + std::string(3 - digits.size(), '0') + digits;
 }
 
 // A value for column c of row n that fits its type.

@@ -14,7 +14,8 @@ using Rows = std::vector<std::string>; // each row as one text, sorted
 // The five village tables in stage order (Korel_VilMaster ... Korel_VilPPF).
 const std::vector<schema::TableLayout>& tables();
 
-// Writes `count` rows of `year` into a village table (villages "090101001" on), committed. Values
+// Writes `count` rows of `year` into a village table (villages "090101001", "090201002" ..., in
+// turn of districts 0901 and 0902), committed. Values
 // follow the row number; every fifth row holds nulls in its nullable columns.
 void fill(rt::Transaction& t, const schema::TableLayout& table, int count, const std::string& year);
 

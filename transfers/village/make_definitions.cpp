@@ -31,15 +31,6 @@ bool add(std::vector<tabled::DerivedText>& out, const rt::pipe::Definition& d, s
     return true;
 }
 
-// The year's codes of every district: the district condition and its argument left out.
-void withoutDistrict(rt::pipe::Definition& d) {
-    auto& where = d.retrieval.where;
-    std::erase_if(where, [](const rt::pipe::Condition& c) { return c.exp2.find(":TDistCd") != std::string::npos; });
-    for (size_t i = 0; i < where.size(); ++i) where[i].logic = i + 1 < where.size() ? "and" : "";
-    std::erase_if(d.arguments, [](const rt::pipe::Argument& a) { return a.name == "TDistCd"; });
-    std::erase_if(d.retrieval.args, [](const rt::pipe::Argument& a) { return a.name == "TDistCd"; });
-}
-
 } // namespace
 
 const std::vector<schema::TableLayout>& villageTables() {
@@ -63,7 +54,8 @@ bool makeDefinitions(const std::vector<schema::TableLayout>& tables,
             e.name = rt::lowerName("p_zup_" + std::string(s.word) + "_data_todb" + suffix);
             e.table = s.table;
             e.profile = "Oracle86";
-            e.family = "state";
+            e.family = "yearly";
+            e.distcol = "VILCD";
             rt::pipe::Definition exported;
             if (!pp2k::buildDefinition(e, tables, exported, error) || !add(out, exported, error)) return false;
             std::string back = "p_zup_" + std::string(s.word) + "_data_fromdb" + suffix;
@@ -81,9 +73,8 @@ bool makeDefinitions(const std::vector<schema::TableLayout>& tables,
             return false;
         }
         if (!rt::pipe::parseDefinition(from, *text, exported, error)) return false;
-        rt::pipe::Definition d = tabled::reverseDefinition(exported, "p_zup_" + std::string(table) + "_codes_fromdb");
-        withoutDistrict(d);
-        if (!add(out, d, error)) return false;
+        if (!add(out, tabled::reverseDefinition(exported, "p_zup_" + std::string(table) + "_codes_fromdb"), error))
+            return false;
     }
     return true;
 }

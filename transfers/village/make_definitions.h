@@ -2,12 +2,13 @@
 // What t4rx-village-gen writes, made from the village tables' layout (village_tables.txt) and the
 // pipeline library's export definitions of the code tables:
 //  - the village definitions of the fixed-stage transfers, for the five village tables:
-//    "_todb_m" and "_todb" copy the year's rows (AC_YEAR = :TYear) from the state's server into the
-//    intermediate database, "_fromdb_m" and "_fromdb" bring them back; the one argument is TYear,
-//    so that the table-driven transfers, which also give the district and the caste id, start
-//    the "_m" ones too (the surplus values are not read);
+//    "_todb_m" and "_todb" copy the year's rows (AC_YEAR = :TYear) of a district (the first four
+//    characters of VILCD like Nvl( :TDistCd, '%' )) from the state's server into the intermediate
+//    database, "_fromdb_m" and "_fromdb" bring them back. The fixed-stage transfers start them with
+//    the year alone, so the district is null and every district is copied; the table-driven
+//    transfers start the "_m" ones with the year, the district and the caste id (not read);
 //  - the seven code-table definitions "_codes_fromdb" of the import with code tables: the library's
-//    export of the table reversed, the codes of the year (INITYEAR <= :TYear) of every district;
+//    export of the table reversed, the codes of the year (INITYEAR <= :TYear) of a district;
 //  - village_tables.sql, the five tables' DDL, which SQLite and PostgreSQL both take.
 // Every definition writes by key, 100 rows a commit, 100 errors allowed. Pure functions, any thread.
 #include <string>
