@@ -1,13 +1,24 @@
 // t4rx-makedb: makes the intermediate template or a synthetic state database on a data source.
 //   t4rx-makedb --intermediate DSN
 //   t4rx-makedb --state DSN [--user U --password P] --schools N [--years 2009-10,2010-11] [--seed S]
+// Both also make, empty, the release 1.2 school tables and the village tables that the fixed-stage and
+// village transfers copy (and the table-driven ones name), where the database lacks them, so that
+// every transfer of the demo finds its tables.
 // Exit code 0 on success; otherwise the failing statement and the database's message on stderr.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "schema/layout.h"
 #include "statedata.h"
+
+namespace makedb {
+// The layouts of the release 1.2 school tables and of the village tables, built into the program.
+std::vector<std::pair<std::string_view, std::string_view>> transferLayoutTexts();
+} // namespace makedb
 
 namespace {
 
@@ -29,6 +40,32 @@ std::vector<std::string> splitComma(const std::string& s) {
     for (size_t e; (e = s.find(',', b)) != std::string::npos; b = e + 1) out.push_back(s.substr(b, e - b));
     out.push_back(s.substr(b));
     return out;
+}
+
+// Creates each of those tables the connected database lacks, with the DDL ddl makes of its layout.
+bool createTransferTables(rt::Transaction& t, std::string (*ddl)(const std::vector<schema::TableLayout>&),
+                          std::string& error) {
+    for (const auto& [name, text] : makedb::transferLayoutTexts()) {
+        std::vector<schema::TableLayout> layouts;
+        if (!schema::parseLayout(text, layouts, error)) {
+            error = std::string(name) + ": " + error;
+            return false;
+        }
+        for (const schema::TableLayout& l : layouts) {
+            std::vector<rt::Value> n;
+            t.selectInto("SELECT COUNT(*) FROM " + schema::upper(l.name), {}, n);
+            if (t.SQLCode == 0) continue; // there already
+            t.rollback();
+            for (const std::string& stmt : statedata::splitStatements(ddl({l}))) {
+                t.executeImmediate(stmt);
+                if (t.SQLCode != 0) {
+                    error = stmt.substr(0, 60) + "...: " + t.SQLErrText;
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
 }
 
 bool positiveNumber(const std::string& s, long max) {
@@ -68,7 +105,9 @@ int main(int argc, char** argv) {
         t.DBParm = "Connectstring='DSN=" + dsn + "'";
         t.connect();
         if (t.SQLCode != 0) return fail("cannot connect to " + dsn + ": " + t.SQLErrText);
-        if (!statedata::createIntermediateTemplate(t, error)) return fail(error);
+        if (!statedata::createIntermediateTemplate(t, error) ||
+            !createTransferTables(t, schema::intermediateDdl, error))
+            return fail(error);
         return 0;
     }
 
@@ -88,7 +127,9 @@ int main(int argc, char** argv) {
     if (t.SQLCode != 0) return fail("cannot connect to " + dsn + ": " + t.SQLErrText);
     statedata::Summary s;
     if (!statedata::createStateTables(t, error) || !statedata::createStateExtra(t, error) ||
-        !statedata::fillState(t, o, &s, error))
+        !statedata::fillState(t, o, &s, error) ||
+        !createTransferTables(t, t.target() == rt::Target::PostgreSQL ? schema::stateDdlPostgres
+                                                                      : schema::stateDdlSqlite, error))
         return fail(error);
     long rows = 0;
     for (const auto& [name, n] : s.rows) rows += n;

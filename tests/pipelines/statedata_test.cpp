@@ -174,6 +174,9 @@ TEST_P(StateData, CommandLineMakesTheStateAndTheIntermediateTemplate) {
     testdb::connectState(t, s);
     EXPECT_EQ(count(t, "SELECT COUNT(*) FROM KOREL_KEYVAR"), 12);
     EXPECT_EQ(count(t, "SELECT COUNT(*) FROM KOREL_KEYVAR WHERE AC_YEAR = '2010-11'"), 12);
+    // The tables of the fixed-stage and village transfers are there too, empty.
+    EXPECT_EQ(count(t, "SELECT COUNT(*) FROM KOREL_TOTENROLMENT"), 0);
+    EXPECT_EQ(count(t, "SELECT COUNT(*) FROM KOREL_VILHHLD"), 0);
     EXPECT_EQ(runProgram({T4RX_MAKEDB, "--state", s.dsn, "--schools", "many"}), 1);
     EXPECT_EQ(runProgram({T4RX_MAKEDB, "--schools", "5"}), 2);
 }
@@ -187,7 +190,11 @@ TEST(IntermediateTemplate, HoldsTheTablesOfAnOlderFileBeforeTheConsoleAddsItsOwn
     rt::Transaction t;
     testdb::connectIntermediate(t);
     ASSERT_EQ(t.SQLCode, 0) << t.SQLErrText;
-    EXPECT_EQ(count(t, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name LIKE 'korel_%'"), 58);
+    // The 58 tables of the template, and the 14 release 1.2 school tables and 5 village tables that
+    // the fixed-stage and village transfers copy.
+    EXPECT_EQ(count(t, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name LIKE 'korel_%'"), 58 + 14 + 5);
+    EXPECT_EQ(count(t, "SELECT COUNT(*) FROM korel_vilppf"), 0);
+    EXPECT_EQ(count(t, "SELECT COUNT(*) FROM korel_enrmedinstr"), 0);
     struct Probe {
         const char* sql;
         bool works;
