@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <map>
 
 #include "runtime/builtins.h"
@@ -65,6 +66,9 @@ std::vector<std::string> logHeader(bool isExport, TimePoint t, const std::string
 }
 
 int fileOpenReplace(const std::string& windowsPath) {
+    // The folder standing for the drive C:\ is there on a new installation too, as the drive is.
+    std::error_code ec;
+    std::filesystem::create_directories(rt::Settings::instance().driveC, ec);
     std::FILE* f = std::fopen(rt::mapPath(windowsPath).c_str(), "wb");
     if (!f) return -1;
     OpenFiles& o = openFiles();

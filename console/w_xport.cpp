@@ -276,6 +276,7 @@ void W_xport::connectControls() {
 // The open event: the mode, the title and the captions, then the start-up event is posted so that
 // the window is on the screen before any database work begins.
 void W_xport::openEvent() {
+    adjustSize(); // the size the layout gives the window, which it shows with: centre that
     rt::callWindowFunction("f_center_screen", *this);
     iiprocess_ = static_cast<int>(rt::message().DoubleParm);
     if (const Mode* m = modeOf(iiprocess_)) {

@@ -183,6 +183,13 @@ TEST_F(Proceed, ADistrictNameCannotMoveTheLogFileOutOfItsFolder) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(driveC()), {}), 1);
 }
 
+TEST_F(Proceed, TheFolderOfTheDriveIsMadeOnANewInstallation) {
+    std::filesystem::remove_all(driveC());
+    auto w = proceed(1, "2301 - East");
+    EXPECT_GT(w->ilfilenum(), 0);
+    EXPECT_TRUE(std::filesystem::exists(driveC() + "/Xport_East_05January2011.Txt"));
+}
+
 TEST_F(Proceed, ALogFileThatCannotBeOpenedIsReportedAndTheTransferStillRuns) {
     std::filesystem::create_directories(driveC() + "/Xport_East_05January2011.Txt");
     auto w = proceed(1, "2301 - East");
