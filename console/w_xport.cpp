@@ -136,6 +136,8 @@ void W_xport::buildControls() {
     lb_messages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lb_messages->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     dw_error = named(new QTableWidget, "dw_error");
+    dw_error->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    dw_error->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     dw_error->setVisible(false);
     st_time = label("st_time", "", true);
     st_error = label("st_error", "", true);

@@ -202,7 +202,8 @@ W_suppvar::W_suppvar(QWidget* parent) : QDialog(parent) {
     connect(cb_cancel, &QPushButton::clicked, this, &W_suppvar::cb_cancel_clicked);
     events_.defineEvent("ue_postopen", [this] { return ue_postopen(); });
 
-    // open
+    // open: centred at the size the layout gives the window, the size it shows with
+    adjustSize();
     rt::callWindowFunction("f_center_screen", *this);
     events_.postEvent("Ue_PostOpen");
 }

@@ -18,7 +18,10 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         rt::Library& l = testLibrary();
         l.addObject("tran_orcl", app::globals().tran_orcl.get());
-        l.addObject("f_center_screen", rt::WindowFunction([this](QWidget& w) { centred.push_back(&w); }));
+        l.addObject("f_center_screen", rt::WindowFunction([this](QWidget& w) {
+                          centred.push_back(&w);
+                          centredSize = w.size();
+                      }));
         pp2k::registerSuppVar(l);
         testdb::exec(*app::globals().tran_orcl, R"(
 INSERT INTO KOREL_SUPPVAR VALUES ( 1, '2010-11', 1, 3, 'x', 1, 'v', 1, 1, 'Has a library' );
@@ -58,12 +61,14 @@ INSERT INTO KOREL_SUPPVAR VALUES ( 3, '2008-09', 1, 3, 'x', 2, 'v', 4, 1, 'Old v
         return n.empty() ? -1 : static_cast<long>(n[0].number());
     }
     std::vector<QWidget*> centred;
+    QSize centredSize;
 };
 
 TEST_P(SuppVar, OpensOnTheNewestYearWithItsVariables) {
     auto w = openSuppVar();
     EXPECT_EQ(w->windowTitle().toStdString(), "State Defined Supplementary Variables");
     EXPECT_EQ(centred, std::vector<QWidget*>{w.get()});
+    EXPECT_EQ(centredSize, w->size()); // centred at the size it shows with
     EXPECT_FALSE(w->isModal());
     EXPECT_EQ(fx::items(*w, "ddlb_blk"), (std::vector<std::string>{"2010-11", "2009-10", "2008-09"}));
     EXPECT_EQ(w->findChild<QComboBox*>("ddlb_blk")->currentText(), "2010-11");

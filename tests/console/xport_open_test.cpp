@@ -84,6 +84,11 @@ TEST_P(ConsoleOpen, ControlsStartDisabledHiddenOrTickedAsDesigned) {
     EXPECT_TRUE(w->findChild<QCheckBox*>("cbx_attendance")->isChecked());
     EXPECT_FALSE(w->findChild<QCheckBox*>("cbx_suppvar")->isChecked());
     EXPECT_TRUE(w->findChild<QPushButton*>("cb_ok")->isDefault());
+    for (const char* name : {"lb_messages", "dw_error"}) {
+        auto* v = w->findChild<QAbstractScrollArea*>(name);
+        EXPECT_EQ(v->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << name;
+        EXPECT_EQ(v->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << name;
+    }
     EXPECT_EQ(items(*w, "ddlb_block"), std::vector<std::string>{"00 - All Blocks"});
     EXPECT_EQ(items(*w, "ddlb_dcf"), (std::vector<std::string>{"1 - Vanu 1.2", "2 - Vanu 2.0"}));
     EXPECT_EQ(items(*w, "ddlb_enrlvl"), (std::vector<std::string>{"1 - Class 1 - 8", "2 - Class 1 - 12"}));
