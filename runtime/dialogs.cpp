@@ -49,7 +49,11 @@ int QtDialogs::messageBox(const MessageBoxCall& c) {
     box.setStandardButtons(set);
     int def = std::clamp(c.defaultButton, 1, static_cast<int>(order.size()));
     box.setDefaultButton(order[def - 1]);
+    // A box raised while the busy pointer is up (a refused sign-on) shows the arrow over itself.
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
     auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    if (busy) QApplication::restoreOverrideCursor();
     for (size_t i = 0; i < order.size(); ++i)
         if (order[i] == pressed) return static_cast<int>(i + 1);
     return static_cast<int>(order.size()); // closed by the window frame: the last (cancelling) button

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -225,6 +226,34 @@ TEST_F(SignOnBlanks, TypedValuesAreStoredAsTypedAndShownTrimmedButThePasswordIsK
     QLineEdit* longer = again->findChild<QLineEdit*>("sle_uname");
     longer->setText(QString(200, 'u'));
     EXPECT_EQ(longer->text().size(), 200) << "input longer than the box is kept";
+}
+
+// The program's own message box: a refused sign-on raises it while the busy pointer is up, and the
+// box shows the arrow over itself; after it the arrow is back everywhere.
+TEST_F(ShellTest, ARefusedSignOnShowsItsBoxUnderTheArrow) {
+    testdb::reset(testdb::sqliteState());
+    rt::setDialogs(nullptr);
+    auto* w = new shell::w_show;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    QCoreApplication::processEvents();
+    w->findChild<QLineEdit*>("sle_srvrname")->setText("NO_SUCH_SOURCE");
+    std::string title;
+    bool arrow = false, buttons = false;
+    withModal([&] { QTest::mouseClick(w->findChild<QPushButton*>("cb_ok"), Qt::LeftButton); },
+              [&](QWidget* m) {
+                  auto* box = qobject_cast<QMessageBox*>(m);
+                  if (!box) return;
+                  title = box->windowTitle().toStdString();
+                  arrow = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::ArrowCursor;
+                  buttons = box->standardButtons() == QMessageBox::Ok;
+                  QTimer::singleShot(0, box, [box] { box->button(QMessageBox::Ok)->click(); });
+              });
+    EXPECT_EQ(title.rfind("Oracle Connection Error... (", 0), 0u) << title;
+    EXPECT_TRUE(arrow) << "the box shows the arrow, not the busy pointer";
+    EXPECT_TRUE(buttons) << "an OK button only";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the arrow is back after the box";
+    EXPECT_EQ(window("w_show"), w);
 }
 
 } // namespace
