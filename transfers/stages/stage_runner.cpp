@@ -80,10 +80,8 @@ bool StageRunner::connect() {
     x.connect();
     if (x.SQLCode != 0) {
         console_.setText("st_mess", "Destination connection failed");
-        // The fixed words, then the driver's own reason when it gave one.
-        std::string text(transfer_.connectFailure);
-        if (!x.SQLErrText.empty()) text += "\n\n" + x.SQLErrText;
-        rt::messageBox(console_.titleText(), text);
+        // The box says the fixed words alone; the driver's reason stays in xport_db's SQLErrText.
+        rt::messageBox(console_.titleText(), std::string(transfer_.connectFailure));
         return false;
     }
     source_ = transfer_.toIntermediate ? &console_.tranOrcl() : &x;
