@@ -149,7 +149,10 @@ TEST_F(SchoolExportTest, AFailedConnectionEndsTheRunBeforeTheStages) {
               (std::vector<std::string>{"Connecting to destination database...", "Destination connection failed"}));
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].title, "Export School and Village data");
-    EXPECT_EQ(dialogs.boxes[0].text, "Unable to connect to Destination database.  Terminating upload data process.");
+    EXPECT_EQ(dialogs.boxes[0].text.rfind("Unable to connect to Destination database.  Terminating upload data process.",
+                                          0),
+              0u)
+        << dialogs.boxes[0].text;
     EXPECT_EQ(console.text("st_time"), "7.0");
     EXPECT_TRUE(console.history("st_read").empty()) << "no pipeline object was made";
     EXPECT_TRUE(console.history("st_tot").empty());

@@ -136,7 +136,9 @@ TEST_F(SchoolImportTest, AFailedConnectionEndsTheRunBeforeTheStages) {
               (std::vector<std::string>{"Connecting to source database...", "Destination connection failed"}));
     ASSERT_EQ(dialogs.boxes.size(), 2u);
     EXPECT_EQ(dialogs.boxes[1].title, "Import School and Village data");
-    EXPECT_EQ(dialogs.boxes[1].text, "Unable to connect to source database.  Terminating download data process.");
+    EXPECT_EQ(dialogs.boxes[1].text.rfind("Unable to connect to source database.  Terminating download data process.", 0),
+              0u)
+        << dialogs.boxes[1].text;
     EXPECT_TRUE(console.history("st_read").empty());
     EXPECT_TRUE(console.history("st_time").empty());
 }

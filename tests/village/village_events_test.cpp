@@ -280,7 +280,8 @@ TEST_F(VillageEventsTest, AnUnreachableIntermediateDatabaseEndsTheRunBeforeAnySt
         EXPECT_EQ(console.history("st_mess"), (Texts{e->connecting, "Destination connection failed"}));
         ASSERT_EQ(dialogs.boxes.size(), e->asks ? 2u : 1u);
         EXPECT_EQ(dialogs.boxes.back().title, e->title);
-        EXPECT_EQ(dialogs.boxes.back().text, e->connectFailure) << "the fixed words alone";
+        EXPECT_EQ(dialogs.boxes.back().text.substr(0, std::string(e->connectFailure).size()), e->connectFailure);
+        EXPECT_NE(dialogs.boxes.back().text, e->connectFailure) << "the driver's reason follows";
         for (const char* f : {"st_read", "st_written", "st_error", "st_time", "st_tot"})
             EXPECT_EQ(console.text(f), "7") << f;
         ASSERT_EQ(console.xportDbs.size(), 1u);

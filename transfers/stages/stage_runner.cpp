@@ -80,8 +80,10 @@ bool StageRunner::connect() {
     x.connect();
     if (x.SQLCode != 0) {
         console_.setText("st_mess", "Destination connection failed");
-        // The box says the fixed words alone; the driver's reason stays in xport_db's SQLErrText.
-        rt::messageBox(console_.titleText(), std::string(transfer_.connectFailure));
+        // The fixed words, then the driver's own reason when it gave one.
+        std::string text(transfer_.connectFailure);
+        if (!x.SQLErrText.empty()) text += "\n\n" + x.SQLErrText;
+        rt::messageBox(console_.titleText(), text);
         return false;
     }
     source_ = transfer_.toIntermediate ? &console_.tranOrcl() : &x;
