@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPrinter>
-#include <QPrintDialog>
 #include <QProcess>
 #include <QTextDocument>
 
@@ -67,19 +66,22 @@ bool QtDialogs::fileOpen(const std::string& title, const std::string& extension,
     QStringList qtFilters;
     for (int i = 0; i + 1 < parts.size(); i += 2) qtFilters << parts[i].section('(', 0, 0).trimmed() + " (" +
                                                               QString(parts[i + 1]).replace(';', ' ') + ")";
-    QString chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString::fromStdString(title),
-                                                  QString::fromStdString(path), qtFilters.join(";;"));
-    if (chosen.isEmpty()) return false;
+    QFileDialog dlg(QApplication::activeWindow(), QString::fromStdString(title), QString::fromStdString(path),
+                    qtFilters.join(";;"));
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setDefaultSuffix(QString::fromStdString(extension)); // a name typed without one gets it
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+    QString chosen = dlg.selectedFiles().front();
     path = chosen.toStdString();
     file = QFileInfo(chosen).fileName().toStdString();
     return true;
 }
 
 bool QtDialogs::print(const std::string& jobName, QTextDocument& doc) {
+    // The job goes to the default printer, with no printer dialog, as the system prints.
     QPrinter printer;
     printer.setDocName(QString::fromStdString(jobName));
-    QPrintDialog dlg(&printer, QApplication::activeWindow());
-    if (dlg.exec() != QDialog::Accepted) return false;
+    if (!printer.isValid()) return false;
     doc.print(&printer);
     return true;
 }
