@@ -7,6 +7,7 @@
 
 #include "console/log_file.h"
 #include "shell/globals.h"
+#include "support/widgets.h"
 
 namespace fx {
 
@@ -131,12 +132,7 @@ std::unique_ptr<console::W_xport> ConsoleTest::open(int mode) {
 }
 
 void ConsoleTest::choose(QWidget& w, const char* combo, const std::string& item) {
-    auto* c = w.findChild<QComboBox*>(combo);
-    ASSERT_TRUE(c) << combo;
-    int i = c->findText(QString::fromStdString(item));
-    ASSERT_GE(i, 0) << item << " is not in " << combo;
-    c->setCurrentIndex(i);
-    emit c->activated(i);
+    testui::choose(w, combo, item);
 }
 
 rt::Library& ConsoleTest::testLibrary() {

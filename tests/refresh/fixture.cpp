@@ -18,6 +18,7 @@
 #include "schema/statedata.h"
 #include "shell/f_center_screen.h"
 #include "support/testdb.h"
+#include "support/widgets.h"
 
 namespace rfx {
 
@@ -171,12 +172,7 @@ std::unique_ptr<refresh::w_delete> RefreshTest::open() {
 }
 
 void RefreshTest::choose(QWidget& w, const char* combo, const std::string& item) {
-    auto* c = w.findChild<QComboBox*>(combo);
-    ASSERT_TRUE(c) << combo;
-    int i = c->findText(QString::fromStdString(item));
-    ASSERT_GE(i, 0) << item << " is not in " << combo;
-    c->setCurrentIndex(i);
-    emit c->activated(i);
+    testui::choose(w, combo, item);
 }
 
 std::string RefreshTest::text(QWidget& w, const char* name) {

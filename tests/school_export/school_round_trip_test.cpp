@@ -17,12 +17,12 @@
 #include "runtime/pipeline/definition.h"
 #include "schema/statedata.h"
 #include "support/testdb.h"
+#include "transfers/stored_libraries.h"
 #include "transfers/recording_console.h"
 #include "transfers/school_export/school_export.h"
 #include "transfers/school_import/school_import.h"
 #include "transfers/stages/make_school_definitions.h"
 
-extern "C" void t4rximport_register(rt::LibraryList& list);
 
 namespace {
 
@@ -110,12 +110,7 @@ protected:
         testdb::reset(GetParam());
         if (IsSkipped()) return;
         testdb::resetIntermediate();
-        auto& list = rt::LibraryList::instance();
-        list.clear();
-        auto pp2k = std::make_shared<rt::Library>("t4rxpp2k");
-        pp2k::registerDefinitions(*pp2k);
-        list.append(pp2k);
-        t4rximport_register(list);
+        testlibs::useStoredLibraries();
 
         connectState();
         std::string error;

@@ -8,12 +8,12 @@
 
 #include "pipelines/definitions.h"
 #include "runtime/library.h"
+#include "transfers/stored_libraries.h"
 #include "runtime/pipeline/definition.h"
 #include "transfers/tabled/derive.h"
 #include "transfers/tabled/outside_definitions.h"
 #include "transfers/tabled/transfer_table.h"
 
-extern "C" void t4rximport_register(rt::LibraryList& list);
 
 namespace {
 
@@ -46,10 +46,7 @@ TEST(OutsideDefinitions, CommittedFilesAreWhatTheExportDefinitionsMake) {
 // the release 1.2 names, whose tables the 2006/2010 layouts do not have.
 TEST(OutsideDefinitions, OnlyTheReleaseOneTwoNamesStayWithoutADefinition) {
     rt::LibraryList list;
-    auto pp2k = std::make_shared<rt::Library>("t4rxpp2k");
-    pp2k::registerDefinitions(*pp2k);
-    list.append(pp2k);
-    t4rximport_register(list);
+    testlibs::appendStoredLibraries(list);
     ASSERT_EQ(list.libraries().back()->name(), "t4rximport");
 
     struct Case {

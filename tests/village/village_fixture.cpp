@@ -8,9 +8,9 @@
 #include "pipelines/definitions.h"
 #include "runtime/builtins.h"
 #include "runtime/library.h"
+#include "transfers/stored_libraries.h"
 #include "transfers/village/make_definitions.h"
 
-extern "C" void t4rximport_register(rt::LibraryList& list);
 
 namespace vfx {
 
@@ -82,13 +82,6 @@ long count(rt::Transaction& t, const std::string& sql) {
     return t.SQLCode == 0 && !into.empty() ? static_cast<long>(into[0].number()) : -1;
 }
 
-void putLibraries() {
-    auto& list = rt::LibraryList::instance();
-    list.clear();
-    auto pp2k = std::make_shared<rt::Library>("t4rxpp2k");
-    pp2k::registerDefinitions(*pp2k);
-    list.append(pp2k);
-    t4rximport_register(list);
-}
+void putLibraries() { testlibs::useStoredLibraries(); }
 
 } // namespace vfx
