@@ -1,5 +1,6 @@
 // The synthetic state: codes, then every table's rows through prepared parameter-array inserts.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -13,8 +14,8 @@ using schema::ColumnLayout;
 using schema::TableLayout;
 
 constexpr size_t kBatch = 500;
-// Parameters of one INSERT: the PostgreSQL driver loses its way on statements with several
-// thousand, and more gain nothing.
+// Parameters of one INSERT: well under the 7498 that the PostgreSQL client library takes when the
+// driver prepares on the server (see the pipeline's writer), and more gain nothing.
 constexpr size_t kMaxParameters = 1000;
 const char* const kState = "09";
 
@@ -33,6 +34,43 @@ public:
 private:
     uint64_t s_;
 };
+
+// Characters of UTF-8 text, and the bytes of its first n characters.
+size_t characters(std::string_view s) {
+    size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+size_t bytesOfFirst(std::string_view s, size_t n) {
+    size_t i = 0;
+    for (size_t seen = 0; i < s.size(); ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && seen++ == n) break;
+    return i;
+}
+
+// Words of Devanagari as the names of schools, places and people are written in the state.
+const char* const kDevanagari[] = {
+    "राजकीय",                         // rajakiya
+    "प्राथमिक",             // prathamik
+    "विद्यालय",             // vidyalaya
+    "कन्या",                               // kanya
+    "उच्च",                                     // uchch
+    "माध्यमिक",             // madhyamik
+    "ग्राम",                               // gram
+    "श्रीमती",                   // shrimati
+    "सरस्वती",                   // saraswati
+    "नगर",                                           // nagar
+};
+
+// Devanagari words, from the word `first` on, of exactly `width` characters (cut inside a word
+// when the width ends there; never ending in a blank).
+std::string devanagari(size_t width, size_t first) {
+    std::string s;
+    for (size_t w = first; characters(s) < width; ++w) s += std::string(s.empty() ? "" : " ") + kDevanagari[w % 10];
+    s.resize(bytesOfFirst(s, width));
+    if (!s.empty() && s.back() == ' ') s.back() = '.';
+    return s;
+}
 
 std::string code(const std::string& parent, int n, int digits) {
     char buf[16];
@@ -127,7 +165,8 @@ public:
             c.scale = p.scale;
             if (p.base == "varchar" || p.base == "char") {
                 c.kind = Col::Text;
-                c.text.assign(batch_ * (c.length + 1), '\0');
+                c.bytes = c.length * 4 + 1; // the widest UTF-8 encoding of length characters
+                c.text.assign(batch_ * c.bytes, '\0');
             } else if (p.base == "numeric") {
                 c.kind = Col::Number;
                 c.ints.assign(batch_, 0);
@@ -144,11 +183,12 @@ public:
     long rows() const { return rows_; }
 
     void setNull(size_t i) { cols_[i].ind[n_] = SQL_NULL_DATA; }
+    // A text of at most the column's width in characters (a longer one is cut at a character).
     void setText(size_t i, std::string_view v) {
         Col& c = cols_[i];
-        size_t len = std::min(v.size(), static_cast<size_t>(c.length));
-        std::memcpy(&c.text[n_ * (c.length + 1)], v.data(), len);
-        c.text[n_ * (c.length + 1) + len] = '\0';
+        size_t len = bytesOfFirst(v, static_cast<size_t>(c.length));
+        std::memcpy(&c.text[n_ * c.bytes], v.data(), len);
+        c.text[n_ * c.bytes + len] = '\0';
         c.ind[n_] = static_cast<SQLLEN>(len);
     }
     void setNumber(size_t i, long long v) {
@@ -191,6 +231,7 @@ private:
     struct Col {
         enum Kind { Text, Number, Date } kind = Text;
         int length = 0, scale = 0;
+        size_t bytes = 0; // of one text value's buffer
         std::vector<char> text;
         std::vector<long long> ints;
         std::vector<SQL_TIMESTAMP_STRUCT> dates;
@@ -218,7 +259,7 @@ private:
                 SQLRETURN rc;
                 if (c.kind == Col::Text)
                     rc = SQLBindParameter(st.get(), no, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, c.length, 0,
-                                          &c.text[r * (c.length + 1)], c.length + 1, &c.ind[r]);
+                                          &c.text[r * c.bytes], static_cast<SQLLEN>(c.bytes), &c.ind[r]);
                 else if (c.kind == Col::Number)
                     rc = SQLBindParameter(st.get(), no, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_NUMERIC, c.length, c.scale,
                                           &c.ints[r], 0, &c.ind[r]);
@@ -421,8 +462,7 @@ private:
             if (n == "distname") return ins_.setText(i, "District " + pl.dist);
             if (n == "statname") return ins_.setText(i, std::string("State ") + kState);
             if (tp.length == 1) return ins_.setText(i, rng_.range(0, 1) ? "Y" : "N");
-            if (n.find("name") != std::string::npos || n.find("desc") != std::string::npos)
-                return ins_.setText(i, label() + " " + (pl.key.empty() ? std::to_string(index_) : pl.key));
+            if (isWords(n)) return ins_.setText(i, words(c, pl));
             return ins_.setText(i, "T" + std::to_string(rng_.range(1000, 99999)));
         }
         if (n == "schstatus") return ins_.setNumber(i, 1);
@@ -432,6 +472,33 @@ private:
             return ins_.setNumber(i, rng_.range(1950, 2009));
         int hi = tp.length >= 2 ? 60 : 9;
         ins_.setNumber(i, rng_.range(0, hi));
+    }
+
+    // Names, descriptions, addresses and the state's own supplementary texts: written as people
+    // write them.
+    static bool isWords(const std::string& n) {
+        auto has = [&](const char* part) { return n.find(part) != std::string::npos; };
+        size_t var = n.find("var"); // schvar1, vilvar5, supvar10...; not var_id, varvalue
+        bool numberedVar = var != std::string::npos && var > 0 && std::isdigit(static_cast<unsigned char>(n.back()));
+        return has("name") || has("desc") || has("addr") || has("bank") || numberedVar;
+    }
+
+    // A third of the rows in Devanagari, half of those at the full width of the column in characters;
+    // another third with quotes, some of those at full width too; the rest plain, naming the place.
+    std::string words(const ColumnLayout& c, const Place& pl) const {
+        size_t width = static_cast<size_t>(std::max(1, schema::splitType(c.type).length));
+        std::string place = pl.key.empty() ? std::to_string(index_) : pl.key;
+        switch (index_ % 6) {
+        case 0: return devanagari(width, static_cast<size_t>(index_));
+        case 3: return devanagari(std::max<size_t>(1, width / 2), static_cast<size_t>(index_)) + " " + place;
+        case 1: {
+            std::string s = "St. Mary's \"Adarsh\" " + place + " ";
+            while (characters(s) < width) s += 'x';
+            return s;
+        }
+        case 4: return "D'Souza \"New\" " + place;
+        default: return label() + " " + place;
+        }
     }
 
     std::string label() const {

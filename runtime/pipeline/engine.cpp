@@ -200,7 +200,7 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
     if (!bindArguments(st, hostNames, declared, given, binding, why)) return fail(kWrongArguments, name + ": " + why);
     size_t block = d.commit > 0 ? std::clamp<size_t>(static_cast<size_t>(d.commit), 1, kMaxBlock) : kDefaultBlock;
     RowSet rows;
-    rows.build(d, block);
+    rows.build(d, block, destination.target());
     if (odbc::Diag dg = rows.bindForFetch(st); !dg.ok()) return fail(kSourceSqlError, sourceFailure + dg.text());
     SQLRETURN rc = SQLExecute(st.get());
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
@@ -261,20 +261,16 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
         RowsRead += static_cast<long>(n);
         rows.applyInitialValues(n, d.destination);
         for (size_t a = 0; a < n;) {
-            // A row the source could not deliver whole is refused here; the others go in runs.
-            if (rows.rowFailed(a) || rows.truncatedColumn(a) >= 0) {
-                int c = rows.truncatedColumn(a);
-                std::string reason = c >= 0 ? "the value of " + d.destination[static_cast<size_t>(c)].name +
-                                                  " is longer than " +
-                                                  std::to_string(rows.column(static_cast<size_t>(c)).width - 1) +
-                                                  " characters"
-                                            : "the source could not deliver the row";
-                if (!refuse(a, reason)) return tooMany();
+            // A row the source could not deliver whole, or whose values the destination cannot take
+            // as they are, is refused here; the others go in runs.
+            if (std::string why = rows.rowFailed(a) ? "the source could not deliver the row" : rows.misfit(a);
+                !why.empty()) {
+                if (!refuse(a, why)) return tooMany();
                 ++a;
                 continue;
             }
-            size_t b = a;
-            while (b < n && !rows.rowFailed(b) && rows.truncatedColumn(b) < 0) ++b;
+            size_t b = a + 1;
+            while (b < n && !rows.rowFailed(b) && rows.misfit(b).empty()) ++b;
             while (a < b) {
                 size_t k = b - a;
                 if (d.commit > 0) k = std::min<size_t>(k, static_cast<size_t>(d.commit - sinceCommit));

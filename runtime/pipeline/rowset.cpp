@@ -35,6 +35,8 @@ bool isNumericName(const std::string& n) {
 
 // Widest text a column of unknown size may hold.
 constexpr int kDefaultTextSize = 4000;
+// Bytes of the widest UTF-8 encoding of one character.
+constexpr int kMaxCharBytes = 4;
 
 ColumnBuffer bufferFor(const Column& s, const Column& d) {
     DbType st = parseDbType(s.dbtype), dt = parseDbType(d.dbtype);
@@ -67,27 +69,63 @@ ColumnBuffer bufferFor(const Column& s, const Column& d) {
         return b;
     }
     b.kind = Kind::Text;
-    int chars = numeric ? (precision > 0 ? precision + 2 : 40) : std::max(st.size, dt.size);
-    if (chars <= 0) chars = kDefaultTextSize;
-    b.width = chars + 1;
     b.cType = SQL_C_CHAR;
-    b.sqlType = numeric ? SQL_NUMERIC : SQL_VARCHAR;
-    b.columnSize = static_cast<SQLULEN>(numeric && precision > 0 ? precision : chars);
-    b.digits = numeric ? static_cast<SQLSMALLINT>(scale) : 0;
+    if (numeric) {
+        int chars = precision > 0 ? precision + 2 : 40; // digits, sign and point
+        b.width = chars + 1;
+        b.sqlType = SQL_NUMERIC;
+        b.columnSize = static_cast<SQLULEN>(precision > 0 ? precision : chars);
+        b.digits = static_cast<SQLSMALLINT>(scale);
+        return b;
+    }
+    // The destination's width is what a value must fit; the buffer holds the wider of the two sides
+    // at the widest encoding, so a value too long for the destination is read whole and measured.
+    b.limit = dt.size > 0 ? dt.size : st.size > 0 ? st.size : kDefaultTextSize;
+    int chars = std::max({st.size, dt.size, b.limit});
+    b.width = static_cast<SQLLEN>(chars) * kMaxCharBytes + 1;
+    b.sqlType = SQL_VARCHAR;
+    b.columnSize = static_cast<SQLULEN>(b.limit);
     return b;
 }
 
 } // namespace
 
-void RowSet::build(const Definition& d, size_t capacity) {
+WidthUnit widthUnitOf(Target destination) {
+    return destination == Target::Oracle ? WidthUnit::Bytes : WidthUnit::Characters;
+}
+
+bool holdsNulInText(Target destination) { return destination != Target::PostgreSQL; }
+
+size_t utf8Length(const char* s, size_t bytes) {
+    size_t n = 0;
+    for (size_t i = 0; i < bytes; ++i) n += (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
+    return n;
+}
+
+size_t utf8Prefix(const char* s, size_t bytes) {
+    size_t end = bytes;
+    // Step back over the continuation bytes of the last character, then see whether it is whole.
+    size_t lead = end;
+    while (lead > 0 && end - lead < kMaxCharBytes && (static_cast<unsigned char>(s[lead - 1]) & 0xC0) == 0x80) --lead;
+    if (lead == 0) return end;
+    unsigned char c = static_cast<unsigned char>(s[lead - 1]);
+    size_t need = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return end - (lead - 1) >= need ? end : lead - 1;
+}
+
+void RowSet::build(const Definition& d, size_t capacity, Target destination) {
     capacity_ = std::max<size_t>(1, capacity);
+    unit_ = widthUnitOf(destination);
+    holdsNul_ = holdsNulInText(destination);
     cols_.clear();
+    names_.clear();
     size_t n = std::min(d.source.size(), d.destination.size());
     for (size_t i = 0; i < n; ++i) {
         ColumnBuffer b = bufferFor(d.source[i], d.destination[i]);
         b.data.assign(capacity_ * static_cast<size_t>(b.width), 0);
         b.ind.assign(capacity_, 0);
         cols_.push_back(std::move(b));
+        names_.push_back(d.destination[i].name);
     }
     status_.assign(capacity_, SQL_ROW_SUCCESS);
 }
@@ -121,12 +159,28 @@ odbc::Diag RowSet::bindAsParams(const odbc::Stmt& st, const std::vector<size_t>&
     return {};
 }
 
-int RowSet::truncatedColumn(size_t row) const {
+std::string RowSet::misfit(size_t row) const {
     for (size_t i = 0; i < cols_.size(); ++i) {
         const ColumnBuffer& b = cols_[i];
-        if (b.kind == Kind::Text && (b.ind[row] == SQL_NO_TOTAL || b.ind[row] >= b.width)) return static_cast<int>(i);
+        SQLLEN ind = b.ind[row];
+        if (b.kind != Kind::Text || ind == SQL_NULL_DATA) continue;
+        bool cut = ind == SQL_NO_TOTAL || ind >= b.width; // the value went on past the buffer
+        size_t bytes = cut ? utf8Prefix(b.at(row), static_cast<size_t>(b.width - 1)) : static_cast<size_t>(ind);
+        const char* v = b.at(row);
+        if (!holdsNul_ && std::memchr(v, '\0', bytes))
+            return "the value of " + names_[i] + " holds a NUL character, which the destination cannot store";
+        if (b.limit < 0) { // a number carried as text
+            if (cut) return "the value of " + names_[i] + " is longer than " + std::to_string(b.width - 1) + " characters";
+            continue;
+        }
+        bool chars = unit_ == WidthUnit::Characters;
+        size_t length = chars ? utf8Length(v, bytes) : bytes;
+        if (!cut && length <= static_cast<size_t>(b.limit)) continue;
+        const char* unit = chars ? " characters" : " bytes";
+        return "the value of " + names_[i] + " (" + (cut ? "more than " : "") + std::to_string(length) + unit +
+               ") is longer than " + std::to_string(b.limit) + unit;
     }
-    return -1;
+    return {};
 }
 
 void RowSet::applyInitialValues(size_t rows, const std::vector<Column>& destination) {
@@ -165,8 +219,8 @@ std::string RowSet::text(size_t col, size_t row) const {
     if (b.ind[row] == SQL_NULL_DATA) return {};
     switch (b.kind) {
     case Kind::Text: {
-        size_t n = b.ind[row] == SQL_NO_TOTAL || b.ind[row] >= b.width ? static_cast<size_t>(b.width - 1)
-                                                                         : static_cast<size_t>(b.ind[row]);
+        bool cut = b.ind[row] == SQL_NO_TOTAL || b.ind[row] >= b.width;
+        size_t n = cut ? utf8Prefix(b.at(row), static_cast<size_t>(b.width - 1)) : static_cast<size_t>(b.ind[row]);
         return std::string(b.at(row), n);
     }
     case Kind::Int: {

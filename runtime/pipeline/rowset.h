@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../dialect.h"
 #include "../odbc.h"
 #include "definition.h"
 
@@ -15,9 +16,23 @@ namespace rt::pipe {
 
 enum class Kind { Text, Int, Real, Timestamp };
 
+// How a destination measures the width of a text column: SQLite's length() and PostgreSQL's
+// varchar(n) count characters; Oracle's VARCHAR2(n) and CHAR(n) count bytes under the default
+// length semantics (BYTE), so a state server of Oracle is measured in bytes.
+enum class WidthUnit { Characters, Bytes };
+WidthUnit widthUnitOf(Target destination);
+// Whether the destination keeps a NUL byte inside a text value: PostgreSQL refuses one in any text.
+bool holdsNulInText(Target destination);
+
+// Characters of UTF-8 text (a byte that does not continue a sequence starts a character).
+size_t utf8Length(const char* s, size_t bytes);
+// The longest prefix of s, at most `bytes` long, that does not end inside a character.
+size_t utf8Prefix(const char* s, size_t bytes);
+
 struct ColumnBuffer {
     Kind kind = Kind::Text;
-    SQLLEN width = 0;        // bytes per value (text: characters + 1)
+    SQLLEN width = 0;        // bytes per value (text: the widest UTF-8 encoding of its characters, + 1)
+    int limit = -1;          // text: the destination column's width in its unit; -1 when unknown
     SQLSMALLINT cType = SQL_C_CHAR;
     SQLSMALLINT sqlType = SQL_VARCHAR;
     SQLULEN columnSize = 0;  // as a parameter
@@ -30,8 +45,9 @@ struct ColumnBuffer {
 
 class RowSet {
 public:
-    // One buffer per column pair of the definition (SOURCE i read into, DESTINATION i written from).
-    void build(const Definition& d, size_t capacity);
+    // One buffer per column pair of the definition (SOURCE i read into, DESTINATION i written from);
+    // text is measured and refused as the destination target counts it.
+    void build(const Definition& d, size_t capacity, Target destination = Target::SQLite);
     size_t capacity() const { return capacity_; }
     size_t columns() const { return cols_.size(); }
     const ColumnBuffer& column(size_t i) const { return cols_[i]; }
@@ -45,16 +61,22 @@ public:
     // the statement takes that many rows at once: the columns of row first, then of the next row...
     odbc::Diag bindAsParams(const odbc::Stmt& st, const std::vector<size_t>& cols, size_t first, size_t rows = 1);
 
-    // The column of a fetched row whose text did not fit its buffer; -1 when every value fits.
-    int truncatedColumn(size_t row) const;
+    // Why a fetched row cannot go into the destination as it is: a text longer than its column
+    // (named with its width and the value's length, in the destination's unit), or a NUL byte the
+    // destination cannot hold. Empty when every value fits; the row is then written unchanged.
+    std::string misfit(size_t row) const;
     // A null going into a column that takes none becomes its initial value ("spaces": one blank,
     // "0": zero).
     void applyInitialValues(size_t rows, const std::vector<Column>& destination);
-    // The value as text, "" for null (what the error rows show).
+    // The value as text, "" for null (what the error rows show); a value longer than its buffer is
+    // shown as far as it was read, never cut inside a character.
     std::string text(size_t col, size_t row) const;
 
 private:
     size_t capacity_ = 0;
+    WidthUnit unit_ = WidthUnit::Characters;
+    bool holdsNul_ = true;
+    std::vector<std::string> names_; // destination column names, for the reasons
     std::vector<ColumnBuffer> cols_;
     SQLULEN fetched_ = 0;
     std::vector<SQLUSMALLINT> status_;

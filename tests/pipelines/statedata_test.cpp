@@ -1,6 +1,8 @@
 // The synthetic state database and the intermediate template, made on each state target.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <algorithm>
 #include <set>
 
@@ -116,6 +118,18 @@ TEST_P(StateData, FillsEveryTableWithWellFormedCodes) {
     EXPECT_GT(count(t, "SELECT COUNT(*) FROM KOREL_SUPPVAR WHERE VISIBLE_YN = 1"), 0);
     EXPECT_GT(count(t, "SELECT COUNT(*) FROM KOREL_SUPPVAR WHERE VISIBLE_YN = 2"), 0);
     EXPECT_GT(count(t, "SELECT COUNT(*) FROM KOREL_ENRAGEBYCASTE WHERE CASTEID = 0"), 0);
+    // Names as a state writes them: Devanagari (three bytes a character), some at the full width of
+    // the column in characters, and quotes.
+    const std::string ka = "\u0915"; // a Devanagari letter that the generated words use
+    for (const auto& [table, column, width] : {std::tuple{"KOREL_SCHOOL", "SCHNAME", 35}, {"KOREL_MASTER", "SUPVAR1", 30}}) {
+        SCOPED_TRACE(std::string(table) + "." + column);
+        std::string from = std::string(" FROM ") + table + " WHERE ";
+        long fullDevanagari = count(t, "SELECT COUNT(*)" + from + "LENGTH(" + column + ") = " + std::to_string(width) +
+                                           " AND " + column + " LIKE '%" + ka + "%'");
+        EXPECT_GT(fullDevanagari, 0);
+        EXPECT_GT(count(t, "SELECT COUNT(*)" + from + column + " LIKE '%''%' AND " + column + " LIKE '%\"%'"), 0);
+        EXPECT_EQ(count(t, "SELECT COUNT(*)" + from + "LENGTH(" + column + ") > " + std::to_string(width)), 0);
+    }
 }
 
 TEST_P(StateData, ADistrictFilterSeesOnlyItsCodes) {

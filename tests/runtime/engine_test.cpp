@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -82,10 +83,14 @@ std::string createTable(const std::string& name, const std::vector<Spec>& cols, 
     return sql + extra + "PRIMARY KEY (" + keys + "));\n";
 }
 
-std::string schoolRow(int i, const std::string& year, const char* name, int n) {
+std::string schoolCode(int i) {
     char code[16];
     std::snprintf(code, sizeof code, "28%02d%07d", 1 + i % 2, i);
-    return "INSERT INTO KOREL_SCHOOL VALUES ('" + std::string(code) + "', '" + year + "', " +
+    return code;
+}
+
+std::string schoolRow(int i, const std::string& year, const char* name, int n) {
+    return "INSERT INTO KOREL_SCHOOL VALUES ('" + schoolCode(i) + "', '" + year + "', " +
            (name ? "'" + std::string(name) + "'" : std::string("NULL")) + ", " +
            (n < 0 ? std::string("NULL") : std::to_string(n)) + ");\n";
 }
@@ -210,20 +215,78 @@ TEST_P(EngineTest, AKeyReadTwiceInOneBlockKeepsTheLaterRow) {
     EXPECT_EQ(rows[1], (std::vector<std::string>{"28020000001", "2009-10", "A2", "3"}));
 }
 
-TEST_P(EngineTest, ATextLongerThanItsColumnIsRefusedNotCut) {
-    fill(schoolRow(1, "2009-10", "ABCDEFGH", 1) + schoolRow(2, "2009-10", "ABC", 2));
-    Definition d = def;
-    d.source[2].dbtype = GetParam().direction == Direction::Export ? "CHAR(5)" : "varchar(5)";
-    d.destination[2].dbtype = GetParam().direction == Direction::Export ? "varchar(5)" : "CHAR(5)";
+// n copies of a character (given as UTF-8).
+std::string times(int n, const std::string& c) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += c;
+    return s;
+}
+
+// Devanagari letters and vowel signs, each one character of three bytes.
+const std::string kKa = "\u0915", kAa = "\u093e", kMa = "\u092e";
+// A character of four bytes (outside the Basic Multilingual Plane).
+const std::string kClef = "\U0001D11E";
+
+// A 35-character column, as the school's name is: every destination counts its width in characters,
+// whatever the bytes of their encoding; a value is refused only when it truly does not fit, and then
+// with its length, in the same unit, in the reason.
+TEST_P(EngineTest, TextIsMeasuredInCharactersAgainstTheWidthOfItsColumn) {
+    struct WidthCase {
+        const char* label;
+        std::string value;
+        const char* refusal; // the reason's end, or nullptr when the value arrives exactly
+        std::string shown;   // the value the error rows show
+    };
+    const std::string name35 = times(11, kKa + kAa + kMa) + kKa + kAa; // 35 characters, 105 bytes
+    const std::vector<WidthCase> cases = {
+        {"35 ASCII", times(35, "a"), nullptr, {}},
+        {"36 ASCII", times(36, "b"), "(36 characters) is longer than 35 characters", times(36, "b")},
+        {"35 Devanagari", name35, nullptr, {}},
+        {"36 Devanagari", name35 + kMa, "(36 characters) is longer than 35 characters", name35 + kMa},
+        {"4 bytes at the last position", times(34, "c") + kClef, nullptr, {}},
+        {"4 bytes past the last position", times(35, "d") + kClef, "(36 characters) is longer than 35 characters",
+         times(35, "d") + kClef},
+        // Longer than any 35 characters can be: read as far as its buffer goes, shown whole characters.
+        {"past the buffer", times(50, kClef), "(more than 35 characters) is longer than 35 characters",
+         times(35, kClef)},
+        {"quotes", "O'Brien \"Sr.\" " + times(21, "e"), nullptr, {}},
+    };
+    // The source takes any length; the definition declares the width of the real tables.
+    testdb::exec(*src, "DROP TABLE KOREL_SCHOOL;\nCREATE TABLE KOREL_SCHOOL (schcd VARCHAR(11) NOT NULL, "
+                       "ac_year VARCHAR(7) NOT NULL, schname VARCHAR(300), n NUMERIC(6,0));\n");
+    std::string rows;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        std::string quoted;
+        for (char c : cases[i].value) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+        rows += schoolRow(static_cast<int>(i + 1), "2009-10", quoted.c_str(), static_cast<int>(i));
+    }
+    fill(rows);
     Pipeline p;
-    ASSERT_EQ(p.run(d, *src, *dst, errors, {Value("2009-10"), Value()}), kOk) << p.lastError;
-    EXPECT_EQ(p.RowsWritten, 1);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors.rows[0][2], "ABCDE");
-    EXPECT_NE(errors.reasons[0].find("longer than 5"), std::string::npos) << errors.reasons[0];
-    auto rows = destinationRows();
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0][2], "ABC");
+    ASSERT_EQ(p.run(def, *src, *dst, errors, {Value("2009-10"), Value()}), kOk) << p.lastError;
+    auto written = destinationRows();
+    std::map<std::string, std::string> arrived; // by school code
+    for (const auto& r : written) arrived[r[0]] = r[2];
+    std::map<std::string, std::pair<std::string, std::string>> refused; // value shown, reason
+    for (size_t e = 0; e < errors.size(); ++e) refused[errors.rows[e][0]] = {errors.rows[e][2], errors.reasons[e]};
+    size_t expectRefused = 0;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const WidthCase& c = cases[i];
+        SCOPED_TRACE(c.label);
+        std::string code = schoolCode(static_cast<int>(i + 1));
+        if (!c.refusal) {
+            ASSERT_TRUE(arrived.count(code)) << "the value is written";
+            EXPECT_EQ(arrived[code], c.value) << "byte for byte";
+            EXPECT_FALSE(refused.count(code));
+            continue;
+        }
+        ++expectRefused;
+        EXPECT_FALSE(arrived.count(code)) << "not cut to fit";
+        ASSERT_TRUE(refused.count(code));
+        EXPECT_EQ(refused[code].first, c.shown);
+        EXPECT_EQ(refused[code].second, "the value of " + def.destination[2].name + " " + c.refusal);
+    }
+    EXPECT_EQ(p.RowsInError, static_cast<long>(expectRefused));
+    EXPECT_EQ(p.RowsWritten, static_cast<long>(cases.size() - expectRefused));
 }
 
 TEST_P(EngineTest, NullIntoAColumnThatTakesNoneGetsItsInitialValue) {
