@@ -91,9 +91,9 @@ struct Codes {
     std::map<std::string, Place> byBlock, byVillage, byDistrict; // a representative place of each
 };
 
-Codes makeCodes(int schools) {
+Codes makeCodes(int schools, int wanted) {
     Codes c;
-    const int districts = std::clamp((schools + 999) / 1000, 2, 99);
+    const int districts = std::clamp(wanted > 0 ? wanted : (schools + 999) / 1000, 2, 99);
     const int blocksPerDistrict = 3;
     const int villagesNeeded = std::max(1, (schools + 2) / 3);
     const int villagesPerBlock = std::clamp((villagesNeeded + districts * blocksPerDistrict - 1) / (districts * blocksPerDistrict), 1, 999);
@@ -536,7 +536,7 @@ bool fillState(rt::Transaction& t, const Options& options, Summary* summary, std
         error = "fillState: the built-in table layout cannot be read";
         return false;
     }
-    Codes codes = makeCodes(options.schools);
+    Codes codes = makeCodes(options.schools, options.districts);
     Rng rng(options.seed);
     Summary s;
     for (const TableLayout& table : tables()) {

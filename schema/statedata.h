@@ -16,7 +16,9 @@
 // population table's 11-character DISTCD is the district code followed by seven zeros; BVHCODE is a
 // habitation code. Lookup tables hold a few rows each. Code tables carry INITYEAR no later than the
 // first year. A few rows hold nulls in nullable columns (KEYVAR.SCHSTATUS among them); codes and
-// names of places are never null. Districts: one per thousand schools, at least two.
+// names of places are never null. Districts: one per thousand schools, at least two, unless
+// the options name their number (at most 99). Names and other free texts are written partly in Devanagari,
+// some at the full width of their column in characters, and partly with quotes.
 #include <map>
 #include <string>
 #include <string_view>
@@ -29,6 +31,7 @@ namespace statedata {
 
 struct Options {
     int schools = 100;                                 // number of schools; sizes everything else
+    int districts = 0;                                 // 0: one per thousand schools, at least two
     std::vector<std::string> years{"2009-10", "2010-11"};
     unsigned seed = 1;                                 // the same seed gives the same values
 };

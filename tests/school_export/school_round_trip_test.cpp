@@ -48,8 +48,11 @@ std::string extraRows(const std::vector<schema::TableLayout>& tables, const stat
     for (const auto& t : tables) {
         const bool bySchool = t.column("schcd") != nullptr;
         const std::vector<std::string>& codes = bySchool ? s.schools : s.districts;
+        // Past one commit interval by school; a table of neither schools nor districts is keyed by
+        // numbers of one digit.
+        const size_t rows = bySchool ? 150 : t.column("distcd") ? codes.size() : 9;
         for (const char* year : {"2009-10", "2010-11"})
-            for (size_t i = 0; i < codes.size() && i < 12; ++i) {
+            for (size_t i = 0; i < codes.size() && i < rows; ++i) {
                 std::string values;
                 for (size_t c = 0; c < t.columns.size(); ++c) {
                     const schema::ColumnLayout& col = t.columns[c];
@@ -117,7 +120,9 @@ protected:
         ASSERT_TRUE(statedata::createStateTables(orcl, error)) << error;
         createExtraState();
         statedata::Options options;
-        options.schools = 30;
+        // A state of real shape: every table of schools and villages spans several commit intervals.
+        options.schools = 1500;
+        options.districts = 60;
         ASSERT_TRUE(statedata::fillState(orcl, options, &summary, error)) << error;
         testdb::exec(orcl, extraRows(extraTables(), summary));
 

@@ -1,7 +1,8 @@
 // The table-driven export and import with the real pipeline engine, the stored definitions and a
-// generated state, on the SQLite state and on the PostgreSQL server: what the export copies comes
-// back by the import unchanged, one district's export holds that district only, a second export
-// leaves one row per key, and a table that fails in the middle is reported while the run goes on.
+// generated state, on the SQLite state and on the PostgreSQL server: what the export of a state of
+// real shape copies (names in Devanagari at full width, quotes, nulls) comes back by the import
+// unchanged, one district's export holds that district only, a second export leaves one row per key,
+// and a table that fails in the middle is reported while the run goes on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -104,9 +105,6 @@ protected:
         connectState();
         std::string error;
         ASSERT_TRUE(statedata::createStateTables(orcl, error)) << error;
-        statedata::Options options;
-        options.schools = 60;
-        ASSERT_TRUE(statedata::fillState(orcl, options, &summary, error)) << error;
 
         rt::Transaction x;
         testdb::connectIntermediate(x);
@@ -118,6 +116,15 @@ protected:
         console::setW_xport(nullptr);
         rt::setDialogs(nullptr);
         rt::LibraryList::instance().clear();
+    }
+    // Fills the state: a small one, or one of a real state's shape and enough schools that each
+    // table of schools, villages and blocks spans several commit intervals and statement blocks.
+    void fill(int schools, int districts = 0) {
+        statedata::Options options;
+        options.schools = schools;
+        options.districts = districts;
+        std::string error;
+        ASSERT_TRUE(statedata::fillState(orcl, options, &summary, error)) << error;
     }
     void connectState() {
         orcl.disconnect();
@@ -160,6 +167,7 @@ protected:
 };
 
 TEST_P(RoundTripTest, WhatTheExportCopiesTheImportBringsBackUnchanged) {
+    fill(1500, 60);
     auto ex = newConsole(true);
     run(tabled::exportDirection(), *ex);
     ASSERT_EQ(ex->pipeErrors.size(), static_cast<size_t>(kReleaseOneTwo)) << ex->messages.front();
@@ -184,12 +192,26 @@ TEST_P(RoundTripTest, WhatTheExportCopiesTheImportBringsBackUnchanged) {
     ASSERT_EQ(exported.size(), 76u - kReleaseOneTwo + 3u);
     std::map<std::string, Rows> original;
     long total = 0;
+    std::set<std::string> small; // tables of at most one commit interval (100 rows)
     for (const auto& [name, args] : exported) {
         original[name] = selectRows(orcl, definitionOf(name), args);
         total += static_cast<long>(original[name].size());
+        if (original[name].size() <= 100) small.insert(name);
         EXPECT_TRUE(sameRows(selectRows(intermediate(*ex), definitionOf(name), args), original[name])) << name;
     }
     EXPECT_GT(total, 1000);
+    // Every table spans several commit intervals and statement blocks but those small by nature: the
+    // districts (two-digit codes), the lookup lists and the state's settings of its variables.
+    EXPECT_EQ(small, (std::set<std::string>{
+                         "p_zup_district_Codes_todb_m_2k6", "p_zup_bldstatus_Data_todb_m_2k6",
+                         "p_zup_bndrywall_Data_todb_m_2k6", "p_zup_medinstr_Data_todb_m_2k6",
+                         "p_zup_resitype_Data_todb_m_2k6", "p_zup_schcat_Data_todb_m_2k6",
+                         "p_zup_schmgt_Data_todb_m_2k6", "p_zup_tchaqual_Data_todb_m_2k6",
+                         "p_zup_tchcaste_Data_todb_m_2k6", "p_zup_tchcat_Data_todb_m_2k6",
+                         "p_zup_tchclstaught_Data_todb_m_2k6", "p_zup_tchpqual_Data_todb_m_2k6",
+                         "p_zup_tchsubtaught_Data_todb_m_2k6", "p_zup_varsettings_Data_todb_m_2k6",
+                         "p_zup_water_Data_todb_m_2k6", "p_zup_entitymaster_data_todb_2010",
+                         "p_zup_entitytablemaster_data_todb_2010", "p_zup_suppvar_data_todb_2010"}));
 
     // An empty state database receives the import.
     orcl.disconnect();
@@ -213,6 +235,7 @@ TEST_P(RoundTripTest, WhatTheExportCopiesTheImportBringsBackUnchanged) {
 }
 
 TEST_P(RoundTripTest, OneDistrictsExportHoldsThatDistrictOnly) {
+    fill(60);
     ASSERT_GE(summary.districts.size(), 2u);
     auto ex = newConsole(true);
     ex->district = summary.districts[1];
@@ -242,6 +265,7 @@ TEST_P(RoundTripTest, OneDistrictsExportHoldsThatDistrictOnly) {
 }
 
 TEST_P(RoundTripTest, ASecondExportOfTheYearLeavesOneRowPerKey) {
+    fill(60);
     auto first = newConsole(true);
     run(tabled::exportDirection(), *first);
     auto second = newConsole(true);
@@ -263,6 +287,7 @@ TEST_P(RoundTripTest, ASecondExportOfTheYearLeavesOneRowPerKey) {
 }
 
 TEST_P(RoundTripTest, AFailedTableInTheMiddleIsReportedAndTheRunGoesOn) {
+    fill(60);
     // The teacher table is missing from the file, and one school's building row is refused.
     rt::Transaction x;
     testdb::connectIntermediate(x);

@@ -37,9 +37,9 @@ protected:
         options.schools = 30;
         std::string error;
         ASSERT_TRUE(statedata::fillState(orcl, options, nullptr, error)) << error;
-        // Village table i holds 12 + i villages of the year and 5 of the next.
+        // Village table i holds 150 + i villages of the year, more than one commit interval, and 5 of the next.
         for (size_t i = 0; i < vfx::tables().size(); ++i) {
-            vfx::fill(orcl, vfx::tables()[i], 12 + static_cast<int>(i), kYear);
+            vfx::fill(orcl, vfx::tables()[i], 150 + static_cast<int>(i), kYear);
             vfx::fill(orcl, vfx::tables()[i], 5, "2010-11");
             original.push_back(vfx::rowsOf(orcl, vfx::tables()[i], kYear));
         }

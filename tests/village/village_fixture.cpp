@@ -30,7 +30,17 @@ rt::Value valueOf(const schema::ColumnLayout& c, int n, int column, const std::s
     if (c.name == "ac_year") return year;
     if (!c.notNull && n % 5 == 4) return {};
     schema::TypeParts p = schema::splitType(c.type);
-    if (schema::isText(c.type)) return rt::lower(c.name).substr(0, 3) + " " + std::to_string(n) + "-" + year;
+    if (schema::isText(c.type)) {
+        // A third in Devanagari at the full width of the column in characters, a third with quotes.
+        if (n % 3 == 0) {
+            std::string s;
+            for (int k = 0; k < p.length; ++k) s += k % 3 == 2 ? " " : k % 3 ? "\u093e" : "\u0917";
+            if (s.back() == ' ') s.back() = '.';
+            return s;
+        }
+        std::string plain = rt::lower(c.name).substr(0, 3) + " " + std::to_string(n) + "-" + year;
+        return n % 3 == 1 ? "'" + plain + "\"" : plain;
+    }
     double limit = std::pow(10.0, p.length - p.scale);
     double v = std::fmod(n * 7.0 + column * 3.0 + (year == "2009-10" ? 0 : 1), limit);
     if (p.scale > 0) v += (n % 10) / 10.0;
