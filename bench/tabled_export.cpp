@@ -1,7 +1,8 @@
-// Benchmark of the table-driven export: a generated state of many schools, all districts, one
+// Benchmark of the table-driven transfers: a generated state of many schools, all districts, one
 // year, exported through the transfer (76 tables and the optional groups, through the pipeline
-// engine) into a fresh intermediate database, and the same tables copied by the minimal array copy
-// with the same commit interval. Prints seconds and rows per second of both and their ratio.
+// engine) into a fresh intermediate database, then imported from that file into the emptied state;
+// in each direction the same tables are also copied by the minimal array copy with the same commit
+// interval. Prints seconds and rows per second of both and their ratio, for each direction.
 //   tabled_export [schools]     default 5000; the state is SQLite (STATE_LITE), and also PostgreSQL
 //                               (a database of its own) when T4RX_PG_PORT is set
 // Writes its own odbc.ini in a temporary folder; the PostgreSQL login comes from T4RX_PG_HOST,
@@ -56,8 +57,10 @@ public:
     std::vector<std::unique_ptr<rt::Transaction>> xport;
     rt::pipe::ErrorRows errors;
 
+    std::string title = "Export School and Village data";
+
     std::string gyear() const override { return kYear; }
-    std::string titleText() const override { return "Export School and Village data"; }
+    std::string titleText() const override { return title; }
     std::optional<std::string> tdistcd() const override { return std::nullopt; }
     int enrLevel() const override { return 2; }
     int casteId() const override { return 0; }
@@ -204,13 +207,58 @@ bench::CopyResult minimalTable(const rt::pipe::Definition& d, rt::Transaction& s
             cols.push_back({SQL_C_DOUBLE, SQL_DOUBLE, sizeof(double), 15});
         else if (c.type == "decimal")
             cols.push_back({SQL_C_SBIGINT, SQL_BIGINT, sizeof(long long), 19});
-        else
-            cols.push_back({SQL_C_CHAR, SQL_VARCHAR, size + 1, static_cast<SQLULEN>(size)});
+        else // the widest UTF-8 encoding of size characters
+            cols.push_back({SQL_C_CHAR, SQL_VARCHAR, size * 4 + 1, static_cast<SQLULEN>(size)});
     }
     std::string insert = "INSERT INTO " + rt::quoteIdentifier(d.destinationTable, dst.target()) + " (" + list +
                          ") VALUES (" + marks + ") ON CONFLICT (" + keys + ") DO " +
                          (sets.empty() ? std::string("NOTHING") : "UPDATE SET " + sets);
     return bench::minimalCopy(src.hdbc(), dst.hdbc(), select, insert, cols, d.commit, d.commit);
+}
+
+// Deletes every row of the state's tables, so an import writes into an empty state.
+bool emptyState(rt::Transaction& orcl) {
+    for (const auto& t : statedata::tables()) {
+        orcl.executeImmediate("DELETE FROM " + rt::upper(t.name));
+        if (orcl.SQLCode != 0) {
+            std::fprintf(stderr, "emptying %s: %s\n", t.name.c_str(), orcl.SQLErrText.c_str());
+            return false;
+        }
+    }
+    orcl.commit();
+    return orcl.SQLCode == 0;
+}
+
+struct Timing {
+    long rows = 0;
+    double seconds = 0;
+    double rate() const { return seconds > 0 ? rows / seconds : 0; }
+};
+
+// The minimal copy of the tables a run copied, from src into dst.
+bool minimalRun(const QuietConsole& c, rt::Transaction& src, rt::Transaction& dst, Timing& out) {
+    for (const std::string& name : c.pipes) {
+        if (c.failed.count(name)) continue;
+        rt::pipe::Definition d;
+        std::string error;
+        const std::string* text = rt::LibraryList::instance().findDefinition(name);
+        if (!text || !rt::pipe::parseDefinition(name, *text, d, error)) return false;
+        auto m0 = std::chrono::steady_clock::now();
+        bench::CopyResult r = minimalTable(d, src, dst);
+        out.seconds += seconds(m0);
+        if (!r.ok) {
+            std::fprintf(stderr, "minimal copy of %s: %s\n", name.c_str(), r.error.c_str());
+            return false;
+        }
+        out.rows += r.rows;
+    }
+    return true;
+}
+
+void report(const char* direction, const Timing& engine, const Timing& minimal) {
+    std::printf("  %-6s table-driven %7.2f s %9.0f rows/s | minimal copy %7.2f s %9.0f rows/s (rows %ld) | ratio %.2f\n",
+                direction, engine.seconds, engine.rate(), minimal.seconds, minimal.rate(), minimal.rows,
+                minimal.rate() > 0 ? engine.rate() / minimal.rate() : 0);
 }
 
 int benchOne(const Setup& s, const std::string& dsn, int schools) {
@@ -225,46 +273,59 @@ int benchOne(const Setup& s, const std::string& dsn, int schools) {
         std::fprintf(stderr, "%s: %s\n", dsn.c_str(), error.c_str());
         return 1;
     }
-    if (!freshIntermediate(s)) return 1;
 
-    QuietConsole c;
-    c.orcl = &orcl;
-    c.texts["ddlb_block"] = "0000 - All Districts";
-    console::setW_xport(&c);
+    // State to file: the export, then the minimal copy into a second fresh file.
+    if (!freshIntermediate(s)) return 1;
+    QuietConsole ex;
+    ex.orcl = &orcl;
+    ex.texts["ddlb_block"] = "0000 - All Districts";
+    console::setW_xport(&ex);
     auto t0 = std::chrono::steady_clock::now();
-    tabled::TableTransfer(tabled::exportDirection(), c).run();
-    double exportSeconds = seconds(t0);
+    tabled::TableTransfer(tabled::exportDirection(), ex).run();
+    Timing exportRun{writtenOf(ex.log), seconds(t0)};
     console::setW_xport(nullptr);
-    long exportRows = writtenOf(c.log);
+    fs::copy_file(s.dir + "/T4RXport.db", s.dir + "/exported.db", fs::copy_options::overwrite_existing);
 
     if (!freshIntermediate(s)) return 1;
-    rt::Transaction x;
-    x.DBMS = rt::kOdbcDbms;
-    x.DBParm = "Connectstring='DSN=T4RXport'";
-    x.connect();
-    long minimalRows = 0;
-    double minimalSeconds = 0;
-    for (const std::string& name : c.pipes) {
-        if (c.failed.count(name)) continue;
-        rt::pipe::Definition d;
-        const std::string* text = rt::LibraryList::instance().findDefinition(name);
-        if (!text || !rt::pipe::parseDefinition(name, *text, d, error)) return 1;
-        auto m0 = std::chrono::steady_clock::now();
-        bench::CopyResult r = minimalTable(d, orcl, x);
-        minimalSeconds += seconds(m0);
-        if (!r.ok) {
-            std::fprintf(stderr, "minimal copy of %s: %s\n", name.c_str(), r.error.c_str());
-            return 1;
-        }
-        minimalRows += r.rows;
+    Timing exportMinimal;
+    {
+        rt::Transaction x;
+        x.DBMS = rt::kOdbcDbms;
+        x.DBParm = "Connectstring='DSN=T4RXport'";
+        x.connect();
+        if (!minimalRun(ex, orcl, x, exportMinimal)) return 1;
     }
-    std::printf("%-10s %d schools, %zu tables (%zu failed by design), rows %ld\n", dsn.c_str(), schools,
-                c.pipes.size(), c.failed.size(), exportRows);
-    std::printf("  table-driven export %7.2f s %9.0f rows/s\n", exportSeconds, exportRows / exportSeconds);
-    std::printf("  minimal array copy  %7.2f s %9.0f rows/s  (rows %ld)\n", minimalSeconds, minimalRows / minimalSeconds,
-                minimalRows);
-    std::printf("  export/minimal      %.2f\n", (exportRows / exportSeconds) / (minimalRows / minimalSeconds));
-    return exportRows == minimalRows ? 0 : 1;
+
+    // File to state: the import of the exported file into the emptied state, then the minimal copy
+    // of the same tables into the emptied state again.
+    fs::copy_file(s.dir + "/exported.db", s.dir + "/T4RXport.db", fs::copy_options::overwrite_existing);
+    if (!emptyState(orcl)) return 1;
+    QuietConsole im;
+    im.orcl = &orcl;
+    im.title = "Import School and Village data";
+    im.texts["ddlb_block"] = "0000 - All Districts";
+    console::setW_xport(&im);
+    t0 = std::chrono::steady_clock::now();
+    tabled::TableTransfer(tabled::importDirection(), im).run();
+    Timing importRun{writtenOf(im.log), seconds(t0)};
+    console::setW_xport(nullptr);
+
+    if (!emptyState(orcl)) return 1;
+    Timing importMinimal;
+    {
+        rt::Transaction x;
+        x.DBMS = rt::kOdbcDbms;
+        x.DBParm = "Connectstring='DSN=T4RXport'";
+        x.connect();
+        if (!minimalRun(im, x, orcl, importMinimal)) return 1;
+    }
+
+    std::printf("%-10s %d schools, export %zu tables (%zu failed by design) %ld rows, import %zu tables (%zu failed) %ld rows\n",
+                dsn.c_str(), schools, ex.pipes.size(), ex.failed.size(), exportRun.rows, im.pipes.size(),
+                im.failed.size(), importRun.rows);
+    report("export", exportRun, exportMinimal);
+    report("import", importRun, importMinimal);
+    return exportRun.rows == exportMinimal.rows && importRun.rows == importMinimal.rows ? 0 : 1;
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the program and the tests need, when any is missing.
 set -euo pipefail
 pkgs=(cmake g++ make pkg-config qt6-base-dev libgl1-mesa-dev unixodbc unixodbc-dev libsqliteodbc sqlite3
-      odbc-postgresql postgresql libsodium-dev libgtest-dev xvfb xauth)
+      odbc-postgresql postgresql libsodium-dev libgtest-dev xvfb xauth
+      fonts-lohit-deva) # the names of schools and places are written in Devanagari
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
