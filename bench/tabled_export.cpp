@@ -89,6 +89,7 @@ public:
     rt::Transaction& tranOrcl() override { return *orcl; }
     rt::pipe::ErrorRows& errorRows() override { return errors; }
     void showErrorRows() override {}
+    void clearErrorRows() override { errors.clear(); }
     void pipeError(int, const std::string& name) override { failed.insert(name); }
     void createTables() override { console::createTables(*xportDb()); }
     void writeLog(const std::string& line) override { log.push_back(line); }

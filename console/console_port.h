@@ -40,9 +40,11 @@ public:
     // The state's server: the global tran_orcl.
     virtual rt::Transaction& tranOrcl() = 0;
 
-    // dw_error: the rows the destination refused; shown when it holds rows.
+    // dw_error: the rows the destination refused, every start of a run adding its own; shown when
+    // it holds rows. A run empties and hides it before its first start.
     virtual rt::pipe::ErrorRows& errorRows() = 0;
     virtual void showErrorRows() = 0;
+    virtual void clearErrorRows() = 0;
 
     // wf_pipe_error(err_val, err_object): the box that explains a failed Start.
     virtual void pipeError(int errVal, const std::string& errObject) = 0;

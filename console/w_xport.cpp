@@ -14,6 +14,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "create_tables.h"
 #include "insert_school.h"
 #include "intermediate_db.h"
@@ -360,23 +362,50 @@ rt::Transaction& W_xport::tranOrcl() {
     return *g.tran_orcl;
 }
 
+// Every refused row of the run with its table and reason; the values under the column names of
+// their table, which head each group of rows from one start.
 void W_xport::showErrorRows() {
     const auto& e = errorRows_;
+    size_t width = 0;
+    for (const auto& cols : e.rowColumns) width = std::max(width, cols ? cols->size() : 0);
     dw_error->clear();
-    dw_error->setColumnCount(static_cast<int>(e.columns.size()) + 1);
-    QStringList heads;
-    for (const auto& c : e.columns) heads << q(c);
-    heads << "reason";
+    dw_error->setColumnCount(static_cast<int>(width) + 2);
+    QStringList heads{"table", "reason"};
+    for (size_t c = 0; c < width; ++c) heads << "";
     dw_error->setHorizontalHeaderLabels(heads);
-    dw_error->setRowCount(static_cast<int>(e.rows.size()));
+    dw_error->setRowCount(0);
+    auto addRow = [&](const std::string& table, const std::string& reason, const std::vector<std::string>& values,
+                      bool heading) {
+        int row = dw_error->rowCount();
+        dw_error->insertRow(row);
+        std::vector<std::string> cells{table, reason};
+        cells.insert(cells.end(), values.begin(), values.end());
+        for (size_t c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(q(cells[c]));
+            if (heading) {
+                QFont f = item->font();
+                f.setBold(true);
+                item->setFont(f);
+            }
+            dw_error->setItem(row, static_cast<int>(c), item);
+        }
+    };
+    const std::vector<std::string>* group = nullptr;
     for (size_t r = 0; r < e.rows.size(); ++r) {
-        for (size_t c = 0; c < e.rows[r].size(); ++c)
-            dw_error->setItem(static_cast<int>(r), static_cast<int>(c), new QTableWidgetItem(q(e.rows[r][c])));
-        if (r < e.reasons.size())
-            dw_error->setItem(static_cast<int>(r), static_cast<int>(e.columns.size()),
-                              new QTableWidgetItem(q(e.reasons[r])));
+        const std::string table = r < e.tables.size() ? e.tables[r] : e.table;
+        const std::vector<std::string>* cols = r < e.rowColumns.size() ? e.rowColumns[r].get() : nullptr;
+        if (cols && cols != group) addRow(table, "", *cols, true);
+        group = cols;
+        addRow(table, r < e.reasons.size() ? e.reasons[r] : "", e.rows[r], false);
     }
     dw_error->setVisible(true);
+}
+
+void W_xport::clearErrorRows() {
+    errorRows_.clear();
+    dw_error->clearContents();
+    dw_error->setRowCount(0);
+    dw_error->setVisible(false);
 }
 
 void W_xport::createTables() {

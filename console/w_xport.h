@@ -85,6 +85,7 @@ public:
     rt::Transaction& tranOrcl() override;
     rt::pipe::ErrorRows& errorRows() override { return errorRows_; }
     void showErrorRows() override;
+    void clearErrorRows() override;
     void pipeError(int errVal, const std::string& errObject) override { wf_pipe_error(errVal, errObject); }
     void createTables() override;
     void writeLog(const std::string& line) override;

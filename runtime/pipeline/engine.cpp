@@ -134,7 +134,8 @@ bool bindArguments(const odbc::Stmt& st, const std::vector<std::string>& hostNam
 void Pipeline::begin(ErrorRows& errors) {
     RowsRead = RowsWritten = RowsInError = 0;
     lastError.clear();
-    errors.clear();
+    errors.table.clear();
+    errors.columns.clear();
     pipeStart();
 }
 
@@ -186,6 +187,7 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
     if (given.size() < declared.size()) given.resize(declared.size());
     errors.table = d.destinationTable;
     for (const Column& c : d.destination) errors.columns.push_back(c.name);
+    const auto refusedColumns = std::make_shared<const std::vector<std::string>>(errors.columns);
 
     // The source: one statement fetching row arrays into the buffers the destination writes from.
     std::string sourceFailure = name + ": the retrieval on " + d.sourceTable + " failed: ";
@@ -231,6 +233,8 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
         for (size_t c = 0; c < rows.columns(); ++c) values.push_back(rows.text(c, r));
         errors.rows.push_back(std::move(values));
         errors.reasons.push_back(reason);
+        errors.tables.push_back(d.destinationTable);
+        errors.rowColumns.push_back(refusedColumns);
         ++RowsInError;
         stopReason = rowText(r) + ": " + reason;
         return RowsInError <= d.errors;

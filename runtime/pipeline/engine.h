@@ -14,9 +14,9 @@
 //    any other row inserted. A null going into a column that takes none gets the column's initial
 //    value ("spaces": one blank, "0": zero).
 //  - The destination is committed after every `commit` rows written and at the end.
-//  - A row the destination refuses (or whose text is longer than its column) goes into ErrorRows
-//    with the database's reason and counts in RowsInError; when RowsInError exceeds `errors` the
-//    run stops with kTooManyErrors.
+//  - A row the destination refuses (or whose text is longer than its column) is added to ErrorRows
+//    with its table and the database's reason and counts in RowsInError; when RowsInError exceeds
+//    `errors` the run stops with kTooManyErrors.
 //  - A SQLite source is read in autocommit mode, with the argument values put into the statement as
 //    quoted literals: its driver holds the whole result in memory in manual-commit mode or when the
 //    statement has parameters (its data source also needs StepAPI=1). Switching to autocommit commits
@@ -25,6 +25,7 @@
 //    rolls back statements, not whole transactions, on error (Protocol=7.4-2 or 7.4-0).
 //  - On any failure after rows have moved, the rows of the current commit interval are rolled back
 //    and RowsWritten counts only the rows committed before: those stay in the destination.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,14 +52,25 @@ enum StartCode : int {
     kKeyRequired = -13,          // the destination marks no key
 };
 
-// The rows the destination refused, one each, with the database's reason: what dw_error shows.
-// Each Start empties it and sets table and columns to the definition's destination.
+// The rows the destination refused, one each, with its table and the database's reason: what
+// dw_error shows. Each Start adds the rows it refuses to those already there, so that one holder
+// keeps every refused row of a transfer run; clear() empties it.
 struct ErrorRows {
-    std::string table;                       // destination table of the last rows added
-    std::vector<std::string> columns;        // destination column names
+    std::string table;                       // destination table of the last Start
+    std::vector<std::string> columns;        // its destination column names
     std::vector<std::vector<std::string>> rows; // values as text ("" for null)
     std::vector<std::string> reasons;        // the database's message for each row
-    void clear() { table.clear(); columns.clear(); rows.clear(); reasons.clear(); }
+    // Of each row: its destination table, and that table's column names in the Start that refused it.
+    std::vector<std::string> tables;
+    std::vector<std::shared_ptr<const std::vector<std::string>>> rowColumns;
+    void clear() {
+        table.clear();
+        columns.clear();
+        rows.clear();
+        reasons.clear();
+        tables.clear();
+        rowColumns.clear();
+    }
     size_t size() const { return rows.size(); }
 };
 

@@ -289,6 +289,28 @@ TEST_P(EngineTest, TextIsMeasuredInCharactersAgainstTheWidthOfItsColumn) {
     EXPECT_EQ(p.RowsWritten, static_cast<long>(cases.size() - expectRefused));
 }
 
+// One holder serves a whole transfer run: a start adds its refused rows, each with its table and the
+// table's columns, to the rows an earlier start left there.
+TEST_P(EngineTest, AStartAddsItsRefusedRowsToThoseHeldWithTheirTable) {
+    errors.rows.push_back({"earlier"});
+    errors.reasons.push_back("an earlier table's reason");
+    errors.tables.push_back("korel_earlier");
+    errors.rowColumns.push_back(std::make_shared<const std::vector<std::string>>(std::vector<std::string>{"x"}));
+    fill(schoolRow(1, "2009-10", "A", 1) + schoolRow(2, "2009-10", "B", 5001) + schoolRow(3, "2009-10", "C", 5002));
+    Pipeline p;
+    ASSERT_EQ(p.run(def, *src, *dst, errors, {Value("2009-10"), Value()}), kOk) << p.lastError;
+    EXPECT_EQ(p.RowsInError, 2);
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors.tables, (std::vector<std::string>{"korel_earlier", dstName, dstName}));
+    EXPECT_EQ(errors.reasons[0], "an earlier table's reason");
+    ASSERT_EQ(errors.rowColumns.size(), 3u);
+    EXPECT_EQ(*errors.rowColumns[0], std::vector<std::string>{"x"});
+    EXPECT_EQ(*errors.rowColumns[2], errors.columns);
+    EXPECT_EQ(errors.columns.size(), 4u);
+    EXPECT_EQ(errors.table, dstName);
+    EXPECT_EQ(std::stoi(errors.rows[2][3]), 5002);
+}
+
 TEST_P(EngineTest, NullIntoAColumnThatTakesNoneGetsItsInitialValue) {
     fill(schoolRow(1, "2009-10", nullptr, -1));
     Pipeline p;
@@ -332,6 +354,7 @@ TEST_P(EngineTest, RefusedRowsAreCountedAndListedAndTheRestIsWrittenOnce) {
         Definition d = def;
         d.commit = c.commit;
         d.errors = c.allowance;
+        errors.clear(); // a start adds its refused rows to those already held
         Pipeline p;
         EXPECT_EQ(p.run(d, *src, *dst, errors, {Value("2009-10"), Value()}), c.code) << p.lastError;
         EXPECT_EQ(p.RowsWritten, c.written);

@@ -73,6 +73,10 @@ public:
 
     rt::pipe::ErrorRows& errorRows() override { return errors; }
     void showErrorRows() override { shown.insert("dw_error"); }
+    void clearErrorRows() override {
+        errors.clear();
+        shown.erase("dw_error");
+    }
     void pipeError(int errVal, const std::string& errObject) override { pipeErrors.emplace_back(errVal, errObject); }
     void createTables() override {
         ++createTablesCalls;

@@ -49,6 +49,7 @@ void TableTransfer::run() {
     console_.setText("st_mess", "Connecting to destination database...");
     if (!connect()) return;
     if (dir_.isExport) console_.createTables();
+    console_.clearErrorRows(); // empty and hidden: from here on it gathers this run's refused rows
 
     console_.setCasteId(0);
     auto pipe = makePipe_();
