@@ -25,7 +25,7 @@ TEST(SchoolDefinitions, CommittedFilesAreWhatTheLayoutsMake) {
     EXPECT_EQ(made.size(), 26u * 3 + 19u) << "the seven _codes_fromdb names are the village import's";
 }
 
-TEST(SchoolDefinitions, EachCopiesItsStagesTableWithTheYearAlone) {
+TEST(SchoolDefinitions, EachCopiesWhatItsStageCountsWithTheYearAlone) {
     std::map<std::string, std::string, std::less<>> texts;
     for (const auto& [n, x] : stages::schoolDefinitionTexts()) texts.emplace(n, x);
     for (const stages::SchoolTable& t : stages::kSchoolTables) {
@@ -43,14 +43,17 @@ TEST(SchoolDefinitions, EachCopiesItsStagesTableWithTheYearAlone) {
             EXPECT_EQ(rt::lowerName(isExport ? d.destinationTable : d.sourceTable), rt::lowerName(t.table));
             // The year first; tables coded by school or place also by district, which the
             // fixed-stage transfers leave null (every district) and the table-driven ones give.
+            // The yearly tables' rows of the year; every code of the code tables, whatever its
+            // year, as the stages count them.
             ASSERT_GE(d.arguments.size(), 1u);
             EXPECT_EQ(d.arguments[0].name, "TYear");
             EXPECT_EQ(d.arguments[0].type, "String");
-            ASSERT_EQ(d.retrieval.where.size(), d.arguments.size());
-            EXPECT_NE(d.retrieval.where[0].exp1.find(t.codes ? "INITYEAR" : "AC_YEAR"), std::string::npos);
+            ASSERT_EQ(d.retrieval.where.size(), d.arguments.size() - (t.codes ? 1 : 0));
+            for (const auto& w : d.retrieval.where) EXPECT_EQ(w.exp1.find("INITYEAR"), std::string::npos);
+            if (!t.codes) EXPECT_NE(d.retrieval.where[0].exp1.find("AC_YEAR"), std::string::npos);
             if (d.arguments.size() == 2) {
                 EXPECT_EQ(d.arguments[1].name, "TDistCd");
-                EXPECT_EQ(d.retrieval.where[1].exp2, "Nvl( :TDistCd, '%' )");
+                EXPECT_EQ(d.retrieval.where.back().exp2, "Nvl( :TDistCd, '%' )");
             }
             EXPECT_EQ(d.arguments.size(), t.codes || t.table != "Korel_Cycle" ? 2u : 1u);
             EXPECT_EQ(d.type, "update");

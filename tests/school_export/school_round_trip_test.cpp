@@ -162,6 +162,8 @@ protected:
 };
 
 TEST_P(SchoolRoundTripTest, EveryStageCopiesItsTableAndTheImportBringsItBack) {
+    // A school that begins in a later year: the school codes' stage counts it and copies it too.
+    testdb::exec(orcl, "UPDATE KOREL_SCHOOL SET INITYEAR = '2015-16' WHERE SCHCD = '" + summary.schools.front() + "';\n");
     auto ex = newConsole("Export School and Village data");
     console::setW_xport(ex.get());
     school_export::ue_upload_school_data_todb_m(*ex);
@@ -184,9 +186,8 @@ TEST_P(SchoolRoundTripTest, EveryStageCopiesItsTableAndTheImportBringsItBack) {
         EXPECT_FALSE(original[s.pipeline].empty());
         EXPECT_TRUE(selectRows(x, d) == original[s.pipeline]);
         total += static_cast<long>(original[s.pipeline].size());
-        // A yearly stage counts what it copies.
-        if (i >= 7 && s.count.find("SchCd") != std::string::npos)
-            EXPECT_EQ(tots[i], std::to_string(original[s.pipeline].size()));
+        // Every stage counts what it copies, the code tables whole.
+        EXPECT_EQ(tots[i], std::to_string(original[s.pipeline].size()));
     }
     EXPECT_EQ(ex->text("st_read"), std::to_string(total));
     EXPECT_EQ(ex->text("st_written"), std::to_string(total));

@@ -62,18 +62,21 @@ TEST(VillageDefinitions, EveryStageStartsADefinitionThatCopiesTheTableItCounts) 
             EXPECT_EQ(d.retrieval.table, rt::lower(table));
             EXPECT_EQ(d.type, "update") << "a row already there is overwritten, not doubled";
 
-            // The rows of the year of a district; the stages give the year alone, so every district.
+            // The rows of the year of a district, or every code of a district whatever its year, as
+            // the stage counts them; the stages give the year alone, so every district.
             ASSERT_EQ(d.arguments.size(), 2u);
             EXPECT_EQ(d.arguments[0].name, "TYear");
             EXPECT_EQ(d.arguments[0].type, "String");
             EXPECT_EQ(d.arguments[1].name, "TDistCd");
-            ASSERT_EQ(d.retrieval.where.size(), 2u);
             bool code = s.count.find("Ac_Year") == std::string::npos;
-            const rt::pipe::Condition& year = d.retrieval.where[0];
-            EXPECT_EQ(year.exp1, "\"" + rt::upper(table) + (code ? "\".\"INITYEAR\"" : "\".\"AC_YEAR\""));
-            EXPECT_EQ(year.op, code ? "<=" : "=");
-            EXPECT_EQ(year.exp2, ":TYear");
-            const rt::pipe::Condition& district = d.retrieval.where[1];
+            ASSERT_EQ(d.retrieval.where.size(), code ? 1u : 2u);
+            if (!code) {
+                const rt::pipe::Condition& year = d.retrieval.where[0];
+                EXPECT_EQ(year.exp1, "\"" + rt::upper(table) + "\".\"AC_YEAR\"");
+                EXPECT_EQ(year.op, "=");
+                EXPECT_EQ(year.exp2, ":TYear");
+            }
+            const rt::pipe::Condition& district = d.retrieval.where.back();
             EXPECT_EQ(district.exp1.substr(0, 8), "SUBSTR(\"");
             if (!code) {
                 EXPECT_EQ(district.exp1, "SUBSTR(\"" + rt::upper(table) + "\".\"VILCD\",1,4)");

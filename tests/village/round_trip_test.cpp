@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "console/uo_pipe.h"
+#include "runtime/builtins.h"
 #include "runtime/dialogs.h"
 #include "runtime/library.h"
 #include "schema/statedata.h"
@@ -117,8 +118,8 @@ TEST_P(VillageRoundTripTest, TheYearGoesIntoTheFileAndBackUnchanged) {
     EXPECT_EQ(again.text("st_error"), "0");
     expectStateHoldsTheOriginal();
 
-    // With the code tables first: each counted whole, copied with the codes of the year. One
-    // school of the file begins in a later year.
+    // With the code tables first: each counted whole and copied whole, so that the count and the
+    // rows read agree. One school of the file begins in a later year.
     testdb::exec(x, "INSERT INTO korel_school (schcd, schname, inityear) VALUES ('09019999999', 'Later', '2015-16');\n");
     newState();
     dialogs.answers.push_back(1);
@@ -131,9 +132,12 @@ TEST_P(VillageRoundTripTest, TheYearGoesIntoTheFileAndBackUnchanged) {
         long inFile = vfx::count(x, sql);
         EXPECT_GT(inFile, 0) << kCodeTables[i];
         EXPECT_EQ(st[i], std::to_string(inFile)) << kCodeTables[i];
-        long later = std::string(kCodeTables[i]) == "korel_school" ? 1 : 0;
-        EXPECT_EQ(vfx::count(orcl, sql), inFile - later) << kCodeTables[i];
+        EXPECT_EQ(vfx::count(orcl, sql), inFile) << kCodeTables[i];
     }
+    EXPECT_EQ(vfx::count(orcl, "SELECT COUNT(*) FROM korel_school WHERE schcd = '09019999999'"), 1);
+    long counted = 0;
+    for (const std::string& n : st) counted += rt::toLong(n);
+    EXPECT_EQ(codes.text("st_read"), std::to_string(counted)) << "the rows counted are the rows read";
     EXPECT_EQ(dialogs.boxes.back().text, "Importing of village data for year '2009-10' completed.");
     expectStateHoldsTheOriginal();
 }

@@ -53,7 +53,7 @@ bool makeSchoolDefinitions(const std::vector<schema::TableLayout>& tables, std::
         // column where that is an administrative or school code.
         std::string distcol = districtColumn(tables, table);
         if (t.codes) {
-            e.family = "district"; // the codes that exist in the year
+            e.family = "district"; // made to copy every code below, as the stages count them
             e.distcol = distcol;
         } else if (!distcol.empty()) {
             e.family = "yearly";
@@ -63,6 +63,7 @@ bool makeSchoolDefinitions(const std::vector<schema::TableLayout>& tables, std::
         }
         rt::pipe::Definition exported;
         if (!pp2k::buildDefinition(e, tables, exported, error)) return false;
+        if (t.codes) copyEveryYear(exported);
         const std::string text = rt::pipe::writeDefinition(exported);
         out.push_back({schoolPipeline(t, "_todb_m"), text});
         out.push_back({schoolPipeline(t, "_todb"), text});

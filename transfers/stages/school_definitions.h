@@ -1,11 +1,13 @@
 #pragma once
 // The definitions of the fixed-stage school transfers that neither library holds, one per school
 // table and family: "_todb_m" and "_todb" copy from the state's server into the intermediate
-// database, "_fromdb_m" and "_fromdb" the other way. Each declares the year alone (TYear, a string),
-// so that the table-driven transfers, which also give the district and the caste id, start the
-// "_m" names too (the surplus values are not read). The yearly tables copy the rows of the year
-// (AC_YEAR = :TYear) of every district, the code tables the codes of the year (INITYEAR <= :TYear).
-// Every definition writes by key, 100 rows a commit, 100 errors allowed.
+// database, "_fromdb_m" and "_fromdb" the other way. Each declares the year first (TYear, a
+// string); those of the tables coded by school or place also the district after it (TDistCd), so
+// that the table-driven transfers, which start the "_m" names with the district too, copy only its
+// rows, while the fixed-stage transfers, which give the year alone, copy every district. The yearly
+// tables copy the rows of the year (AC_YEAR = :TYear), the code tables every code whatever year
+// introduced it, as the stages count them. Every definition writes by key, 100 rows a commit, 100
+// errors allowed.
 // The seven "_codes_fromdb" names are the village import's (transfers/village), which starts them
 // too; they are not made here. Pure functions, any thread.
 #include <string>

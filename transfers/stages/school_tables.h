@@ -1,9 +1,11 @@
 #pragma once
 // The 26 school tables of the release 1.2 layout that the fixed-stage school transfers copy, in
-// stage order, and the names of the definitions that copy them. Pure data, any thread.
+// stage order, and the names of the definitions that copy them. Pure data and functions, any thread.
 #include <array>
 #include <string>
 #include <string_view>
+
+#include "runtime/pipeline/definition.h"
 
 namespace stages {
 
@@ -27,5 +29,10 @@ inline constexpr std::array<SchoolTable, 26> kSchoolTables{{
 // "p_zup_" + the table's name without "Korel_" in lower case + "_codes" or "_data" + family
 // ("_todb_m", "_todb", "_fromdb_m", "_fromdb"): p_zup_bldeqp_data_todb_m.
 std::string schoolPipeline(const SchoolTable& t, std::string_view family);
+
+// A code-table definition of the fixed-stage transfers made to copy every code of the table (of
+// the district, when one is given), whatever year introduced it, as the stages count them: d
+// without its condition on INITYEAR. The year stays its first argument.
+void copyEveryYear(rt::pipe::Definition& d);
 
 } // namespace stages

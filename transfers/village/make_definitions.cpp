@@ -4,6 +4,7 @@
 
 #include "pipelines/tools/catalogue.h"
 #include "runtime/library.h"
+#include "transfers/stages/school_tables.h"
 
 namespace village {
 
@@ -73,6 +74,7 @@ bool makeDefinitions(const std::vector<schema::TableLayout>& tables,
             return false;
         }
         if (!rt::pipe::parseDefinition(from, *text, exported, error)) return false;
+        stages::copyEveryYear(exported); // every code, as the stage counts them
         if (!add(out, tabled::reverseDefinition(exported, "p_zup_" + std::string(table) + "_codes_fromdb"), error))
             return false;
     }

@@ -8,7 +8,8 @@
 //    the year alone, so the district is null and every district is copied; the table-driven
 //    transfers start the "_m" ones with the year, the district and the caste id (not read);
 //  - the seven code-table definitions "_codes_fromdb" of the import with code tables: the library's
-//    export of the table reversed, the codes of the year (INITYEAR <= :TYear) of a district;
+//    export of the table reversed, every code of a district whatever its year (the condition on
+//    INITYEAR left out), as the stage counts them;
 //  - village_tables.sql, the five tables' DDL, which SQLite and PostgreSQL both take.
 // Every definition writes by key, 100 rows a commit, 100 errors allowed. Pure functions, any thread.
 #include <string>
