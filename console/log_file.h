@@ -1,5 +1,5 @@
 #pragma once
-// The log file of a table-driven run: its name, its four header lines, and the file numbers it is
+// The log file of a transfer run: its name, its four header lines, and the file numbers it is
 // written through (FileOpen/FileWrite). A file stays open under its number until the program
 // ends, and each line reaches the disk when it is written. GUI thread only.
 #include <chrono>

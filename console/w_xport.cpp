@@ -700,25 +700,22 @@ void W_xport::cb_ok_clicked() {
     cb_ok->setEnabled(false);
     cb_cancel->setEnabled(false);
     if (rb_append->isChecked()) {
-        if (d.withFile && newdcf_) {
-            bool isExport = iiprocess_ == 1;
-            TimePoint now = logNow();
-            isfilename_ = logFileName(isExport, tdistname, now);
-            ilfilenum_ = fileOpenReplace(isfilename_);
-            if (ilfilenum_ > 0) {
-                st_logfile->setText(q("Log file : " + isfilename_));
-                cb_viewlog->setEnabled(true);
-            } else {
-                cb_viewlog->setEnabled(false);
-                rt::messageBox("FileOpen : " + isfilename_ + std::to_string(ilfilenum_), "Error in opening " + isfilename_);
-            }
-            auto& g = app::globals();
-            for (const std::string& line : logHeader(isExport, now, g.usr_name, g.cnt_string, dbver))
-                fileWriteLine(ilfilenum_, line);
-            triggerEvent(d.event2010);
+        // Every run writes its failures to a log file of its own, the fixed-stage ones too.
+        bool isExport = iiprocess_ == 1 || iiprocess_ == 3;
+        TimePoint now = logNow();
+        isfilename_ = logFileName(isExport, tdistname, now);
+        ilfilenum_ = fileOpenReplace(isfilename_);
+        if (ilfilenum_ > 0) {
+            st_logfile->setText(q("Log file : " + isfilename_));
+            cb_viewlog->setEnabled(true);
         } else {
-            triggerEvent(d.event12);
+            cb_viewlog->setEnabled(false);
+            rt::messageBox("FileOpen : " + isfilename_ + std::to_string(ilfilenum_), "Error in opening " + isfilename_);
         }
+        auto& g = app::globals();
+        for (const std::string& line : logHeader(isExport, now, g.usr_name, g.cnt_string, dbver))
+            fileWriteLine(ilfilenum_, line);
+        triggerEvent(d.withFile && newdcf_ ? d.event2010 : d.event12);
     }
     cb_ok->setEnabled(true);
     cb_cancel->setEnabled(true);

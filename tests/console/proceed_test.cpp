@@ -86,22 +86,23 @@ TEST_F(Proceed, EachModeAndReleaseTriggersItsTransfer) {
         bool release2010;
         const char* event;
         const char* question; // nullptr: no confirmation
-        bool logFile;
+        const char* logFile;  // every run has a log file, the fixed-stage ones too
     } cases[] = {
         {1, false, kUpload12,
          "Are You sure to export data to intermediate database ?\rFile = C:\\Korel\\T4RXport\\T4RXport.Db Release 1.2",
-         false},
+         "C:\\Xport_All Districts_05January2011.Txt"},
         {1, true, kUpload2k6,
          "Are You sure to export data to intermediate database ?\rFile = C:\\Korel\\T4RXport\\T4RXport.Db Release 2.0",
-         true},
+         "C:\\Xport_All Districts_05January2011.Txt"},
         {2, false, kDownload12,
          "Are You sure to import data from intermediate database ?\rFile = C:\\Korel\\T4RXport\\T4RXport.Db Release 1.2",
-         false},
+         "C:\\Mport_All Districts_05January2011.Txt"},
         {2, true, kDownload2k6,
          "Are You sure to import data from intermediate database ?\rFile = C:\\Korel\\T4RXport\\T4RXport.Db Release 2.0",
-         true},
-        {3, true, kVillageUp, "Are You sure to export village data to intermediate database ?", false},
-        {4, true, kVillageDown, nullptr, false},
+         "C:\\Mport_All Districts_05January2011.Txt"},
+        {3, true, kVillageUp, "Are You sure to export village data to intermediate database ?",
+         "C:\\Xport_All Districts_05January2011.Txt"},
+        {4, true, kVillageDown, nullptr, "C:\\Mport_All Districts_05January2011.Txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + (c.release2010 ? " 2010" : " 1.2"));
@@ -123,7 +124,11 @@ TEST_F(Proceed, EachModeAndReleaseTriggersItsTransfer) {
         } else {
             EXPECT_TRUE(dialogs.boxes.empty());
         }
-        EXPECT_EQ(w->isfilename().empty(), !c.logFile);
+        EXPECT_EQ(w->isfilename(), c.logFile);
+        EXPECT_GT(w->ilfilenum(), 0);
+        std::string header = fileText(driveC() + "/" + std::string(c.logFile).substr(3));
+        EXPECT_EQ(header.substr(0, 17), c.mode % 2 ? "Data Exported on " : "Data Imported on ");
+        EXPECT_NE(header.find(c.release2010 ? "Release 2.0\r\n" : "Release 1.2\r\n"), std::string::npos) << header;
         EXPECT_TRUE(w->findChild<QPushButton*>("cb_ok")->isEnabled());
         EXPECT_TRUE(w->findChild<QPushButton*>("cb_cancel")->isEnabled());
         EXPECT_FALSE(dialogs.busy.back());

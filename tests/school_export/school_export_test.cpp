@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <set>
 
 #include "console/uo_pipe.h"
 #include "runtime/dialogs.h"
@@ -18,19 +19,116 @@
 namespace {
 
 using stages::Transfer;
+using Texts = std::vector<std::string>;
 
 using SchoolExportTest = probe::StageFixture;
 
-std::vector<std::string> statuses(const Transfer& t) {
-    std::vector<std::string> out{"Connecting to destination database..."};
-    for (const auto& s : t.stages) out.push_back(s.status);
-    out.push_back("");
+// The 26 stages as the operator meets them: caption (without its counter), definition, the line
+// of a failed stage, and whether a failed stage shows the refused rows.
+struct Expected {
+    const char* caption;
+    const char* pipeline;
+    const char* errorLine;
+    bool errorRowsCheck;
+};
+const Expected kStages[26] = {
+    {"Uploading District codes", "p_zup_district_codes_todb_m", "Error in uploading district codes", true},
+    {"Uploading Block codes", "p_zup_block_codes_todb_m", "Error in uploading block codes", true},
+    {"Uploading Village codes", "p_zup_village_codes_todb_m", "Error in uploading village codes", true},
+    {"Uploading Cluster codes", "p_zup_cluster_codes_todb_m", "Error in uploading cluster codes", true},
+    {"Uploading School codes", "p_zup_school_codes_todb_m", "Error in uploading school codes", true},
+    {"Uploading Habitation codes", "p_zup_habitation_codes_todb_m", "Error in uploading habitation codes", true},
+    {"Uploading Panchayat codes", "p_zup_panchayat_codes_todb_m", "Error in uploading panchayat codes", true},
+    {"uploading Cycle data", "p_zup_cycle_data_todb_m", "Error in uploading Cycle data", false},
+    {"uploading Key variables data", "p_zup_keyvar_data_todb_m", "Error in uploading Key variables data", true},
+    {"uploading Master data", "p_zup_master_data_todb_m", "Error in uploading Master data", true},
+    {"uploading Building Equipment data", "p_zup_bldeqp_data_todb_m", "Error in uploading building equipment data",
+     false},
+    {"uploading Teachers data", "p_zup_teacher_data_todb_m", "Error in uploading teachers data", true},
+    {"uploading Enrolment data", "p_zup_enrolment_data_todb_m", "Error in uploading enrolment data", true},
+    {"uploading Total Enrolment data", "p_zup_totenrolment_data_todb_m", "Error in uploading total enrolment data",
+     true},
+    {"uploading Enrolment by medium of instruction data", "p_zup_enrmedinstr_data_todb_m",
+     "Error in uploading Enrolment by medium of instruction data", true},
+    {"uploading Examination result data", "p_zup_examresult_data_todb_m",
+     "Error in uploading examination result data", true},
+    {"uploading Enrolment by Age data", "p_zup_enrolage_data_todb_m", "Error in uploading enrolage data", true},
+    {"uploading New Addmission data", "p_zup_newadd_data_todb_m", "Error in uploading New addmission data", true},
+    {"uploading Repeaters data", "p_zup_repeaters_data_todb_m", "Error in uploading repeaters data", true},
+    {"uploading Disability data", "p_zup_disability_data_todb_m", "Error in uploading disability data", true},
+    {"uploading Total Disability data", "p_zup_totdisability_data_todb_m", "Error in uploading total disability data",
+     true},
+    {"uploading Primary Incentives data", "p_zup_pincentives_data_todb_m",
+     "Error in uploading primary incentives data", true},
+    {"uploading Total Primary Incentives data", "p_zup_totpincentives_data_todb_m",
+     "Error in uploading total primary incentives data", true},
+    {"uploading Upper Primary Incentives data", "p_zup_uincentives_data_todb_m",
+     "Error in uploading upper primary incentives data", true},
+    {"uploading Total Upper Primary Incentives data", "p_zup_totuincentives_data_todb_m",
+     "Error in uploading total upper primary incentives data", true},
+    {"uploading Population data", "p_zup_population_data_todb_m", "Error in uploading population data", true},
+};
+
+// The stages of classes 9 to 12 of the 33-stage export, each after the stage of its number.
+struct Added {
+    int after;
+    const char* caption; // with its counter
+    const char* pipeline;
+    const char* errorLine;
+};
+const Added kAdded[7] = {
+    {13, "uploading Enrolment (9-12) data 13A/26", "p_zup_enrolment912_data_todb_m_2k6",
+     "Error in uploading enrolment(9-12) data"},
+    {15, "uploading Enrolment by medium of instruction (9-12) data 15A/26", "p_zup_enrmedinstr912_data_todb_m_2k6",
+     "Error in uploading Enrolment by medium of instruction (9-12) data"},
+    {16, "uploading Examination result (9-12) data 16A/26", "p_zup_examresult912_data_todb_m_2k6",
+     "Error in uploading examination result (9-12) data"},
+    {17, "uploading Enrolment by Age (9-12) data 17A/26", "p_zup_enrolage912_data_todb_m_2k6",
+     "Error in uploading enrolage (9-12) data"},
+    {18, "uploading New Addmission (9-12) data 18A/26", "p_zup_newadd912_data_todb_m_2k6",
+     "Error in uploading New addmission (9-12) data"},
+    {19, "uploading Repeaters (9-12) data 19A/26", "p_zup_repeaters912_data_todb_m_2k6",
+     "Error in uploading repeaters (9-12) data"},
+    {20, "uploading Disability (9-12) data 20A/26", "p_zup_disability912_data_todb_m_2k6",
+     "Error in uploading disability (9-12) data"},
+};
+
+// The status line of a run of the stages: the connection, each caption, the end (empty after a run
+// without failures).
+Texts statuses(const Texts& captions, const std::string& end = "") {
+    Texts out{"Connecting to destination database..."};
+    out.insert(out.end(), captions.begin(), captions.end());
+    out.push_back(end);
     return out;
+}
+
+Texts captions(bool withCounter) {
+    Texts out;
+    for (int i = 0; i < 26; ++i)
+        out.push_back(std::string(kStages[i].caption) + (withCounter ? " " + std::to_string(i + 1) + "/26" : ""));
+    return out;
+}
+
+Texts pipelines(std::string_view family) {
+    Texts out;
+    for (const Expected& e : kStages) {
+        std::string name = e.pipeline;
+        out.push_back(name.substr(0, name.size() - std::string_view("_todb_m").size()) + std::string(family));
+    }
+    return out;
+}
+
+// The lines of failed starts: each stage's line, then the engine's words on why, on a line of their own.
+void expectFailedLines(const Texts& messages, const Texts& lines) {
+    ASSERT_EQ(messages.size(), 2 * lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(messages[2 * i], lines[i]);
+        EXPECT_EQ(messages[2 * i + 1].rfind("\t", 0), 0u) << messages[2 * i + 1];
+    }
 }
 
 TEST_F(SchoolExportTest, TheStagesShowTheirCaptionsCountsAndTotals) {
     const Transfer& t = school_export::stagedExport();
-    ASSERT_EQ(t.stages.size(), 26u);
     probes(t);
     school_export::ue_upload_school_data_todb_m(console);
 
@@ -40,28 +138,21 @@ TEST_F(SchoolExportTest, TheStagesShowTheirCaptionsCountsAndTotals) {
     EXPECT_EQ(console.xportDbs[0]->DBParm, "Connectstring='DSN=T4RXport'");
     EXPECT_TRUE(console.xportDbs[0]->connected()) << "the run leaves xport_db connected";
 
-    auto st = console.history("st_mess");
-    EXPECT_EQ(st, statuses(t));
-    EXPECT_EQ(st[1], "Uploading District codes 1/26");
-    EXPECT_EQ(st[8], "uploading Cycle data 8/26");
-    EXPECT_EQ(st[26], "uploading Population data 26/26");
+    EXPECT_EQ(console.history("st_mess"), statuses(captions(true)));
+    EXPECT_EQ(console.history("st_pipe"), pipelines("_todb_m"));
 
     // The code tables are counted whole (the row of another year too), the yearly ones for the year.
-    std::vector<std::string> counts, pipes;
+    Texts counts;
     long read = 0;
     for (size_t i = 0; i < 26; ++i) {
         counts.push_back(std::to_string(probe::rowsOf(i) + (i < 7 ? 1 : 0)));
-        pipes.push_back(t.stages[i].pipeline);
         read += probe::rowsOf(i);
     }
     EXPECT_EQ(console.history("st_tot"), counts);
-    EXPECT_EQ(console.history("st_pipe"), pipes);
-    EXPECT_EQ(pipes[0], "p_zup_district_codes_todb_m");
-    EXPECT_EQ(pipes[10], "p_zup_bldeqp_data_todb_m");
-    EXPECT_EQ(pipes[25], "p_zup_population_data_todb_m");
 
     EXPECT_TRUE(console.pipeErrors.empty());
     EXPECT_TRUE(console.messages.empty());
+    EXPECT_TRUE(console.log.empty()) << "a run without failures writes nothing to the log";
     EXPECT_FALSE(console.shown.count("dw_error"));
     EXPECT_EQ(console.text("st_read"), std::to_string(read));
     EXPECT_EQ(console.text("st_written"), std::to_string(read));
@@ -72,6 +163,7 @@ TEST_F(SchoolExportTest, TheStagesShowTheirCaptionsCountsAndTotals) {
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].title, "Export School and Village data");
     EXPECT_EQ(dialogs.boxes[0].text, "uploading of school data for year '2009-10' completed.");
+    EXPECT_EQ(dialogs.boxes[0].icon, rt::Icon::Information);
 
     // What the stages copied is in the intermediate database: the year's rows of each table.
     std::vector<rt::Value> into;
@@ -80,7 +172,7 @@ TEST_F(SchoolExportTest, TheStagesShowTheirCaptionsCountsAndTotals) {
     EXPECT_EQ(into[0].text(), std::to_string(probe::rowsOf(11)));
 }
 
-TEST_F(SchoolExportTest, AFailedStageInTheMiddleIsReportedAndTheRunGoesOn) {
+TEST_F(SchoolExportTest, AFailedStageIsReportedEverywhereAndTheRunGoesOn) {
     const Transfer& t = school_export::stagedExport();
     // Stage 9 has no definition; stages 8 and 10 refuse their rows (8 without the error-rows check).
     probes(t, {9}, {8, 10});
@@ -90,14 +182,37 @@ TEST_F(SchoolExportTest, AFailedStageInTheMiddleIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(console.pipeErrors[0], std::make_pair(-10, std::string("p_zup_cycle_data_todb_m")));
     EXPECT_EQ(console.pipeErrors[1], std::make_pair(-1, std::string("p_zup_keyvar_data_todb_m")));
     EXPECT_EQ(console.pipeErrors[2], std::make_pair(-10, std::string("p_zup_master_data_todb_m")));
-    EXPECT_EQ(console.messages, (std::vector<std::string>{"Error in uploading Cycle data",
-                                                          "Error in uploading Key variables data",
-                                                          "Error in uploading Master data"}));
-    EXPECT_TRUE(console.shown.count("dw_error")) << "stage 10 shows the rows it refused";
+    // Each failed stage's line, the engine's words, and the rows refused where there were any.
+    const Texts lines{"Error in uploading Cycle data",
+                      "\tp_zup_cycle_data_todb_m: more than 0 rows in error in korel_cycle, the last at row 1: ",
+                      "\t1 rows refused by the destination",
+                      "Error in uploading Key variables data",
+                      "\tNo library holds the pipeline definition 'p_zup_keyvar_data_todb_m'",
+                      "Error in uploading Master data",
+                      "\tp_zup_master_data_todb_m: more than 0 rows in error in korel_master, the last at row 1: ",
+                      "\t1 rows refused by the destination"};
+    ASSERT_EQ(console.messages.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(console.messages[i].substr(0, lines[i].size()), lines[i]) << i;
+    Texts log = lines;
+    log.push_back("3 stages failed.");
+    ASSERT_EQ(console.log.size(), log.size());
+    for (size_t i = 0; i < log.size(); ++i) EXPECT_EQ(console.log[i], i < lines.size() ? console.messages[i] : log[i]);
+
+    // The grid holds the rows of both refusing stages, each with its table and reason; stage 10
+    // shows it.
+    EXPECT_TRUE(console.shown.count("dw_error"));
+    EXPECT_EQ(console.errors.tables, (Texts{"korel_cycle", "korel_master"}));
+    ASSERT_EQ(console.errors.reasons.size(), 2u);
+    EXPECT_NE(console.errors.reasons[0].find("CHECK"), std::string::npos) << console.errors.reasons[0];
+    EXPECT_EQ(*console.errors.rowColumns[1], (Texts{"schcd", "ac_year"}));
+
     EXPECT_EQ(console.history("st_pipe").size(), 26u) << "every stage ran";
-    EXPECT_EQ(console.history("st_mess").back(), "");
+    const std::string end = "uploading of school data for year '2009-10' over.";
+    EXPECT_EQ(console.text("st_mess"), end + " 3 stages failed.");
     ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(dialogs.boxes[0].text, "uploading of school data for year '2009-10' completed.");
+    EXPECT_EQ(dialogs.boxes[0].text, end + "\n3 stages failed.");
+    EXPECT_EQ(dialogs.boxes[0].icon, rt::Icon::Exclamation);
 
     // The totals hold what the counters showed after each start, the failed ones included.
     long read = 0, written = 0;
@@ -111,28 +226,49 @@ TEST_F(SchoolExportTest, AFailedStageInTheMiddleIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(console.text("st_error"), "2");
 }
 
+// A copy that runs to its end but leaves rows behind fails its stage too, without the box of a
+// failed start.
+TEST_F(SchoolExportTest, RowsTheDestinationRefusesFailTheStage) {
+    const Transfer& t = school_export::stagedExport();
+    probe::tables(orcl, x, t, console.year, {12});
+    rt::LibraryList::instance().append(probe::library(t, {}, 100));
+    school_export::ue_upload_school_data_todb_m(console);
+    EXPECT_TRUE(console.pipeErrors.empty());
+    EXPECT_EQ(console.messages, (Texts{"Error in uploading teachers data", "\t3 rows refused by the destination"}));
+    EXPECT_EQ(console.log, (Texts{"Error in uploading teachers data", "\t3 rows refused by the destination",
+                                  "1 stage failed."}));
+    EXPECT_TRUE(console.shown.count("dw_error"));
+    EXPECT_EQ(console.errors.size(), 3u);
+    EXPECT_EQ(dialogs.boxes.back().text, "uploading of school data for year '2009-10' over.\n1 stage failed.");
+}
+
 TEST_F(SchoolExportTest, AFailureWithoutTheErrorRowsCheckLeavesTheErrorRowsHidden) {
     const Transfer& t = school_export::stagedExport();
     probes(t, {}, {8, 11});
     school_export::ue_upload_school_data_todb_m(console);
-    EXPECT_EQ(console.messages, (std::vector<std::string>{"Error in uploading Cycle data",
-                                                          "Error in uploading building equipment data"}));
+    ASSERT_EQ(console.messages.size(), 6u);
+    EXPECT_EQ(console.messages[0], "Error in uploading Cycle data");
+    EXPECT_EQ(console.messages[3], "Error in uploading building equipment data");
     EXPECT_FALSE(console.shown.count("dw_error"));
+    EXPECT_EQ(console.errors.size(), 2u) << "the rows are held all the same";
 }
 
 TEST_F(SchoolExportTest, EveryStageFailsWithoutDefinitions) {
     school_export::ue_upload_school_data_todb_m(console);
     ASSERT_EQ(console.pipeErrors.size(), 26u);
-    ASSERT_EQ(console.messages.size(), 26u);
-    EXPECT_EQ(console.messages[0], "Error in uploading district codes");
-    EXPECT_EQ(console.messages[25], "Error in uploading population data");
-    for (const auto& [code, name] : console.pipeErrors) EXPECT_EQ(code, -1) << name;
+    Texts lines;
+    for (size_t i = 0; i < 26; ++i) {
+        lines.push_back(kStages[i].errorLine);
+        EXPECT_EQ(console.pipeErrors[i], std::make_pair(-1, std::string(kStages[i].pipeline)));
+    }
+    expectFailedLines(console.messages, lines);
     EXPECT_EQ(console.text("st_read"), "0");
     ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(dialogs.boxes[0].text, "uploading of school data for year '2009-10' completed.");
+    EXPECT_EQ(dialogs.boxes[0].text, "uploading of school data for year '2009-10' over.\n26 stages failed.");
+    EXPECT_EQ(console.log.back(), "26 stages failed.");
     // A second run adds its lines below the first's and replaces xport_db.
     school_export::ue_upload_school_data_todb_m(console);
-    EXPECT_EQ(console.messages.size(), 52u);
+    EXPECT_EQ(console.messages.size(), 104u);
     EXPECT_EQ(console.xportDbs.size(), 2u);
     EXPECT_TRUE(console.xportDbs[0]->connected());
 }
@@ -166,69 +302,54 @@ TEST_F(SchoolExportTest, WithoutStageNumbersTheCaptionsStandAloneAndTheNamesLose
     const Transfer& t = school_export::plainExport();
     probes(t);
     school_export::ue_upload_school_data_todb(console);
-    auto st = console.history("st_mess");
-    EXPECT_EQ(st, statuses(t));
-    EXPECT_EQ(st[1], "Uploading District codes");
-    EXPECT_EQ(st[26], "uploading Population data");
-    auto pipes = console.history("st_pipe");
-    ASSERT_EQ(pipes.size(), 26u);
-    EXPECT_EQ(pipes[7], "p_zup_cycle_data_todb");
-    EXPECT_EQ(pipes[13], "p_zup_totenrolment_data_todb");
-    for (const std::string& p : pipes) EXPECT_FALSE(p.ends_with("_m")) << p;
+    EXPECT_EQ(console.history("st_mess"), statuses(captions(false)));
+    EXPECT_EQ(console.history("st_pipe"), pipelines("_todb"));
+    EXPECT_EQ(console.history("st_pipe")[13], "p_zup_totenrolment_data_todb");
     EXPECT_TRUE(console.pipeErrors.empty());
     EXPECT_EQ(dialogs.boxes.back().text, "uploading of school data for year '2009-10' completed.");
+
+    // Failed, a stage adds the same line as in the event with stage numbers.
+    console = RecordingConsole{};
+    console.orcl = &orcl;
+    console::setW_xport(&console);
+    rt::LibraryList::instance().clear();
+    school_export::ue_upload_school_data_todb(console);
+    Texts lines;
+    for (const Expected& e : kStages) lines.push_back(e.errorLine);
+    expectFailedLines(console.messages, lines);
 }
 
 TEST_F(SchoolExportTest, ThirtyThreeStagesTakeTheNewerDefinitionsByTheFormat) {
     const Transfer& t = school_export::export33();
     ASSERT_EQ(t.stages.size(), 33u);
-    struct Case {
-        const char* dcf;
-        std::vector<std::string> newer; // 2006-format names started
-    } cases[] = {
-        {"", {}},
-        {"1 - Vanu 1.2", {}},
-        {"2 - Vanu 2.0",
-         {"p_zup_district_codes_todb_m_2k6", "p_zup_block_codes_todb_m_2k6", "p_zup_village_codes_todb_m_2k6",
-          "p_zup_cluster_codes_todb_m_2k6", "p_zup_school_codes_todb_m_2k6", "p_zup_panchayat_codes_todb_m_2k6",
-          "p_zup_keyvar_data_todb_m_2k6", "p_zup_master_data_todb_m_2k6", "p_zup_bldeqp_data_todb_m_2k6",
-          "p_zup_teacher_data_todb_m_2k6", "p_zup_enrolment_data_todb_m_2k6"}},
-    };
-    const std::vector<std::string> added{
-        "p_zup_enrolment912_data_todb_m_2k6", "p_zup_enrmedinstr912_data_todb_m_2k6",
-        "p_zup_examresult912_data_todb_m_2k6", "p_zup_enrolage912_data_todb_m_2k6",
-        "p_zup_newadd912_data_todb_m_2k6",     "p_zup_repeaters912_data_todb_m_2k6",
-        "p_zup_disability912_data_todb_m_2k6"};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.dcf);
+    // The eleven tables whose 2006-format definition the newer format takes.
+    const std::set<int> pairs{1, 2, 3, 4, 5, 7, 9, 10, 11, 12, 13};
+    for (const char* dcf : {"", "1 - Vanu 1.2", "2 - Vanu 2.0"}) {
+        SCOPED_TRACE(dcf);
+        const bool newer = std::string(dcf).starts_with("2");
+        Texts caps, pipes, lines;
+        for (int i = 0; i < 26; ++i) {
+            caps.push_back(std::string(kStages[i].caption) + " " + std::to_string(i + 1) + "/26");
+            pipes.push_back(kStages[i].pipeline + std::string(newer && pairs.count(i + 1) ? "_2k6" : ""));
+            lines.push_back(kStages[i].errorLine);
+            for (const Added& a : kAdded)
+                if (a.after == i + 1) {
+                    caps.push_back(a.caption);
+                    pipes.push_back(a.pipeline);
+                    lines.push_back(a.errorLine);
+                }
+        }
         console = RecordingConsole{};
         console.orcl = &orcl;
-        console.texts["ddlb_dcf"] = c.dcf;
+        console.texts["ddlb_dcf"] = dcf;
         console::setW_xport(&console);
         school_export::ue_upload_school_data_todb_m_2k6(console);
-        auto pipes = console.history("st_pipe");
-        ASSERT_EQ(pipes.size(), 33u);
-        std::vector<std::string> newer, older;
-        for (const std::string& p : pipes) {
-            if (!p.ends_with("_2k6")) older.push_back(p);
-            else if (std::find(added.begin(), added.end(), p) == added.end()) newer.push_back(p);
-        }
-        EXPECT_EQ(newer, c.newer);
-        EXPECT_EQ(older.size(), 26u - c.newer.size());
-        EXPECT_EQ(pipes[5], "p_zup_habitation_codes_todb_m");
-        EXPECT_EQ(pipes[13], "p_zup_enrolment912_data_todb_m_2k6");
-        EXPECT_EQ(pipes[14], "p_zup_totenrolment_data_todb_m");
-        EXPECT_EQ(pipes[32], "p_zup_population_data_todb_m");
-        ASSERT_EQ(console.messages.size(), 33u);
-        EXPECT_EQ(console.messages[13], "Error in uploading enrolment(9-12) data");
-        EXPECT_EQ(console.messages[14], "Error in uploading total enrolment data");
-        EXPECT_EQ(console.messages[18], "Error in uploading examination result (9-12) data");
+        EXPECT_EQ(console.history("st_mess"),
+                  statuses(caps, "uploading of school data for year '2009-10' over. 33 stages failed."));
+        EXPECT_EQ(console.history("st_pipe"), pipes);
+        expectFailedLines(console.messages, lines);
+        EXPECT_EQ(dialogs.boxes.back().text, "uploading of school data for year '2009-10' over.\n33 stages failed.");
     }
-    auto st = console.history("st_mess");
-    ASSERT_EQ(st.size(), 35u);
-    EXPECT_EQ(st[14], "uploading Enrolment (9-12) data 13A/26");
-    EXPECT_EQ(st[15], "uploading Total Enrolment data 14/26");
-    EXPECT_EQ(st[33], "uploading Population data 26/26");
 }
 
 // The 2006-format definitions declare the district after the year; started with the year alone,

@@ -35,7 +35,9 @@ struct EventCase {
     const char* connectFailure;
     Texts statuses;
     Texts pipelines;
-    std::string completion;
+    Texts errorLines; // of each stage, when it fails
+    std::string done; // the end box says it, then " completed." or " over." and the failed stages
+    std::string completion() const { return done + " completed."; }
 };
 
 const Texts kCodeStatuses{"downloading District codes", "downloading Block codes",      "downloading village codes",
@@ -44,6 +46,10 @@ const Texts kCodeStatuses{"downloading District codes", "downloading Block codes
 const Texts kCodePipelines{"p_zup_district_codes_fromdb", "p_zup_block_codes_fromdb",      "p_zup_village_codes_fromdb",
                            "p_zup_cluster_codes_fromdb",  "p_zup_school_codes_fromdb",     "p_zup_habitation_codes_fromdb",
                            "p_zup_panchayat_codes_fromdb"};
+const Texts kCodeLines{"Error in downloading District codes", "Error in downloading Block codes",
+                       "Error in downloading village codes",  "Error in downloading cluster codes",
+                       "Error in downloading school codes",   "Error in downloading habitation codes",
+                       "Error in downloading panchayat codes"};
 
 Texts joined(Texts a, const Texts& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -60,7 +66,9 @@ const EventCase kExportM{
      "Appending Village NFE data", "Appending Village PPf data"},
     {"p_zup_VilMaster_data_todb_m", "p_zup_VilHhld_data_todb_m", "p_zup_VilInst_data_todb_m",
      "p_zup_VilNfe_data_todb_m", "p_zup_VilPpf_data_todb_m"},
-    "Appending of village data for year '2009-10' completed."};
+    {"Error in exporting village master data", "Error in exporting household data", "Error in Appending institute data",
+     "Error in Appending nfe data", "Error in Appending ppf data"},
+    "Appending of village data for year '2009-10'"};
 const EventCase kUpload{
     "ue_upload_village_data_todb", "Export Village data", true, false, "\\T4RXport\\T4RXport\\T4RXport.Db",
     "Connecting to destination database...", kUploadFailure,
@@ -68,7 +76,9 @@ const EventCase kUpload{
      "Uploading Village NFE data", "Uploading Village PPf data"},
     {"p_zup_VilMaster_data_todb", "p_zup_VilHhld_data_todb", "p_zup_VilInst_data_todb", "p_zup_VilNfe_data_todb",
      "p_zup_VilPpf_data_todb"},
-    "Uploading of village data for year '2009-10' completed."};
+    {"Error in Uploading village master data", "Error in Uploading household data", "Error in Uploading institute data",
+     "Error in Uploading nfe data", "Error in Uploading ppf data"},
+    "Uploading of village data for year '2009-10'"};
 const EventCase kImportM{
     "Ue_Download_Village_Data_FromDb_M", "Import Village data", false, false, "\\Korel\\T4RXport\\T4RXport.Db",
     "Connecting to source database...", kDownloadFailure,
@@ -76,7 +86,10 @@ const EventCase kImportM{
      "Appending Village NFE data", "Appending Village PPf data"},
     {"p_zup_VilMaster_data_fromdb_m", "p_zup_VilHhld_data_fromdb_m", "p_zup_VilInst_data_fromdb_m",
      "p_zup_VilNfe_data_fromdb_m", "p_zup_VilPpf_data_fromdb_m"},
-    "Importing of data for year '2009-10' completed."};
+    {"Error in Appending Village Master data", "Error in Appending Village Household data",
+     "Error in Appending Village Institute data", "Error in Appending Village NFE data",
+     "Error in Appending Village PPf data"},
+    "Importing of data for year '2009-10'"};
 const EventCase kImportWithCodes{
     "ue_download_village_data_fromdb", "Import Village data", false, true, "\\Korel\\T4RXport\\T4RXport.Db",
     "Connecting to source database...", kDownloadFailure,
@@ -85,7 +98,10 @@ const EventCase kImportWithCodes{
                            "Downloading Village PPf data"}),
     joined(kCodePipelines, {"p_zup_VilMaster_data_fromdb", "p_zup_VilHhld_data_fromdb", "p_zup_VilInst_data_fromdb",
                             "p_zup_VilNfe_data_fromdb", "p_zup_VilPpf_data_fromdb"}),
-    "Importing of village data for year '2009-10' completed."};
+    joined(kCodeLines, {"Error in Downloading Village Master data", "Error in Downloading Village Household data",
+                        "Error in Downloading Village Institute data", "Error in Downloading Village NFE data",
+                        "Error in Downloading Village PPf data"}),
+    "Importing of village data for year '2009-10'"};
 
 const EventCase* const kEvents[] = {&kExportM, &kUpload, &kImportM, &kImportWithCodes};
 
@@ -189,7 +205,7 @@ TEST_F(VillageEventsTest, EachEventShowsItsStagesCountsTotalsAndTime) {
 
         ASSERT_EQ(dialogs.boxes.size(), e->asks ? 2u : 1u);
         EXPECT_EQ(dialogs.boxes.back().title, e->title);
-        EXPECT_EQ(dialogs.boxes.back().text, e->completion);
+        EXPECT_EQ(dialogs.boxes.back().text, e->completion());
         EXPECT_TRUE(dialogs.runs.empty());
 
         for (const auto& t : vfx::tables()) {
@@ -206,29 +222,34 @@ std::vector<std::pair<int, std::string>> allFailed(const EventCase& e) {
     return out;
 }
 
+// The lines of the message list that name a failed stage (the database's words follow each, a tab
+// before them).
+Texts stageLines(const Texts& messages) {
+    Texts out;
+    for (const std::string& m : messages)
+        if (m.rfind("\t", 0) != 0) out.push_back(m);
+    return out;
+}
+
 TEST_F(VillageEventsTest, AFailedStageInTheMiddleIsReportedAndTheRunGoesOn) {
     struct Case {
         const EventCase& e;
         const char* breakIt; // statements on the destination
         bool definitions;
         std::vector<std::pair<int, std::string>> errors;
-        Texts lines;
+        std::vector<size_t> failed; // stages (from 0) that fail
         bool errorRowsShown;
     } cases[] = {
         // More rows refused than the allowance: a failed start after rows have moved.
         {kExportM, "CREATE TRIGGER refuse BEFORE INSERT ON korel_vilinst BEGIN SELECT RAISE(ABORT, 'refused'); END;\n",
-         true, {{-10, "p_zup_VilInst_data_todb_m"}}, {"Error in Appending institute data"}, true},
-        {kImportM, "DROP TABLE korel_vilinst;\n", true, {{-4, "p_zup_VilInst_data_fromdb_m"}}, {}, false},
-        // The imports add no line; the refused rows are shown all the same.
+         true, {{-10, "p_zup_VilInst_data_todb_m"}}, {2}, true},
+        {kImportM, "DROP TABLE korel_vilinst;\n", true, {{-4, "p_zup_VilInst_data_fromdb_m"}}, {2}, false},
         {kImportWithCodes,
          "CREATE TRIGGER refuse BEFORE INSERT ON korel_vilinst BEGIN SELECT RAISE(ABORT, 'refused'); END;\n", true,
-         {{-10, "p_zup_VilInst_data_fromdb"}}, {}, true},
-        // Without definitions every stage fails, each with its line in stage order where it has one.
-        {kUpload, "", false, allFailed(kUpload),
-         {"Error in Uploading village master data", "Error in Uploading household data",
-          "Error in Uploading institute data", "Error in Uploading nfe data", "Error in Uploading ppf data"},
-         false},
-        {kImportWithCodes, "", false, allFailed(kImportWithCodes), {}, false},
+         {{-10, "p_zup_VilInst_data_fromdb"}}, {9}, true},
+        // Without definitions every stage fails, each with its line in stage order.
+        {kUpload, "", false, allFailed(kUpload), {0, 1, 2, 3, 4}, false},
+        {kImportWithCodes, "", false, allFailed(kImportWithCodes), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.e.name);
@@ -242,12 +263,19 @@ TEST_F(VillageEventsTest, AFailedStageInTheMiddleIsReportedAndTheRunGoesOn) {
         trigger(c.e);
 
         EXPECT_EQ(console.pipeErrors, c.errors);
-        EXPECT_EQ(console.messages, c.lines);
+        Texts lines;
+        for (size_t i : c.failed) lines.push_back(c.e.errorLines[i]);
+        EXPECT_EQ(stageLines(console.messages), lines);
+        EXPECT_GT(console.messages.size(), lines.size()) << "the database's words follow";
+        const std::string failed = std::to_string(c.failed.size()) + (c.failed.size() == 1 ? " stage failed." : " stages failed.");
+        Texts log = console.messages;
+        log.push_back(failed);
+        EXPECT_EQ(console.log, log);
         EXPECT_EQ(console.shown.count("dw_error") > 0, c.errorRowsShown);
-        EXPECT_EQ(console.history("st_mess"), joined(joined({c.e.connecting}, c.e.statuses), {""}))
+        EXPECT_EQ(console.history("st_mess"), joined(joined({c.e.connecting}, c.e.statuses), {c.e.done + " over. " + failed}))
             << "every stage runs";
         ASSERT_FALSE(dialogs.boxes.empty());
-        EXPECT_EQ(dialogs.boxes.back().text, c.e.completion) << "completed, also after failed stages";
+        EXPECT_EQ(dialogs.boxes.back().text, c.e.done + " over.\n" + failed);
 
         long read = rt::toLong(console.text("st_read")), written = rt::toLong(console.text("st_written")),
              refused = rt::toLong(console.text("st_error"));
@@ -260,6 +288,7 @@ TEST_F(VillageEventsTest, AFailedStageInTheMiddleIsReportedAndTheRunGoesOn) {
         if (c.errorRowsShown) {
             EXPECT_GT(refused, 100) << "the failed stage's counters count in the totals";
             EXPECT_GE(read, written + refused);
+            EXPECT_EQ(console.errors.size(), static_cast<size_t>(refused)) << "every refused row is in the grid";
         } else {
             EXPECT_EQ(read, written);
         }
@@ -315,7 +344,7 @@ TEST_F(VillageEventsTest, TheShutdownOptionEndsTheImportWithoutItsBox) {
             EXPECT_EQ(console.text("st_mess"), "Appending Village PPf data");
         } else {
             EXPECT_TRUE(dialogs.runs.empty());
-            EXPECT_EQ(dialogs.boxes.back().text, c.e.completion);
+            EXPECT_EQ(dialogs.boxes.back().text, c.e.completion());
             EXPECT_EQ(console.text("st_mess"), "");
         }
     }
@@ -353,7 +382,7 @@ TEST_F(VillageEventsTest, ASecondRunInTheSameConsoleStartsItsTotalsAgain) {
     trigger(kExportM);
 
     EXPECT_EQ((Texts{console.text("st_read"), console.text("st_written"), console.text("st_error")}), first);
-    EXPECT_EQ(console.messages, (Texts{"Error in Appending institute data", "Error in Appending institute data"}));
+    EXPECT_EQ(stageLines(console.messages), (Texts{"Error in Appending institute data", "Error in Appending institute data"}));
     ASSERT_EQ(console.xportDbs.size(), 2u);
     EXPECT_TRUE(console.xportDbs[0]->connected());
     EXPECT_TRUE(console.xportDbs[1]->connected());

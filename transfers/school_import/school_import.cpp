@@ -14,19 +14,19 @@ struct Row {
     std::string_view staged;    // status text of the `_fromdb_m` event, without its counter
     std::string_view plain;     // status text of the `_fromdb` event
     std::string_view counted;   // "*" or "SchCd"
-    std::string_view errorLine; // empty: none
+    std::string_view errorLine;
     bool errorRowsCheck;
 };
 
 // One row per school table, in stage order (the tables are stages::kSchoolTables).
 constexpr std::array<Row, 26> kRows{{
-    {"Appending District codes", "downloading District codes", "*", "", true},
-    {"Appending Block codes", "downloading Block codes", "*", "", true},
-    {"Appending village codes", "downloading village codes", "*", "", true},
-    {"Appending cluster codes", "downloading cluster codes", "*", "", true},
-    {"Appending school codes", "downloading school codes", "SchCd", "", true},
-    {"Appending habitation codes", "downloading habitation codes", "*", "", true},
-    {"Appending panchayat codes", "downloading panchayat codes", "*", "", true},
+    {"Appending District codes", "downloading District codes", "*", "Error in Appending District codes", true},
+    {"Appending Block codes", "downloading Block codes", "*", "Error in Appending Block codes", true},
+    {"Appending village codes", "downloading village codes", "*", "Error in Appending village codes", true},
+    {"Appending cluster codes", "downloading cluster codes", "*", "Error in Appending cluster codes", true},
+    {"Appending school codes", "downloading school codes", "SchCd", "Error in Appending school codes", true},
+    {"Appending habitation codes", "downloading habitation codes", "*", "Error in Appending habitation codes", true},
+    {"Appending panchayat codes", "downloading panchayat codes", "*", "Error in Appending panchayat codes", true},
     {"Importing Cycle data", "Importing Cycle data", "*", "Error in Importing Cycle data", false},
     {"Importing Key variables data", "Importing Key variables data", "SchCd", "Error in Importing Key variables data",
      true},

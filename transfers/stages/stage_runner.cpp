@@ -20,6 +20,13 @@ rt::pipe::Pipeline* keepForever(std::unique_ptr<rt::pipe::Pipeline> pipe) {
     return kept->back().get();
 }
 
+// The database's words on one line, so that they stay one line of the log.
+std::string oneLine(std::string s) {
+    for (char& c : s)
+        if (c == '\n' || c == '\r') c = ' ';
+    return s;
+}
+
 // Plain 32-bit additions, as the runtime's long adds.
 std::int32_t add32(std::int32_t a, long b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
@@ -39,11 +46,17 @@ std::optional<bool> newFormat(const console::ConsolePort& console) {
     return rt::toLong(item.substr(0, 1)) != 1;
 }
 
+std::string StageRunner::failedText(int failed) {
+    return std::to_string(failed) + (failed == 1 ? " stage failed." : " stages failed.");
+}
+
 StageRunner::StageRunner(const Transfer& transfer, console::ConsolePort& console)
     : transfer_(transfer), console_(console) {}
 
 void StageRunner::run() {
     totRead_ = totWritten_ = totError_ = 0;
+    failed_ = 0;
+    shown_ = false;
     const std::string year = console_.gyear();
     const std::string title = console_.titleText();
     if (!transfer_.question.empty()) {
@@ -53,6 +66,7 @@ void StageRunner::run() {
     console_.setText("st_mess", std::string(transfer_.connecting));
     if (!connect()) return;
 
+    console_.clearErrorRows(); // empty and hidden: from here on it gathers this run's refused rows
     pipe_ = keepForever(std::make_unique<console::UoPipe>());
     const long long tstart = rt::cpuMillis();
     console_.setText("st_time", "0");
@@ -65,16 +79,23 @@ void StageRunner::run() {
     console_.setText("st_read", std::to_string(totRead_));
     console_.setText("st_written", std::to_string(totWritten_));
     console_.setText("st_error", std::to_string(totError_));
+    if (failed_) console_.writeLog(failedText(failed_));
     if (transfer_.shutdownStep && console_.isChecked("cbx_shutdown")) {
         rt::dialogs().run("ShutDown.Exe", 2); // whatever it returns, the run ends here
         return;
     }
-    rt::messageBox(title, std::string(transfer_.completion) + year + "'" + " completed.");
-    console_.setText("st_mess", "");
+    const std::string done = std::string(transfer_.completion) + year + "'";
+    if (!failed_) {
+        rt::messageBox(title, done + " completed.");
+        console_.setText("st_mess", "");
+        return;
+    }
+    // Not "completed.": the status line keeps saying so after the box.
+    console_.setText("st_mess", done + " over. " + failedText(failed_));
+    rt::messageBox(title, done + " over.\n" + failedText(failed_), rt::Icon::Exclamation);
 }
 
 bool StageRunner::connect() {
-    // The object an earlier run left in xport_db is neither disconnected nor destroyed.
     rt::Transaction& x = console_.newXportDb(rt::kOdbcDbms, std::string(transfer_.database),
                                              "Connectstring='DSN=T4RXport'");
     x.connect();
@@ -111,14 +132,28 @@ void StageRunner::runStage(const Stage& s) {
     console_.setText("st_pipe", pipe_->DataObject);
     const auto istart =
         static_cast<std::int16_t>(pipe_->Start(*source_, *destination_, console_.errorRows(), {Value(year)}));
-    if (istart != 1) {
-        console_.pipeError(istart, pipe_->DataObject);
-        if (!s.errorLine.empty()) console_.addMessage(s.errorLine);
-        if (s.errorRowsCheck && console_.errorRows().size() > 0) console_.showErrorRows();
+    // A copy that ran but left rows behind has failed as much as one that did not start.
+    const long refused = pipe_->RowsInError;
+    if (istart != 1 || refused > 0) {
+        ++failed_;
+        if (istart != 1) console_.pipeError(istart, pipe_->DataObject);
+        report(s.errorLine);
+        if (istart != 1 && !pipe_->lastError.empty()) report("\t" + oneLine(pipe_->lastError));
+        if (refused > 0) report("\t" + std::to_string(refused) + " rows refused by the destination");
+        // Stages without the check do not reveal the grid, but keep it current once it shows.
+        if ((s.errorRowsCheck || shown_) && console_.errorRows().size() > 0) {
+            console_.showErrorRows();
+            shown_ = true;
+        }
     }
     totRead_ = add32(totRead_, rt::toLong(console_.text("st_read")));
     totWritten_ = add32(totWritten_, rt::toLong(console_.text("st_written")));
     totError_ = add32(totError_, rt::toLong(console_.text("st_error")));
+}
+
+void StageRunner::report(const std::string& line) {
+    console_.addMessage(line);
+    console_.writeLog(line);
 }
 
 void runTransfer(const Transfer& transfer, console::ConsolePort& console) { StageRunner(transfer, console).run(); }

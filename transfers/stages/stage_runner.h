@@ -2,9 +2,11 @@
 // The fixed-stage transfers: one run connects the intermediate database anew in xport_db, creates
 // one pipeline object and runs a fixed list of stages between the state's server (tran_orcl) and
 // the intermediate database, each stage showing its status text, counting its table on the source
-// into st_tot and starting one stored definition with the year alone; a failed stage is reported
-// (the console's box, an error line, the error rows) and the run goes on. At the end it shows the
-// elapsed seconds, the totals read back from the counters and the completion box.
+// into st_tot and starting one stored definition with the year alone. A stage fails when its start
+// fails or the destination refuses rows: it is reported (the console's box for a failed start, its
+// error line and the database's words in the message list and the log, the error rows) and the run
+// goes on. At the end it shows the elapsed seconds, the totals read back from the counters and the
+// completion box, which says how many stages failed.
 // Talks to the console only through ConsolePort; the counters move through the console's uo_pipe.
 // GUI thread only: it runs inside the console event that Proceed triggers.
 #include <cstdint>
@@ -22,8 +24,8 @@ struct Stage {
     std::string status;    // st_mess while the stage runs
     std::string count;     // singleton SELECT of the row count, run on the source; ":gyear" is the year
     std::string pipeline;  // the definition started (DataObject)
-    std::string errorLine; // added to lb_messages when the start fails; empty: the stage adds none
-    bool errorRowsCheck = true; // a failed start shows dw_error when it holds rows
+    std::string errorLine; // added to lb_messages and the log when the stage fails
+    bool errorRowsCheck = true; // a failed stage shows dw_error when it holds rows
     // When not empty: the definition started instead of `pipeline` when the console's data capture
     // format is the newer one (newdcf true); with the older format or none chosen, `pipeline`.
     std::string pipelineNewFormat = {};
@@ -62,9 +64,13 @@ public:
     // failed connection or a reply other than Yes).
     void run();
 
+    // "1 stage failed." / "<n> stages failed."
+    static std::string failedText(int failed);
+
 private:
     bool connect();
     void runStage(const Stage& stage);
+    void report(const std::string& line); // to the message list, then the log
     std::string pipelineOf(const Stage& stage) const;
 
     const Transfer& transfer_;
@@ -74,6 +80,8 @@ private:
     rt::Transaction* destination_ = nullptr;
     // The totals: plain 32-bit sums of what the counters showed after each start.
     std::int32_t totRead_ = 0, totWritten_ = 0, totError_ = 0;
+    int failed_ = 0;     // stages failed in the run
+    bool shown_ = false; // the run has shown dw_error
 };
 
 // StageRunner(transfer, console).run().

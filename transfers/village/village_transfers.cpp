@@ -23,8 +23,11 @@ constexpr VillageTable kTables[] = {
 // What one event's five village stages say, in stage order.
 struct Texts {
     const char* status[5];
-    const char* errorLine[5]; // nullptr: the stage adds no line
+    const char* errorLine[5]; // nullptr: "Error in " and the status text
 };
+
+// A failed stage's line where the event names none of its own.
+std::string errorLineOf(const char* line, const std::string& status) { return line ? line : "Error in " + status; }
 
 // The five village stages: the year's rows of each table counted on the source, each copied by
 // "p_zup_<word>_data_<ending>"; a failed start shows the error rows when there are any.
@@ -34,7 +37,7 @@ std::vector<Stage> villageStages(const Texts& texts, const std::string& ending) 
         out.push_back({.status = texts.status[i],
                        .count = countStatement(kTables[i].table, "*", true),
                        .pipeline = "p_zup_" + std::string(kTables[i].word) + "_data_" + ending,
-                       .errorLine = texts.errorLine[i] ? texts.errorLine[i] : "",
+                       .errorLine = errorLineOf(texts.errorLine[i], texts.status[i]),
                        .errorRowsCheck = true});
     return out;
 }
@@ -73,7 +76,7 @@ const Texts kImportWithCodesTexts{
 };
 
 // The seven code tables before the village tables of the import with code tables: each counted
-// whole, whatever the year, and copied with the year as argument.
+// whole and copied whole (the year is their definitions' argument, which they do not read).
 std::vector<Stage> codeStages() {
     struct Code {
         const char* status;
@@ -94,7 +97,7 @@ std::vector<Stage> codeStages() {
         out.push_back({.status = c.status,
                        .count = countStatement(c.table, "*", false),
                        .pipeline = "p_zup_" + std::string(c.word) + "_codes_fromdb",
-                       .errorLine = "",
+                       .errorLine = errorLineOf(nullptr, c.status),
                        .errorRowsCheck = true});
     return out;
 }
