@@ -38,7 +38,11 @@ std::vector<std::string> codeTableStatements(const std::string& distCd) {
     return out;
 }
 
-void eraseData(rt::Transaction& t, RefreshPort& port, const EraseChoice& choice) {
+std::string notErasedText(int tables) {
+    return "Data could not be deleted from " + std::to_string(tables) + (tables == 1 ? " table." : " tables.");
+}
+
+int eraseData(rt::Transaction& t, RefreshPort& port, const EraseChoice& choice) {
     const std::string code = rt::trim(choice.distCd);
     const std::vector<std::string> inittblnm = codeTableStatements(code);
     StatementRun run(t, port);
@@ -53,8 +57,10 @@ void eraseData(rt::Transaction& t, RefreshPort& port, const EraseChoice& choice)
         }
     }
     const std::string item = rt::trim(choice.districtItem);
-    run.finish("Data Successfully Deleted for Block '" + item + "' for year '" + choice.year + "'",
-               "Data not deleted for Block : " + item + " for year '" + choice.year + "'");
+    int notErased = run.finish("Data Successfully Deleted for Block '" + item + "' for year '" + choice.year + "'",
+                               "Data not deleted for Block : " + item + " for year '" + choice.year + "'");
+    if (notErased) port.addMessage(notErasedText(notErased));
+    return notErased;
 }
 
 } // namespace refresh

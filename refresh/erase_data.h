@@ -24,7 +24,13 @@ std::string yearlyStatement(const std::string& suffix, const std::string& distCd
 // The DELETEs of the district's rows from the eleven code tables, whatever their year, in order.
 std::vector<std::string> codeTableStatements(const std::string& distCd);
 
-// Runs the erase: status texts, error lines, the one commit and its closing line in the port.
-void eraseData(rt::Transaction& t, RefreshPort& port, const EraseChoice& choice);
+// Runs the erase: status texts, error lines, the one commit and its closing line in the port. A
+// table the year cannot be deleted from (one the file lacks among them) leaves the others erased;
+// the closing line then says from how many it could not be. Returns that number: 0 when the year
+// was deleted from every table.
+int eraseData(rt::Transaction& t, RefreshPort& port, const EraseChoice& choice);
+
+// "Data could not be deleted from 1 table." / "... from <n> tables."
+std::string notErasedText(int tables);
 
 } // namespace refresh

@@ -4,27 +4,29 @@ namespace refresh {
 
 void StatementRun::run(const std::string& cmdline) {
     port_.redrawMessages();
+    ++ran_;
     // Not executeImmediate: that commits a TRUNCATE at once, as the server does, and the run must
     // keep every change inside its one transaction until finish() decides.
     t_.execute(cmdline);
     if (t_.SQLCode != 0) {
-        flagerror_ = true;
+        ++failed_;
         port_.addMessage("Error in " + cmdline + " : " + t_.SQLErrText);
     }
 }
 
-void StatementRun::finish(const std::string& successLine, const std::string& failedCommitLine) {
-    if (flagerror_) {
+int StatementRun::finish(const std::string& successLine, const std::string& failedCommitLine) {
+    if (failed_ == ran_) {
         t_.rollback();
-        return;
+        return failed_;
     }
     t_.commit();
     if (t_.SQLCode != 0) {
         port_.addMessage(failedCommitLine + "  Reason : " + t_.SQLErrText);
         t_.rollback();
-        return;
+        return ran_;
     }
-    port_.addMessage(successLine);
+    if (!failed_) port_.addMessage(successLine);
+    return failed_;
 }
 
 } // namespace refresh

@@ -1,8 +1,9 @@
 #pragma once
 // One run of the refresh's statements on the window's transaction. A statement fails on any
 // SQLCode other than 0: it becomes the line "Error in " + statement + " : " + SQLErrText and the run
-// goes on. finish() commits only when no statement failed; otherwise, and when the commit itself
-// fails, it rolls back, so that a failed run changes nothing, now or at a later run's commit.
+// goes on. A failed statement changes nothing, so it does not undo the others: finish() commits
+// what those that succeeded changed, and rolls back when the commit itself fails or nothing
+// succeeded, so that nothing of a run is left pending for a later run's commit.
 // GUI thread only.
 #include <string>
 
@@ -17,15 +18,15 @@ public:
 
     // Runs one statement built at run time, inside the run's transaction.
     void run(const std::string& cmdline);
-    bool failed() const { return flagerror_; }
-    // Commits when no statement failed and adds successLine, or failedCommitLine + "  Reason : " +
-    // the database's text when the commit fails. Adds nothing after a failed statement.
-    void finish(const std::string& successLine, const std::string& failedCommitLine);
+    // Commits, then adds successLine when every statement succeeded, or failedCommitLine +
+    // "  Reason : " + the database's text when the commit fails. Returns the number of statements
+    // whose change is not in the database: those that failed, or every one when the commit failed.
+    int finish(const std::string& successLine, const std::string& failedCommitLine);
 
 private:
     rt::Transaction& t_;
     RefreshPort& port_;
-    bool flagerror_ = false;
+    int ran_ = 0, failed_ = 0;
 };
 
 } // namespace refresh

@@ -17,13 +17,19 @@ const std::vector<std::string>& truncateSuffixes() {
     return s;
 }
 
-void truncateTables(rt::Transaction& t, RefreshPort& port) {
+std::string notEmptiedText(int tables) {
+    return std::to_string(tables) + (tables == 1 ? " table could not be emptied." : " tables could not be emptied.");
+}
+
+int truncateTables(rt::Transaction& t, RefreshPort& port) {
     StatementRun run(t, port);
     for (const std::string& suffix : truncateSuffixes()) {
         port.setStatus("Refreshing Table \"Korel_" + suffix + "\"");
         run.run("Truncate Table Korel_" + suffix);
     }
-    run.finish("Database Successfully Refreshed.", "Database Not Refreshed : ");
+    int notEmptied = run.finish("Database Successfully Refreshed.", "Database Not Refreshed : ");
+    if (notEmptied) port.addMessage(notEmptiedText(notEmptied));
+    return notEmptied;
 }
 
 } // namespace refresh

@@ -13,7 +13,12 @@ namespace refresh {
 const std::vector<std::string>& truncateSuffixes();
 
 // Runs the emptying: one "Truncate Table Korel_<suffix>" per table, status texts, error lines, the
-// one commit and its closing line in the port.
-void truncateTables(rt::Transaction& t, RefreshPort& port);
+// one commit and its closing line in the port. A table that cannot be emptied (one the file lacks
+// among them) leaves the others emptied; the closing line then says how many could not be.
+// Returns that number: 0 when every table was emptied.
+int truncateTables(rt::Transaction& t, RefreshPort& port);
+
+// "1 table could not be emptied." / "<n> tables could not be emptied."
+std::string notEmptiedText(int tables);
 
 } // namespace refresh

@@ -319,17 +319,27 @@ long w_delete::ue_erasedata() {
     choice.year = tyear_;
     choice.districtItem = s(ddlb_dist->currentText());
     choice.initData = cbx_init->isChecked();
-    eraseData(transaction(), *this, choice);
-    setStatus("Deletion of data Complete.");
-    rt::messageBox("Delete Data", "Deletion of data Complete.");
+    const int notErased = eraseData(transaction(), *this, choice);
+    endOfRun("Delete Data", "Deletion of data", notErased ? notErasedText(notErased) : "");
     return 1;
 }
 
 long w_delete::ue_truncate() {
-    truncateTables(transaction(), *this);
-    setStatus("Refreshing of Database Complete.");
-    rt::messageBox("Refresh Database", "Refreshing of Database Complete.");
+    const int notEmptied = truncateTables(transaction(), *this);
+    endOfRun("Refresh Database", "Refreshing of Database", notEmptied ? notEmptiedText(notEmptied) : "");
     return 1;
+}
+
+// "<what> Complete." when every statement took effect; otherwise "<what> over." and what was not
+// done: a run never says complete when it changed nothing or not all it was asked.
+void w_delete::endOfRun(const char* title, const std::string& what, const std::string& notDone) {
+    if (notDone.empty()) {
+        setStatus(what + " Complete.");
+        rt::messageBox(title, what + " Complete.");
+        return;
+    }
+    setStatus(what + " over. " + notDone);
+    rt::messageBox(title, what + " over.\n" + notDone, rt::Icon::Exclamation);
 }
 
 void w_delete::addMessage(const std::string& line) { lb_msg->addItem(q(line)); }

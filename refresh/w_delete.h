@@ -60,6 +60,8 @@ private:
     // The transaction of the statements: testxport_db, or one never connected when the post-open
     // event has not made it, on which every statement fails.
     rt::Transaction& transaction();
+    // The status text and the box that end a work event; notDone empty when all was done.
+    void endOfRun(const char* title, const std::string& what, const std::string& notDone);
 
     rt::EventTarget events_{this};
     std::optional<std::string> iblkcd_{std::string()}; // null: "0000 - All Districts"

@@ -132,11 +132,12 @@ TEST_F(Erase, AFailedCommitIsListedAndTheRowsStay) {
         pressDelete(*w, {1});
     }
     std::vector<std::string> lines = items(*w, "lb_msg");
-    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines.size(), 2u);
     const std::string head = "Data not deleted for Block : 0901 - East for year '2010-11'  Reason : ";
     EXPECT_EQ(lines[0].rfind(head, 0), 0u) << lines[0];
     EXPECT_GT(lines[0].size(), head.size()) << "the database's reason";
-    EXPECT_EQ(text(*w, "st_mess"), "Deletion of data Complete.");
+    EXPECT_EQ(lines[1], "Data could not be deleted from 7 tables.") << "nothing of the run was kept";
+    EXPECT_EQ(text(*w, "st_mess"), "Deletion of data over. Data could not be deleted from 7 tables.");
 
     // Nothing of the run is left pending: a later run's commit keeps the rows.
     choose(*w, "ddlb_dist", "0000 - All Districts");
@@ -170,34 +171,59 @@ INSERT INTO Vanu2k_Block VALUES ( '1''0101' );
     EXPECT_EQ(after, before);
 }
 
-TEST_F(Erase, AFailingStatementIsListedTheRunGoesOnAndNothingChanges) {
+// A table the year cannot be deleted from does not keep it from being deleted from the others.
+TEST_F(Erase, AFailingStatementIsListedAndTheOtherTablesAreErased) {
     rfx::execIntermediate("DROP TABLE Vanu2k_EnrCentXam;\nDROP TABLE Vanu2k_Panchayat;\n");
-    const std::map<std::string, long> before = rfx::rowCounts();
+    std::map<std::string, long> before = rfx::rowCounts();
     auto w = erase("0901 - East", "2010-11", true);
     std::vector<std::string> lines = items(*w, "lb_msg");
-    ASSERT_EQ(lines.size(), 2u) << "one line per failed statement, in the order they ran, and no closing line";
+    ASSERT_EQ(lines.size(), 3u) << "one line per failed statement, in the order they ran, then how many";
     EXPECT_EQ(lines[0],
               "Error in Delete From Vanu2k_EnrCentXam Where Substr ( SchCode ,1 ,4 ) = '0901' And Ac_Year = '2010-11' "
               ": [SQLite]no such table: Vanu2k_EnrCentXam (1)");
     EXPECT_EQ(lines[1].rfind("Error in Delete From Vanu2k_Panchayat Where Substr ( Pnchcd ,1 ,4 ) = '0901' : ", 0), 0u)
         << lines[1];
-    EXPECT_EQ(text(*w, "st_mess"), "Deletion of data Complete.");
+    EXPECT_EQ(lines[2], "Data could not be deleted from 2 tables.");
+    EXPECT_EQ(text(*w, "st_mess"), "Deletion of data over. Data could not be deleted from 2 tables.");
     ASSERT_EQ(dlg.boxes.size(), 2u);
-    EXPECT_EQ(dlg.boxes[1].text, "Deletion of data Complete.");
-    EXPECT_EQ(rfx::rowCounts(), before);
+    EXPECT_EQ(dlg.boxes[1].title, "Delete Data");
+    EXPECT_EQ(dlg.boxes[1].text, "Deletion of data over.\nData could not be deleted from 2 tables.");
+    EXPECT_EQ(dlg.boxes[1].icon, rt::Icon::Exclamation);
+    w.reset(); // a run's uncommitted changes would go with the window's connection
 
-    // The statements that succeeded are not left pending for a later commit on the window's
-    // connection: an emptying that succeeds afterwards keeps the older tables as they were.
-    dlg.boxes.clear();
-    choose(*w, "ddlb_dist", "0000 - All Districts");
-    pressDelete(*w, {1});
-    EXPECT_EQ(items(*w, "lb_msg").back(), "Database Successfully Refreshed.");
-    w.reset();
     std::map<std::string, long> after = rfx::rowCounts();
-    for (const auto& [table, column] : rfx::vanu2kTables())
-        if (before.count(rt::lower(table))) {
-            EXPECT_EQ(after[rt::lower(table)], before.at(rt::lower(table))) << table;
-        }
+    for (const auto& [table, column] : rfx::vanu2kTables()) {
+        SCOPED_TRACE(table);
+        if (!before.count(rt::lower(table))) continue;
+        bool yearly = column == "SchCode" && table != "Vanu2k_School";
+        EXPECT_EQ(rowsOf(table, column), yearly ? without(rfx::kYearlyRows, {"09010100101/2010-11", "09010100102/2010-11"})
+                                                : without(rfx::kCodeRows, {"090101", "090102"}));
+        after.erase(rt::lower(table));
+        before.erase(rt::lower(table));
+    }
+    EXPECT_EQ(after, before) << "no other table changed";
+}
+
+// A file the program made has none of the older tables: nothing is deleted, and the end says so.
+TEST_F(Erase, OnAProgramMadeFileNothingIsDeletedAndTheEndSaysSo) {
+    rfx::makeIntermediate(rfx::File::ProgramMade);
+    const std::map<std::string, long> before = rfx::rowCounts();
+    for (bool init : {false, true}) {
+        SCOPED_TRACE(init ? "ticked" : "not ticked");
+        auto w = erase("0901 - East", "2010-11", init);
+        std::vector<std::string> lines = items(*w, "lb_msg");
+        const size_t statements = init ? 18 : 7;
+        ASSERT_EQ(lines.size(), statements + 1);
+        for (size_t i = 0; i < statements; ++i)
+            EXPECT_NE(lines[i].find(" : [SQLite]no such table: Vanu2k_"), std::string::npos) << lines[i];
+        const std::string notDone = "Data could not be deleted from " + std::to_string(statements) + " tables.";
+        EXPECT_EQ(lines.back(), notDone);
+        EXPECT_EQ(text(*w, "st_mess"), "Deletion of data over. " + notDone);
+        ASSERT_EQ(dlg.boxes.size(), 2u);
+        EXPECT_EQ(dlg.boxes[1].text, "Deletion of data over.\n" + notDone);
+        w.reset();
+        EXPECT_EQ(rfx::rowCounts(), before);
+    }
 }
 
 } // namespace

@@ -10,12 +10,12 @@
 #include <filesystem>
 
 #include "console/create_tables.h"
+#include "pipelines/run_program.h"
 #include "refresh/register.h"
 #include "refresh/truncate_tables.h"
 #include "refresh/vanu2k_tables.h"
 #include "runtime/builtins.h"
 #include "runtime/window.h"
-#include "schema/statedata.h"
 #include "shell/f_center_screen.h"
 #include "support/testdb.h"
 #include "support/widgets.h"
@@ -25,8 +25,6 @@ namespace rfx {
 const std::vector<std::string> kYearlyRows{"09010100101/2010-11", "09010100102/2010-11", "09010100101/2009-10",
                                            "09020100101/2010-11", "09900901001/2010-11"};
 const std::vector<std::string> kCodeRows{"090101", "090102", "090201", "099009"};
-const std::vector<std::string> kKeptTables{"korel_master09", "korel_suppvar", "korel_schcat", "korel_vardesc",
-                                           "korel_population_all", "korel_rteinfo"};
 
 std::vector<std::string> emptiedTables() {
     std::vector<std::string> out;
@@ -65,6 +63,12 @@ std::vector<std::string> query(const std::string& sql) {
     return out;
 }
 
+std::vector<std::string> fileTables() {
+    std::vector<std::string> out;
+    for (const std::string& t : query("SELECT name FROM sqlite_master WHERE type = 'table'")) out.push_back(rt::lower(t));
+    return out;
+}
+
 std::map<std::string, long> rowCounts() {
     std::map<std::string, long> out;
     for (const std::string& table : query("SELECT name FROM sqlite_master WHERE type = 'table'")) {
@@ -91,26 +95,22 @@ std::string twoRows(const std::string& table) {
 
 } // namespace
 
-void makeIntermediate() {
+void makeIntermediate(File file) {
     testdb::resetIntermediate();
+    ASSERT_EQ(runProgram({T4RX_MAKEDB, "--intermediate", "T4RXport"}), 0) << "the demo's tool makes the file";
     {
         rt::Transaction t;
         testdb::connectIntermediate(t);
         ASSERT_EQ(t.SQLCode, 0) << t.SQLErrText;
-        std::string error;
-        ASSERT_TRUE(statedata::createIntermediateTemplate(t, error)) << error;
         console::createTables(t);
-        ASSERT_TRUE(refresh::createVanu2kTables(t, error)) << error;
+        if (file == File::Older) {
+            std::string error;
+            ASSERT_TRUE(refresh::createVanu2kTables(t, error)) << error;
+            testdb::exec(t, "CREATE TABLE Korel_EnrolAge2 ( SchCd VARCHAR(11) NOT NULL, Ac_Year VARCHAR(7) NOT NULL );\n");
+        }
     }
-    // The tables of the list that neither the template nor the console's table creation makes
-    // (the older yearly tables, the totals, the village tables): a code and a year each.
-    std::string script;
-    for (const std::string& table : emptiedTables())
-        if (query("SELECT name FROM sqlite_master WHERE lower(name) = lower('" + table + "')").empty())
-            script += "CREATE TABLE " + table + " ( Code VARCHAR(11), Ac_Year VARCHAR(7) );\n";
-    execIntermediate(script);
 
-    script = R"(
+    std::string script = R"(
 INSERT INTO korel_district ( distcd, distname, inityear, prlimit ) VALUES ( '0901', 'East', '2000-01', 1 );
 INSERT INTO korel_district ( distcd, distname, inityear, prlimit ) VALUES ( '0902', 'West', '2000-01', 1 );
 INSERT INTO korel_district ( distcd, distname, inityear, prlimit ) VALUES ( '0903', 'North', '2000-01', 1 );
@@ -124,18 +124,19 @@ INSERT INTO korel_teacher ( schcd, ac_year, slno ) VALUES ( '09010100101', '2010
 INSERT INTO korel_teacher ( schcd, ac_year, slno ) VALUES ( '09010100101', '2009-10', 1 );
 INSERT INTO korel_teacher ( schcd, ac_year, slno ) VALUES ( '09020100101', '2010-11', 1 );
 )";
-    for (const std::string& table : emptiedTables())
-        if (!rt::iequals(table, "Korel_District") && !rt::iequals(table, "Korel_KeyVar") &&
-            !rt::iequals(table, "Korel_Teacher"))
+    for (const std::string& table : fileTables())
+        if (table != "korel_district" && table != "korel_keyvar" && table != "korel_teacher" &&
+            table.rfind("vanu2k_", 0) != 0)
             script += twoRows(table);
-    for (const std::string& table : kKeptTables) script += twoRows(table);
-    for (const auto& [table, column] : vanu2kTables()) {
-        if (column == "SchCode" && table != "Vanu2k_School") {
-            for (const std::string& r : kYearlyRows)
-                script += "INSERT INTO " + table + " VALUES ( '" + r.substr(0, r.find('/')) + "', '" +
-                          r.substr(r.find('/') + 1) + "' );\n";
-        } else {
-            for (const std::string& c : kCodeRows) script += "INSERT INTO " + table + " VALUES ( '" + c + "' );\n";
+    if (file == File::Older) {
+        for (const auto& [table, column] : vanu2kTables()) {
+            if (column == "SchCode" && table != "Vanu2k_School") {
+                for (const std::string& r : kYearlyRows)
+                    script += "INSERT INTO " + table + " VALUES ( '" + r.substr(0, r.find('/')) + "', '" +
+                              r.substr(r.find('/') + 1) + "' );\n";
+            } else {
+                for (const std::string& c : kCodeRows) script += "INSERT INTO " + table + " VALUES ( '" + c + "' );\n";
+            }
         }
     }
     execIntermediate(script);

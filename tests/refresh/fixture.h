@@ -1,11 +1,13 @@
 #pragma once
-// A small intermediate database for the refresh window's tests, and the window opened on it.
+// A small intermediate database for the refresh window's tests, and the window opened on it. The
+// file is made as a site gets it: the demo's tool makes it (t4rx-makedb --intermediate) and the
+// console adds the tables it creates on an export.
 //   Korel_District: 0901 East, 0902 West, 0903 North (release 2010: the template's DistVar1).
 //   Korel_KeyVar, Korel_Teacher: schools of 0901 in 2009-10 and 2010-11, of 0902 in 2010-11;
 //     none of 0903.
-//   Every one of the 47 tables the refresh empties, each with two rows; some tables it keeps,
-//     with rows too (kKeptTables).
-//   The older Vanu2k_ tables: each yearly table holds kYearlyRows, each code table kCodeRows.
+//   Every other table of the file, each with two rows.
+// An older file holds besides the tables of the older layout: Korel_EnrolAge2 with two rows, and
+// the Vanu2k_ tables, each yearly table with kYearlyRows, each code table with kCodeRows.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -23,15 +25,16 @@ namespace rfx {
 extern const std::vector<std::string> kYearlyRows;
 // The codes in every Vanu2k_ code table.
 extern const std::vector<std::string> kCodeRows;
-// Tables outside the refresh's list that hold rows in the fixture.
-extern const std::vector<std::string> kKeptTables;
 // The 47 tables the refresh empties, "Korel_" + suffix.
 std::vector<std::string> emptiedTables();
 // The eighteen Vanu2k_ tables and their code columns, yearly tables first.
 std::vector<std::pair<std::string, std::string>> vanu2kTables();
 
-// Builds the fixture's intermediate database anew.
-void makeIntermediate();
+// Builds the fixture's intermediate database anew: a file the program made, or an older file.
+enum class File { ProgramMade, Older };
+void makeIntermediate(File file = File::Older);
+// The tables of the file, in lower case.
+std::vector<std::string> fileTables();
 // Statements on the intermediate database (a new connection, committed).
 void execIntermediate(const std::string& script);
 // The first column of each row a query returns (a new connection, closed at once).

@@ -181,12 +181,14 @@ TEST_F(RefreshOpen, AFileItCannotReachIsReportedAndTheWindowStaysOpen) {
     dlg.boxes.clear();
     pressDelete(*w, {1});
     std::vector<std::string> lines = items(*w, "lb_msg");
-    ASSERT_EQ(lines.size(), 47u);
+    ASSERT_EQ(lines.size(), 48u);
     EXPECT_EQ(lines.front(), "Error in Truncate Table Korel_District : Transaction not connected");
-    EXPECT_EQ(lines.back(), "Error in Truncate Table Korel_VilInst : Transaction not connected");
-    EXPECT_EQ(text(*w, "st_mess"), "Refreshing of Database Complete.");
+    EXPECT_EQ(lines[46], "Error in Truncate Table Korel_VilInst : Transaction not connected");
+    EXPECT_EQ(lines.back(), "47 tables could not be emptied.");
+    EXPECT_EQ(text(*w, "st_mess"), "Refreshing of Database over. 47 tables could not be emptied.");
     ASSERT_EQ(dlg.boxes.size(), 2u);
     EXPECT_EQ(dlg.boxes[1].title, "Refresh Database");
+    EXPECT_EQ(dlg.boxes[1].text, "Refreshing of Database over.\n47 tables could not be emptied.");
     EXPECT_TRUE(w->isVisible());
 
     // Cancel closes it.

@@ -1,4 +1,5 @@
-// The emptying of the 47 tables of the intermediate database, driven through the window.
+// The emptying of the 47 tables of the intermediate database, driven through the window, on a file
+// the program made and on an older file.
 #include "fixture.h"
 #include "runtime/builtins.h"
 
@@ -15,12 +16,44 @@ protected:
         pressDelete(*w, {1});
         return w;
     }
+    // After a run: the listed tables the file holds are empty, every other table as it was before.
+    static void expectEmptied(std::map<std::string, long> before) {
+        std::map<std::string, long> after = rfx::rowCounts();
+        for (const std::string& t : rfx::emptiedTables()) {
+            if (!before.count(rt::lower(t))) continue;
+            EXPECT_EQ(after[rt::lower(t)], 0) << t;
+            after.erase(rt::lower(t));
+            before.erase(rt::lower(t));
+        }
+        EXPECT_EQ(after, before) << "the tables outside the list keep their rows";
+    }
 };
 
-TEST_F(Truncate, EmptiesEveryListedTableAndNoOther) {
+TEST_F(Truncate, OnAProgramMadeFileEmptiesEveryTableItHoldsAndSaysWhichItLacks) {
+    rfx::makeIntermediate(rfx::File::ProgramMade);
+    const std::map<std::string, long> before = rfx::rowCounts();
+    for (const auto& [t, n] : before) EXPECT_GT(n, 0) << t;
+    std::vector<std::string> lacking;
+    for (const std::string& t : rfx::emptiedTables())
+        if (!before.count(rt::lower(t))) lacking.push_back(t);
+    EXPECT_EQ(lacking, std::vector<std::string>{"Korel_EnrolAge2"}) << "the one table no layout of the program holds";
+
+    auto w = empty();
+    EXPECT_EQ(items(*w, "lb_msg"),
+              (std::vector<std::string>{"Error in Truncate Table Korel_EnrolAge2 : [SQLite]no such table: Korel_EnrolAge2 (1)",
+                                        "1 table could not be emptied."}));
+    EXPECT_EQ(text(*w, "st_mess"), "Refreshing of Database over. 1 table could not be emptied.");
+    ASSERT_EQ(dlg.boxes.size(), 2u);
+    EXPECT_EQ(dlg.boxes[1].title, "Refresh Database");
+    EXPECT_EQ(dlg.boxes[1].text, "Refreshing of Database over.\n1 table could not be emptied.");
+    EXPECT_EQ(dlg.boxes[1].icon, rt::Icon::Exclamation);
+    w.reset();
+    expectEmptied(before);
+}
+
+TEST_F(Truncate, OnAnOlderFileHoldingThemAllEmptiesEveryListedTableAndNoOther) {
     std::map<std::string, long> before = rfx::rowCounts();
     for (const std::string& t : rfx::emptiedTables()) EXPECT_GT(before[rt::lower(t)], 0) << t;
-    for (const std::string& t : rfx::kKeptTables) EXPECT_GT(before[t], 0) << t;
     auto w = empty();
     EXPECT_EQ(items(*w, "lb_msg"), std::vector<std::string>{"Database Successfully Refreshed."});
     EXPECT_EQ(text(*w, "st_mess"), "Refreshing of Database Complete.");
@@ -29,39 +62,36 @@ TEST_F(Truncate, EmptiesEveryListedTableAndNoOther) {
     EXPECT_EQ(dlg.boxes[0].text, "Are you sure to truncate database ");
     EXPECT_EQ(dlg.boxes[1].title, "Refresh Database");
     EXPECT_EQ(dlg.boxes[1].text, "Refreshing of Database Complete.");
+    EXPECT_EQ(dlg.boxes[1].icon, rt::Icon::Information);
     w.reset();
-
-    std::map<std::string, long> after = rfx::rowCounts();
-    for (const std::string& t : rfx::emptiedTables()) {
-        EXPECT_EQ(after[rt::lower(t)], 0) << t;
-        after.erase(rt::lower(t));
-        before.erase(rt::lower(t));
-    }
-    EXPECT_EQ(after, before) << "the tables outside the list keep their rows";
+    expectEmptied(before);
 }
 
-TEST_F(Truncate, AMissingTableIsListedTheOthersStillRunAndNothingChanges) {
-    rfx::execIntermediate("DROP TABLE Korel_Repeaters;\n");
+// A table that cannot be emptied does not keep the others from being emptied.
+TEST_F(Truncate, TablesThatFailAreListedAndTheOthersAreEmptied) {
+    rfx::execIntermediate("DROP TABLE Korel_Repeaters;\nDROP TABLE Korel_VilPPF;\n");
     const std::map<std::string, long> before = rfx::rowCounts();
     auto w = empty();
-    EXPECT_EQ(items(*w, "lb_msg"),
-              std::vector<std::string>{"Error in Truncate Table Korel_Repeaters : [SQLite]no such table: Korel_Repeaters (1)"});
-    EXPECT_EQ(text(*w, "st_mess"), "Refreshing of Database Complete.");
-    ASSERT_EQ(dlg.boxes.size(), 2u);
-    EXPECT_EQ(dlg.boxes[1].text, "Refreshing of Database Complete.");
+    std::vector<std::string> lines = items(*w, "lb_msg");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Error in Truncate Table Korel_Repeaters : [SQLite]no such table: Korel_Repeaters (1)");
+    EXPECT_EQ(lines[1].rfind("Error in Truncate Table Korel_VilPPF : ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "2 tables could not be emptied.");
+    EXPECT_EQ(text(*w, "st_mess"), "Refreshing of Database over. 2 tables could not be emptied.");
     w.reset();
-    EXPECT_EQ(rfx::rowCounts(), before);
+    expectEmptied(before);
 }
 
 TEST_F(Truncate, RunsAgainAfterAFailedRunAndLinesFollowTheEarlierOnes) {
-    rfx::execIntermediate("DROP TABLE Korel_VilPPF;\n");
+    rfx::makeIntermediate(rfx::File::ProgramMade);
     auto w = empty();
     rfx::RefreshTest::choose(*w, "ddlb_dist", "0000 - All Districts");
     pressDelete(*w, {1});
     std::vector<std::string> lines = items(*w, "lb_msg");
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], lines[1]);
-    EXPECT_EQ(lines[0].rfind("Error in Truncate Table Korel_VilPPF : ", 0), 0u) << lines[0];
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], lines[2]);
+    EXPECT_EQ(lines[0].rfind("Error in Truncate Table Korel_EnrolAge2 : ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[3], "1 table could not be emptied.");
 }
 
 } // namespace
