@@ -288,11 +288,14 @@ TEST_P(RoundTripTest, ASecondExportOfTheYearLeavesOneRowPerKey) {
 
 TEST_P(RoundTripTest, AFailedTableInTheMiddleIsReportedAndTheRunGoesOn) {
     fill(60);
-    // The teacher table is missing from the file, and one school's building row is refused.
+    // The teacher table is missing from the file, and one school's key variables and building row
+    // are refused.
     rt::Transaction x;
     testdb::connectIntermediate(x);
     testdb::exec(x, "DROP TABLE korel_teacher;\n"
                     "CREATE TRIGGER refuse_one BEFORE INSERT ON korel_bldeqp WHEN NEW.schcd = '" +
+                        summary.schools[0] + "' BEGIN SELECT RAISE(ABORT, 'school refused'); END;\n"
+                    "CREATE TRIGGER refuse_key BEFORE INSERT ON korel_keyvar WHEN NEW.schcd = '" +
                         summary.schools[0] + "' BEGIN SELECT RAISE(ABORT, 'school refused'); END;\n");
     auto ex = newConsole(true);
     run(tabled::exportDirection(), *ex);
@@ -320,9 +323,14 @@ TEST_P(RoundTripTest, AFailedTableInTheMiddleIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(bld[2], "Building data\tRead : " + std::to_string(schools) + "\tWritten : " +
                           std::to_string(schools - 1));
     EXPECT_TRUE(ex->shown.count("dw_error"));
-    EXPECT_EQ(ex->text("st_mess"), "Exporting of Data over. 20 tables failed.");
-    EXPECT_EQ(dialogs.boxes.back().text, "Export School and Village data over.\n20 tables failed.");
-    EXPECT_EQ(ex->log.back(), "20 tables failed.");
+    // The grid holds the refused rows of the whole run, each with its table and the reason.
+    ASSERT_EQ(ex->errors.size(), 2u);
+    EXPECT_EQ(rt::lower(ex->errors.tables[0]), "korel_keyvar");
+    EXPECT_EQ(rt::lower(ex->errors.tables[1]), "korel_bldeqp");
+    for (const std::string& r : ex->errors.reasons) EXPECT_NE(r.find("school refused"), std::string::npos) << r;
+    EXPECT_EQ(ex->text("st_mess"), "Exporting of Data over. 21 tables failed.");
+    EXPECT_EQ(dialogs.boxes.back().text, "Export School and Village data over.\n21 tables failed.");
+    EXPECT_EQ(ex->log.back(), "21 tables failed.");
 }
 
 INSTANTIATE_TEST_SUITE_P(State, RoundTripTest, ::testing::ValuesIn(testdb::stateTargets()),
