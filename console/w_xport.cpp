@@ -366,18 +366,25 @@ rt::Transaction& W_xport::tranOrcl() {
 // their table, which head each group of rows from one start.
 void W_xport::showErrorRows() {
     const auto& e = errorRows_;
-    size_t width = 0;
-    for (const auto& cols : e.rowColumns) width = std::max(width, cols ? cols->size() : 0);
+    auto columnsOf = [&](size_t r) { return r < e.rowColumns.size() ? e.rowColumns[r].get() : nullptr; };
+    size_t width = 0, lines = 0;
+    const std::vector<std::string>* group = nullptr;
+    for (size_t r = 0; r < e.rows.size(); ++r) {
+        const std::vector<std::string>* cols = columnsOf(r);
+        if (cols && cols != group) ++lines;
+        group = cols;
+        width = std::max({width, e.rows[r].size(), cols ? cols->size() : 0});
+        ++lines;
+    }
     dw_error->clear();
     dw_error->setColumnCount(static_cast<int>(width) + 2);
     QStringList heads{"table", "reason"};
     for (size_t c = 0; c < width; ++c) heads << "";
     dw_error->setHorizontalHeaderLabels(heads);
-    dw_error->setRowCount(0);
-    auto addRow = [&](const std::string& table, const std::string& reason, const std::vector<std::string>& values,
-                      bool heading) {
-        int row = dw_error->rowCount();
-        dw_error->insertRow(row);
+    dw_error->setRowCount(static_cast<int>(lines));
+    int line = 0;
+    auto addLine = [&](const std::string& table, const std::string& reason, const std::vector<std::string>& values,
+                       bool heading) {
         std::vector<std::string> cells{table, reason};
         cells.insert(cells.end(), values.begin(), values.end());
         for (size_t c = 0; c < cells.size(); ++c) {
@@ -387,16 +394,17 @@ void W_xport::showErrorRows() {
                 f.setBold(true);
                 item->setFont(f);
             }
-            dw_error->setItem(row, static_cast<int>(c), item);
+            dw_error->setItem(line, static_cast<int>(c), item);
         }
+        ++line;
     };
-    const std::vector<std::string>* group = nullptr;
+    group = nullptr;
     for (size_t r = 0; r < e.rows.size(); ++r) {
         const std::string table = r < e.tables.size() ? e.tables[r] : e.table;
-        const std::vector<std::string>* cols = r < e.rowColumns.size() ? e.rowColumns[r].get() : nullptr;
-        if (cols && cols != group) addRow(table, "", *cols, true);
+        const std::vector<std::string>* cols = columnsOf(r);
+        if (cols && cols != group) addLine(table, "", *cols, true);
         group = cols;
-        addRow(table, r < e.reasons.size() ? e.reasons[r] : "", e.rows[r], false);
+        addLine(table, r < e.reasons.size() ? e.reasons[r] : "", e.rows[r], false);
     }
     dw_error->setVisible(true);
 }

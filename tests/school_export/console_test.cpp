@@ -57,8 +57,8 @@ protected:
         testdb::exec(orcl, schema::stateDdlSqlite(schoolTables(true)));
         ASSERT_TRUE(statedata::fillState(orcl, o, nullptr, error)) << error;
 
-        // A release 1.2 file: its district table has none of the newer district columns, and its
-        // teacher table refuses the second teacher of every school.
+        // A release 1.2 file: its district table has none of the newer district columns, its master
+        // table refuses one school and its teacher table the second teacher of every school.
         testdb::resetIntermediate();
         std::vector<schema::TableLayout> file;
         for (const auto& l : schoolTables(false))
@@ -67,7 +67,9 @@ protected:
                              "CREATE TABLE korel_district ( distcd VARCHAR(4) NOT NULL PRIMARY KEY, distname "
                              "VARCHAR(35), inityear VARCHAR(7), prlimit NUMERIC(1,0), statname VARCHAR(35) );\n"
                              "CREATE TRIGGER refuse BEFORE INSERT ON korel_teacher WHEN NEW.slno = 2 BEGIN "
-                             "SELECT RAISE(ABORT, 'the second teacher is refused'); END;\n");
+                             "SELECT RAISE(ABORT, 'the second teacher is refused'); END;\n"
+                             "CREATE TRIGGER refuse_school BEFORE INSERT ON korel_master WHEN NEW.schcd LIKE '%01' "
+                             "BEGIN SELECT RAISE(ABORT, 'the first school is refused'); END;\n");
 
         testlibs::useStoredLibraries();
         school_export::registerObjects(testLibrary());
@@ -89,27 +91,33 @@ TEST_F(SchoolConsoleTest, AFailedStageShowsAtTheEndInTheListTheLogAndTheGrid) {
     dialogs.answers = {1};
     w->findChild<QPushButton*>("cb_ok")->click();
 
-    // The district codes do not fit the older table; the teachers' stage leaves twelve rows behind.
+    // The district codes do not fit the older table; the master and teachers' stages leave rows
+    // behind.
     ASSERT_EQ(dialogs.boxes.size(), 3u);
     EXPECT_EQ(dialogs.boxes[0].text.rfind("Are You sure to export data to intermediate database ?", 0), 0u);
     EXPECT_EQ(dialogs.boxes[1].title, "Error in Export School and Village data");
     EXPECT_EQ(dialogs.boxes[1].text, "Error : Column mismatch. Error Object : 'p_zup_district_codes_todb_m'");
     const std::string end = "uploading of school data for year '2009-10' over.";
     EXPECT_EQ(dialogs.boxes[2].title, "Export School and Village data");
-    EXPECT_EQ(dialogs.boxes[2].text, end + "\n2 stages failed.");
+    EXPECT_EQ(dialogs.boxes[2].text, end + "\n3 stages failed.");
     EXPECT_EQ(dialogs.boxes[2].icon, rt::Icon::Exclamation);
-    EXPECT_EQ(w->findChild<QLabel*>("st_mess")->text().toStdString(), end + " 2 stages failed.");
-    EXPECT_EQ(w->findChild<QLabel*>("st_error")->text().toStdString(), "12");
+    EXPECT_EQ(w->findChild<QLabel*>("st_mess")->text().toStdString(), end + " 3 stages failed.");
+    const long masters = rt::toLong(fx::queryIntermediate("SELECT COUNT(*) FROM korel_master").at(0));
+    const long refusedMasters = 12 - masters;
+    ASSERT_GT(refusedMasters, 0);
+    EXPECT_EQ(w->findChild<QLabel*>("st_error")->text().toStdString(), std::to_string(12 + refusedMasters));
 
     Texts lines;
     auto* list = w->findChild<QListWidget*>("lb_messages");
     for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString());
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "Error in uploading district codes");
     EXPECT_EQ(lines[1].rfind("\tp_zup_district_codes_todb_m: ", 0), 0u) << lines[1];
     EXPECT_NE(lines[1].find("no such column: korel_district."), std::string::npos) << "the database's words";
-    EXPECT_EQ(lines[2], "Error in uploading teachers data");
-    EXPECT_EQ(lines[3], "\t12 rows refused by the destination");
+    EXPECT_EQ(lines[2], "Error in uploading Master data");
+    EXPECT_EQ(lines[3], "\t" + std::to_string(refusedMasters) + " rows refused by the destination");
+    EXPECT_EQ(lines[4], "Error in uploading teachers data");
+    EXPECT_EQ(lines[5], "\t12 rows refused by the destination");
 
     // The run's log: its header, the same lines, and how many stages failed.
     std::string name = w->isfilename();
@@ -117,25 +125,39 @@ TEST_F(SchoolConsoleTest, AFailedStageShowsAtTheEndInTheListTheLogAndTheGrid) {
     std::string log = fileText(testdb::folder() + "/C/" + name.substr(3));
     std::string tail;
     for (const std::string& l : lines) tail += l + "\r\n";
-    tail += "2 stages failed.\r\n";
+    tail += "3 stages failed.\r\n";
     EXPECT_EQ(log.rfind("Data Exported on ", 0), 0u) << log;
     EXPECT_NE(log.find("Database Version : C:\\Korel\\T4RXport\\T4RXport.Db Release 1.2\r\n\r\n" + tail),
               std::string::npos)
         << log;
 
-    // The grid: the teachers' columns over their twelve refused rows, each with its table and reason.
+    // The grid: the refused rows of both stages, each table's column names over its rows, each row
+    // with its table and reason.
     auto* grid = w->findChild<QTableWidget*>("dw_error");
     ASSERT_TRUE(grid->isVisible());
-    ASSERT_EQ(grid->rowCount(), 13);
+    const int teachers = 1 + static_cast<int>(refusedMasters);
+    ASSERT_EQ(grid->rowCount(), teachers + 13);
     EXPECT_EQ(grid->horizontalHeaderItem(0)->text().toStdString(), "table");
     EXPECT_EQ(grid->horizontalHeaderItem(1)->text().toStdString(), "reason");
-    EXPECT_EQ(grid->item(0, 0)->text().toStdString(), "korel_teacher");
-    EXPECT_EQ(grid->item(0, 2)->text().toStdString(), "schcd");
-    EXPECT_TRUE(grid->item(0, 2)->font().bold());
-    for (int r = 1; r < 13; ++r) {
-        EXPECT_EQ(grid->item(r, 0)->text().toStdString(), "korel_teacher");
-        EXPECT_NE(grid->item(r, 1)->text().toStdString().find("the second teacher is refused"), std::string::npos);
-        EXPECT_EQ(grid->item(r, 3)->text().toStdString(), kYear);
+    struct Group {
+        int heading;
+        int rows;
+        const char* table;
+        const char* reason;
+    } groups[] = {{0, static_cast<int>(refusedMasters), "korel_master", "the first school is refused"},
+                  {teachers, 12, "korel_teacher", "the second teacher is refused"}};
+    for (const Group& g : groups) {
+        SCOPED_TRACE(g.table);
+        EXPECT_EQ(grid->item(g.heading, 0)->text().toStdString(), g.table);
+        EXPECT_EQ(grid->item(g.heading, 2)->text().toStdString(), "schcd");
+        EXPECT_EQ(grid->item(g.heading, 3)->text().toStdString(), "ac_year");
+        EXPECT_TRUE(grid->item(g.heading, 2)->font().bold());
+        for (int r = g.heading + 1; r <= g.heading + g.rows; ++r) {
+            EXPECT_EQ(grid->item(r, 0)->text().toStdString(), g.table);
+            EXPECT_NE(grid->item(r, 1)->text().toStdString().find(g.reason), std::string::npos);
+            EXPECT_EQ(grid->item(r, 3)->text().toStdString(), kYear);
+            EXPECT_FALSE(grid->item(r, 2)->font().bold());
+        }
     }
 
     // The other stages copied their tables.
