@@ -94,7 +94,7 @@ W_xport::~W_xport() {
 void W_xport::buildControls() {
     st_date = label("st_date", "21.02.2011");
     st_date->setStyleSheet("background-color: rgb(128,0,0); color: rgb(255,255,0);");
-    cb_setvar = named(new QPushButton("Variables &Settings"), "cb_setvar");
+    cb_setvar = named(new QPushButton, "cb_setvar"); // its caption comes after the accelerators below
     cb_setvar->setEnabled(false);
     cbx_attendance = named(new QCheckBox("Attendance Data"), "cbx_attendance");
     cbx_attendance->setChecked(true);
@@ -117,6 +117,9 @@ void W_xport::buildControls() {
     ddlb_block = named(new QComboBox, "ddlb_block");
     ddlb_block->addItem("00 - All Blocks");
     ddlb_block->setEnabled(false);
+    // Wide enough for any item: a four-character code, " - " and a district name of up to 35.
+    ddlb_block->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ddlb_block->setMinimumContentsLength(42);
     st_12 = label("st_12", "Total rows");
     st_tot = label("st_tot", "", true);
     rb_append = named(new QRadioButton("&Append"), "rb_append");
@@ -141,6 +144,11 @@ void W_xport::buildControls() {
     dw_error->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     dw_error->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     dw_error->setVisible(false);
+    // Its place is kept while it is hidden, so that the window does not change when it appears.
+    QSizePolicy keep = dw_error->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    dw_error->setSizePolicy(keep);
+    dw_error->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     st_time = label("st_time", "", true);
     st_error = label("st_error", "", true);
     st_written = label("st_written", "", true);
@@ -179,6 +187,8 @@ void W_xport::buildControls() {
     st_1->setBuddy(lb_messages);
     st_src->setBuddy(sle_out);
     st_dest->setBuddy(sle_log);
+    // A letter shared by a caption and a button (s) goes to the caption's box at the first press.
+    cb_setvar->setText("Variables &Settings");
 
     // Only these controls are tab stops, in this order; Enter presses Proceed.
     for (QWidget* w : std::initializer_list<QWidget*>{cbx_attendance, cbx_enragebycaste, cbx_suppvar, cbx_shutdown,
@@ -197,6 +207,9 @@ void W_xport::buildControls() {
 void W_xport::layoutControls() {
     auto* top = new QVBoxLayout(this);
     auto* head = new QGridLayout;
+    // The error grid's corner holds a few refused rows, each with its reason first.
+    QFontMetrics fm(dw_error->font());
+    dw_error->setFixedSize(fm.horizontalAdvance(QLatin1Char('x')) * 44, fm.lineSpacing() * 7);
     head->addWidget(dw_error, 0, 0, 3, 1);
     head->addWidget(st_1a, 0, 1, 1, 2);
     head->addWidget(st_3, 1, 1, 1, 2);
@@ -275,6 +288,18 @@ void W_xport::connectControls() {
     connect(cb_viewlog, &QPushButton::clicked, this, &W_xport::cb_viewlog_clicked);
     connect(cb_cancel, &QPushButton::clicked, this, &W_xport::cb_cancel_clicked);
     connect(cb_ok, &QPushButton::clicked, this, &W_xport::cb_ok_clicked);
+    connect(dw_error->horizontalHeader(), &QHeaderView::sectionCountChanged, this, &W_xport::placeReasonFirst);
+}
+
+// The reason is the grid's last column: shown first and wrapped to the grid's width, it reads
+// without scrolling sideways; the refused row's own columns follow in their order.
+void W_xport::placeReasonFirst() {
+    QHeaderView* h = dw_error->horizontalHeader();
+    const int n = h->count();
+    if (n == 0) return;
+    for (int i = 0; i < n; ++i) h->moveSection(h->visualIndex(i), i);
+    h->moveSection(h->visualIndex(n - 1), 0);
+    h->resizeSection(n - 1, dw_error->maximumViewportSize().width());
 }
 
 // The open event: the mode, the title and the captions, then the start-up event is posted so that
@@ -423,11 +448,8 @@ void W_xport::createTables() {
 
 void W_xport::writeLog(const std::string& line) { fileWriteLine(ilfilenum_, line); }
 
-void W_xport::repaint() {
-    for (QWidget* w : std::initializer_list<QWidget*>{st_read, st_written, st_error, st_time, st_tot, st_mess, st_pipe,
-                                                      lb_messages})
-        w->repaint();
-}
+// Every window paints what changed or was uncovered; the operator's input waits for the run's end.
+void W_xport::repaint() { rt::paintWindows(); }
 
 // ---- Start-up ----
 

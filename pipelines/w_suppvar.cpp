@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -72,6 +73,12 @@ SuppVarGrid::SuppVarGrid(QWidget* parent) : QWidget(parent) {
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table_->verticalHeader()->setVisible(false);
     table_->setItemDelegateForColumn(3, new VisibleDelegate(table_));
+    // Each column as wide as its header and its texts; the window opens wide enough for the headers.
+    QHeaderView* h = table_->horizontalHeader();
+    h->setSectionResizeMode(QHeaderView::ResizeToContents);
+    int width = 2 * table_->frameWidth() + table_->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < h->count(); ++c) width += h->sectionSizeHint(c);
+    table_->setMinimumWidth(width);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(header_);

@@ -89,7 +89,7 @@ void w_delete::buildControls() {
     cbx_init = named(new QCheckBox("&Erase Initialization Data also"), "cbx_init");
     colour(cbx_init, QPalette::WindowText, Qt::red);
     cbx_init->setFocusPolicy(Qt::ClickFocus);
-    cb_ok = named(new QPushButton("&Delete"), "cb_ok");
+    cb_ok = named(new QPushButton, "cb_ok"); // its caption comes after the lists' mnemonics below
     st_1 = label("st_1", "Errors (if any) in deleting data ");
     lb_msg = named(new QListWidget, "lb_msg");
     lb_msg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -109,6 +109,9 @@ void w_delete::buildControls() {
     ddlb_dist = named(new QComboBox, "ddlb_dist");
     ddlb_dist->addItem(kAllDistricts);
     ddlb_dist->setCurrentIndex(-1);
+    // Wide enough for any item: a four-character code, " - " and a district name of up to 35.
+    ddlb_dist->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ddlb_dist->setMinimumContentsLength(42);
     st_tch = countBox("st_tch");
     st_sch = countBox("st_sch");
     st_vil = countBox("st_vil");
@@ -129,6 +132,8 @@ void w_delete::buildControls() {
     st_7->setBuddy(ddlb_dist);
     st_8->setBuddy(ddlb_yr);
     st_9->setBuddy(ddlb_remark);
+    // D is also Delete's letter: the first press goes to the district list, the next to Delete.
+    cb_ok->setText("&Delete");
     for (QPushButton* b : {cb_ok, cb_cancel}) b->setAutoDefault(false);
 }
 
@@ -346,7 +351,7 @@ void w_delete::addMessage(const std::string& line) { lb_msg->addItem(q(line)); }
 
 void w_delete::setStatus(const std::string& text) {
     st_mess->setText(q(text));
-    st_mess->repaint();
+    rt::paintWindows(); // the work events run long: the windows paint, the operator's input waits
 }
 
 void w_delete::redrawMessages() { lb_msg->setUpdatesEnabled(true); }

@@ -1,6 +1,12 @@
 #include "window.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+
+#include <vector>
 
 #include "events.h"
 #include "library.h"
@@ -33,6 +39,83 @@ bool callWindowFunction(std::string_view name, QWidget& w) {
     if (!f) return false;
     (*f)(w);
     return true;
+}
+
+namespace {
+
+// Windows that take the keyboard when they open: not pop-ups, tool tips or windows that ask not to.
+bool takesFocus(const QWidget* w) {
+    switch (w->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::Desktop:
+        return false;
+    default:
+        return !w->testAttribute(Qt::WA_ShowWithoutActivating) && !w->testAttribute(Qt::WA_DontShowOnScreen) &&
+               !w->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+    }
+}
+
+class FocusKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if ((e->type() != QEvent::Show && e->type() != QEvent::Hide) || e->spontaneous()) return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || !w->isWindow() || !takesFocus(w)) return false;
+        if (e->type() == QEvent::Show) {
+            shown_.emplace_back(w);
+            w->activateWindow();
+        } else {
+            // Once the closing event is over, when the windows it closes or opens are settled.
+            QTimer::singleShot(0, this, [this] { activateUnder(); });
+        }
+        return false;
+    }
+
+private:
+    void activateUnder() {
+        QWidget* active = QApplication::activeWindow();
+        if (active && active->isVisible()) return; // still active, or a window manager has seen to it
+        QWidget* next = QApplication::activeModalWidget();
+        if (!next || !next->isVisible()) next = nullptr;
+        for (auto it = shown_.rbegin(); !next && it != shown_.rend(); ++it)
+            if (*it && (*it)->isVisible()) next = *it;
+        std::erase_if(shown_, [](const QPointer<QWidget>& p) { return !p || !p->isVisible(); });
+        if (next) next->activateWindow();
+    }
+
+    std::vector<QPointer<QWidget>> shown_; // in the order they opened
+};
+
+// While windows paint in the middle of an event, a close from the window system is refused.
+class CloseBlocker : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::Close || !e->spontaneous()) return false;
+        e->ignore();
+        return true;
+    }
+};
+
+} // namespace
+
+void keepKeyboardFocus() {
+    static QPointer<FocusKeeper> keeper;
+    if (keeper || !qApp) return;
+    keeper = new FocusKeeper(qApp);
+    qApp->installEventFilter(keeper);
+}
+
+void paintWindows() {
+    if (!qApp) return;
+    CloseBlocker blocker;
+    qApp->installEventFilter(&blocker);
+    // Timers wait too: what they start belongs after the event, as the operator's input does.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
+    qApp->removeEventFilter(&blocker);
 }
 
 } // namespace rt

@@ -22,4 +22,15 @@ QWidget* openWindowWithParm(std::string_view name, double parm, QWidget* parent 
 // Calls the global window function registered under name; false when none is.
 bool callWindowFunction(std::string_view name, QWidget& w);
 
+// The keyboard focus follows the windows, with or without a window manager: a window that opens
+// becomes the active window, and when the active window closes, the window under it does (the
+// modal window still open, else the window shown last). Call once, after the application object
+// is made and before any window opens.
+void keepKeyboardFocus();
+
+// Lets every window paint what the screen uncovered while a long event runs: window-system and
+// paint events are processed now; keyboard and mouse input and timers wait until the event has
+// ended, and no window closes meanwhile.
+void paintWindows();
+
 } // namespace rt

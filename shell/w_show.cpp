@@ -173,6 +173,7 @@ void w_show::cb_ok_clicked() {
     if (t.SQLCode != 0) {
         rt::messageBox("Oracle Connection Error... (" + std::to_string(t.SQLCode) + ")", t.SQLErrText);
         sle_srvrname->setFocus();
+        sle_srvrname->selectAll(); // its getfocus, whether or not the window is active yet
         rt::dialogs().setBusy(false);
         return;
     }

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "runtime/window.h"
 #include "testdb.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     int rc;
     {
         QApplication app(argc, argv);
+        rt::keepKeyboardFocus(); // as the program does
         rc = RUN_ALL_TESTS();
     }
     testdb::tearDown();
