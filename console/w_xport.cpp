@@ -94,7 +94,7 @@ W_xport::~W_xport() {
 void W_xport::buildControls() {
     st_date = label("st_date", "21.02.2011");
     st_date->setStyleSheet("background-color: rgb(128,0,0); color: rgb(255,255,0);");
-    cb_setvar = named(new QPushButton, "cb_setvar"); // its caption comes after the accelerators below
+    cb_setvar = named(new QPushButton, "cb_setvar"); // its caption comes with the open event
     cb_setvar->setEnabled(false);
     cbx_attendance = named(new QCheckBox("Attendance Data"), "cbx_attendance");
     cbx_attendance->setChecked(true);
@@ -149,6 +149,7 @@ void W_xport::buildControls() {
     keep.setRetainSizeWhenHidden(true);
     dw_error->setSizePolicy(keep);
     dw_error->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    dw_error->verticalHeader()->setVisible(false);
     st_time = label("st_time", "", true);
     st_error = label("st_error", "", true);
     st_written = label("st_written", "", true);
@@ -187,8 +188,6 @@ void W_xport::buildControls() {
     st_1->setBuddy(lb_messages);
     st_src->setBuddy(sle_out);
     st_dest->setBuddy(sle_log);
-    // A letter shared by a caption and a button (s) goes to the caption's box at the first press.
-    cb_setvar->setText("Variables &Settings");
 
     // Only these controls are tab stops, in this order; Enter presses Proceed.
     for (QWidget* w : std::initializer_list<QWidget*>{cbx_attendance, cbx_enragebycaste, cbx_suppvar, cbx_shutdown,
@@ -313,6 +312,8 @@ void W_xport::openEvent() {
         if (m->src) st_src->setText(m->src);
         if (m->dest) st_dest->setText(m->dest);
     }
+    // After the captions: a letter shared with them (s) goes to the caption's box at the first press.
+    cb_setvar->setText("Variables &Settings");
     setWindowTitle(q(title_text_));
     st_1a->setText(q(title_text_));
     st_date->setText(q(app::globals().sdatemodified));

@@ -4,7 +4,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
+#include <QApplication>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
+#include <QTest>
 
 #include "fixture.h"
 #include "support/testdb.h"
@@ -194,6 +197,42 @@ TEST_F(RefreshOpen, AFileItCannotReachIsReportedAndTheWindowStaysOpen) {
     // Cancel closes it.
     w->findChild<QPushButton*>("cb_cancel")->click();
     EXPECT_FALSE(w->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// By keyboard: D, y and r give the focus to their lists; D is Delete's letter too, and a second
+// press goes on to Delete without pressing it. The lists and the reasons show whole.
+TEST_F(RefreshOpen, TheCaptionsLettersGiveTheFocusToTheListsAndTextsShowWhole) {
+    auto w = open();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    struct Press {
+        Qt::Key key;
+        const char* focus;
+    } presses[] = {{Qt::Key_Y, "ddlb_yr"}, {Qt::Key_R, "ddlb_remark"}, {Qt::Key_D, "ddlb_dist"},
+                   {Qt::Key_D, "cb_ok"},   {Qt::Key_D, "ddlb_dist"},   {Qt::Key_Y, "ddlb_yr"}};
+    for (const Press& p : presses) {
+        QTest::keyClick(w.get(), p.key, Qt::AltModifier);
+        QWidget* f = QApplication::focusWidget();
+        EXPECT_EQ(f ? f->objectName().toStdString() : "<none>", p.focus)
+            << "Alt+" << QKeySequence(p.key).toString().toStdString();
+    }
+    EXPECT_TRUE(dlg.boxes.empty()) << "Delete was not pressed";
+
+    auto fits = [](QComboBox* c, const QString& text) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+        return c->fontMetrics().horizontalAdvance(text) <= field.width();
+    };
+    auto* dist = w->findChild<QComboBox*>("ddlb_dist");
+    for (const char* item : {"0000 - All Districts", "0904 - Chhatrapati Sambhajinagar Rural"})
+        EXPECT_TRUE(fits(dist, item)) << item;
+    auto* remark = w->findChild<QComboBox*>("ddlb_remark");
+    for (int i = 0; i < remark->count(); ++i) EXPECT_TRUE(fits(remark, remark->itemText(i))) << i;
 }
 
 } // namespace

@@ -256,4 +256,68 @@ TEST_F(ShellTest, ARefusedSignOnShowsItsBoxUnderTheArrow) {
     EXPECT_EQ(window("w_show"), w);
 }
 
+// By keyboard: each caption's letter moves to its edit and selects the whole text, so that typing
+// replaces it; after a refusal the sign-on has the keyboard again, the connect string selected.
+TEST_F(ShellTest, TheCaptionsLettersSelectTheirEditsAndARefusalGivesTheKeyboardBack) {
+    testdb::reset(testdb::sqliteState());
+    rt::setDialogs(nullptr); // the program's own box, closed by its OK button
+    auto* w = new shell::w_show;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << "a window that opens has the keyboard";
+    auto* server = w->findChild<QLineEdit*>("sle_srvrname");
+    auto* user = w->findChild<QLineEdit*>("sle_uname");
+    auto* pass = w->findChild<QLineEdit*>("sle_pass");
+    server->setText("NO_SUCH_SOURCE");
+    user->setText("clerk");
+    pass->setText("secret");
+    struct Press {
+        Qt::Key key;
+        QLineEdit* edit;
+    } presses[] = {{Qt::Key_U, user}, {Qt::Key_P, pass}, {Qt::Key_C, server}, {Qt::Key_U, user}};
+    for (const Press& p : presses) {
+        QTest::keyClick(w, p.key, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), p.edit) << p.edit->objectName().toStdString();
+        EXPECT_EQ(p.edit->selectedText(), p.edit->text()) << p.edit->objectName().toStdString();
+    }
+    EXPECT_EQ(server->text(), "NO_SUCH_SOURCE");
+    EXPECT_EQ(user->text(), "clerk") << "the letters type nothing";
+    EXPECT_EQ(pass->text(), "secret");
+
+    std::vector<std::string> boxes = withModal([&] { QTest::keyClick(w, Qt::Key_Return); }, [&](QWidget* m) {
+        if (auto* box = qobject_cast<QMessageBox*>(m))
+            QTimer::singleShot(0, box, [box] { box->button(QMessageBox::Ok)->click(); });
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << "the sign-on has the keyboard again";
+    EXPECT_EQ(QApplication::focusWidget(), server);
+    EXPECT_EQ(server->selectedText(), "NO_SUCH_SOURCE") << "the connect string is selected";
+    QTest::keyClicks(QApplication::focusWidget(), "STATE_LITE");
+    EXPECT_EQ(server->text(), "STATE_LITE") << "typing replaces the refused value";
+    QTest::keyClick(w, Qt::Key_U, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), user);
+    EXPECT_EQ(user->text(), "clerk");
+}
+
+// After the sign-on the frame has the keyboard: its shortcuts work at once.
+TEST_F(ShellTest, AfterTheSignOnTheFramesShortcutsWorkAtOnce) {
+    testdb::reset(testdb::sqliteState());
+    fakeWindow("w_xport");
+    auto* w = new shell::w_show;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->findChild<QLineEdit*>("sle_srvrname")->setText("STATE_LITE");
+    QTest::keyClick(w, Qt::Key_Return);
+    ASSERT_TRUE(app::globals().tran_orcl->connected()) << (dlg.boxes.empty() ? "" : dlg.boxes[0].text);
+    QWidget* frame = window("w_main");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame)) << "the frame has the keyboard without a click";
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].name, "w_xport");
+    EXPECT_EQ(opened[0].parm, 1);
+}
+
 } // namespace
