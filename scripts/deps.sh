@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the program and the tests need, when any is missing.
 set -euo pipefail
 pkgs=(cmake g++ make pkg-config qt6-base-dev libgl1-mesa-dev unixodbc unixodbc-dev libsqliteodbc sqlite3
-      odbc-postgresql postgresql libsodium-dev libgtest-dev xvfb xauth
+      odbc-postgresql postgresql libsodium-dev libgtest-dev xvfb xauth xdotool x11-utils
       fonts-lohit-deva) # the names of schools and places are written in Devanagari
 missing=()
 for p in "${pkgs[@]}"; do

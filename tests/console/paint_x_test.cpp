@@ -1,0 +1,149 @@
+// On a real X server (run through with_xvfb.sh): while a transfer runs inside Proceed, the screen
+// shows the console, not the closed question box nor a window that covered it meanwhile, and
+// the operator's keys and clicks wait for the end of the run.
+#include <QApplication>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "fixture.h"
+#include "runtime/window.h"
+
+namespace {
+
+std::function<void(console::ConsolePort&)> g_run;
+void fakeTransfer(console::ConsolePort& c) { g_run(c); }
+
+// The share of pixels that differ visibly between what the screen shows and what the window draws.
+double differing(const QRect& global, QWidget& w) {
+    QImage screen = QGuiApplication::primaryScreen()->grabWindow(0, global.x(), global.y(), global.width(),
+                                                                 global.height()).toImage().convertToFormat(QImage::Format_RGB32);
+    QImage drawn = w.grab(QRect(w.mapFromGlobal(global.topLeft()), global.size())).toImage().convertToFormat(QImage::Format_RGB32);
+    if (screen.size() != drawn.size() || screen.isNull()) return 1.0;
+    long off = 0;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) {
+            QRgb a = screen.pixel(x, y), b = drawn.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) > 6 || std::abs(qGreen(a) - qGreen(b)) > 6 ||
+                std::abs(qBlue(a) - qBlue(b)) > 6)
+                ++off;
+        }
+    return static_cast<double>(off) / (screen.width() * screen.height());
+}
+
+// What the pipeline object does after each block of rows, until cond holds (at most about 3 s).
+bool meterUntil(console::ConsolePort& c, const std::function<bool()>& cond) {
+    for (int i = 0; i < 300; ++i) {
+        c.repaint();
+        if (cond()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+void xdotool(const QStringList& args) { ASSERT_EQ(QProcess::execute("xdotool", args), 0) << "xdotool " << args.join(' ').toStdString(); }
+
+class ConsoleOnX : public fx::ConsoleTest {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run through with_xvfb.sh";
+        setUpState(testdb::sqliteState());
+        rt::setDialogs(nullptr); // the program's own question box
+    }
+    void TearDown() override {
+        g_run = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->isVisible()) t->close();
+        fx::ConsoleTest::TearDown();
+    }
+};
+
+TEST_F(ConsoleOnX, TheWindowsPaintDuringARunAndInputWaitsForItsEnd) {
+    int logViews = 0;
+    testLibrary().addObject("w_viewlog", rt::WindowFactory([&logViews](QWidget* parent) -> QWidget* {
+                                ++logViews;
+                                return new QWidget(parent, Qt::Window);
+                            }));
+    testLibrary().addObject("Ue_Upload_Data_ToDb_2k6", console::TransferEvent(&fakeTransfer));
+    auto w = open(1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    choose(*w, "ddlb_blk", "2010-11");
+    choose(*w, "ddlb_block", "0000 - All Districts");
+    QTest::qWait(200); // painted on the screen
+
+    QRect box; // where the question box was on the screen
+    int runs = 0;
+    bool staleBefore = false, boxGone = false, coverShown = false, coverGone = false;
+    int viewsDuringRun = -1;
+    g_run = [&](console::ConsolePort& c) {
+        ++runs;
+        const QRect region = box.intersected(w->frameGeometry()).adjusted(4, 4, -4, -4);
+        // Nothing has been processed since the box closed: the screen still shows it.
+        staleBefore = differing(region, *w) > 0.2;
+        boxGone = meterUntil(c, [&] { return differing(region, *w) < 0.02; });
+
+        // A window that covers part of the console meanwhile, then goes.
+        QWidget cover(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        cover.setAutoFillBackground(true);
+        QPalette p = cover.palette();
+        p.setColor(QPalette::Window, Qt::magenta);
+        cover.setPalette(p);
+        const QRect covered(w->mapToGlobal(QPoint(w->width() / 4, w->height() / 3)), QSize(w->width() / 2, 120));
+        cover.setGeometry(covered);
+        cover.show();
+        coverShown = meterUntil(c, [&] {
+            QImage s = QGuiApplication::primaryScreen()->grabWindow(0, covered.center().x(), covered.center().y(), 1, 1).toImage();
+            return !s.isNull() && s.pixelColor(0, 0) == QColor(Qt::magenta);
+        });
+        cover.hide();
+        coverGone = meterUntil(c, [&] { return differing(covered.adjusted(4, 4, -4, -4), *w) < 0.02; });
+
+        // The operator clicks View Log and presses its letter: nothing happens while the run goes on.
+        auto* view = w->findChild<QPushButton*>("cb_viewlog");
+        const QPoint at = view->mapToGlobal(view->rect().center());
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        xdotool({"key", "alt+v"});
+        meterUntil(c, [] { return false; });
+        viewsDuringRun = logViews;
+    };
+
+    bool asked = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!m || asked) return;
+        asked = true;
+        QTimer::singleShot(0, m, [&, m] {
+            QTest::qWaitForWindowExposed(m);
+            QTest::qWait(300); // painted over the console
+            box = m->frameGeometry();
+            m->button(QMessageBox::Yes)->click();
+        });
+    });
+    poll.start();
+    QTest::mouseClick(w->findChild<QPushButton*>("cb_ok"), Qt::LeftButton); // Proceed
+    poll.stop();
+
+    ASSERT_TRUE(asked) << "Proceed asked its question";
+    ASSERT_EQ(runs, 1);
+    EXPECT_TRUE(staleBefore) << "the check sees the box while nothing paints";
+    EXPECT_TRUE(boxGone) << "the console is painted where the question box was";
+    EXPECT_TRUE(coverShown) << "a window opened during the run is painted";
+    EXPECT_TRUE(coverGone) << "the part of the console it uncovered is painted again";
+    EXPECT_EQ(viewsDuringRun, 0) << "no click or key reached the console during the run";
+    EXPECT_TRUE(w->isVisible());
+    // Afterwards the waiting input arrives, as it would have without the painting.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logViews > 0; }, 3000));
+}
+
+} // namespace
