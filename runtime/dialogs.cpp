@@ -1,12 +1,15 @@
 #include "dialogs.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QProcess>
 #include <QTextDocument>
+
+#include <cstdlib>
 
 #include "settings.h"
 
@@ -22,7 +25,20 @@ int messageBox(const std::string& title, const std::string& text, Icon icon, But
     return dialogs().messageBox({title, text, icon, buttons, defaultButton});
 }
 
+// When T4RX_BOX_TRACE names a file, each box's title and text are added to it as one line (title,
+// tab, text with its line breaks as "\n"): what the operator was shown, for a test that drives
+// the program itself.
+static void traceBox(const MessageBoxCall& c) {
+    const char* file = std::getenv("T4RX_BOX_TRACE");
+    if (!file || !*file) return;
+    QFile f(QString::fromLocal8Bit(file));
+    if (!f.open(QIODevice::Append | QIODevice::Text)) return;
+    QString text = QString::fromStdString(c.text).replace("\r\n", "\n").replace('\r', '\n').replace("\n", "\\n");
+    f.write((QString::fromStdString(c.title) + '\t' + text + '\n').toUtf8());
+}
+
 int QtDialogs::messageBox(const MessageBoxCall& c) {
+    traceBox(c);
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(QString::fromStdString(c.title));
     // A lone carriage return is a line break in the scripts' texts.

@@ -46,7 +46,8 @@ void setDialogs(Dialogs* d); // nullptr restores the Qt implementation
 int messageBox(const std::string& title, const std::string& text, Icon icon = Icon::Information,
                Buttons buttons = Buttons::OK, int defaultButton = 1);
 
-// Qt implementation used by the program.
+// Qt implementation used by the program. With T4RX_BOX_TRACE set to a file name, each message box
+// also adds its title and text to that file, for tests that drive the program itself.
 class QtDialogs : public Dialogs {
 public:
     int messageBox(const MessageBoxCall& call) override;
