@@ -1,6 +1,7 @@
 // The supplementary-variables window: the years, the grid, the ON and OFF actions and saving.
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -80,6 +81,15 @@ TEST_P(SuppVar, OpensOnTheNewestYearWithItsVariables) {
     QStringList heads;
     for (int c = 0; c < t->columnCount(); ++c) heads << t->horizontalHeaderItem(c)->text();
     EXPECT_EQ(heads, (QStringList{"Varid", "DCF Group / Section", "Variable Description", "Visible Yn"}));
+    // Each column as wide as its header and its texts, all four in view at the size it opens with.
+    int total = 0;
+    for (int c = 0; c < t->columnCount(); ++c) {
+        EXPECT_GE(t->columnWidth(c), t->horizontalHeader()->fontMetrics().horizontalAdvance(heads[c])) << c;
+        for (int r = 0; r < t->rowCount(); ++r)
+            EXPECT_GE(t->columnWidth(c), t->fontMetrics().horizontalAdvance(t->item(r, c)->text())) << r << "," << c;
+        total += t->columnWidth(c);
+    }
+    EXPECT_LE(total, t->viewport()->width());
     EXPECT_EQ(shown(*w), (std::vector<std::string>{
                              "1 | 1 - School Particulars | Has a library | 1 - Yes (black on white)",
                              "2 | 3 - Enrolment | Teachers trained | 2 - No (white on red)"}));
