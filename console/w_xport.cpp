@@ -206,7 +206,7 @@ void W_xport::buildControls() {
 void W_xport::layoutControls() {
     auto* top = new QVBoxLayout(this);
     auto* head = new QGridLayout;
-    // The error grid's corner holds a few refused rows, each with its reason first.
+    // The error grid's corner holds a few refused rows, their reasons wrapped (fitErrorReason).
     QFontMetrics fm(dw_error->font());
     dw_error->setFixedSize(fm.horizontalAdvance(QLatin1Char('x')) * 44, fm.lineSpacing() * 7);
     head->addWidget(dw_error, 0, 0, 3, 1);
@@ -287,18 +287,23 @@ void W_xport::connectControls() {
     connect(cb_viewlog, &QPushButton::clicked, this, &W_xport::cb_viewlog_clicked);
     connect(cb_cancel, &QPushButton::clicked, this, &W_xport::cb_cancel_clicked);
     connect(cb_ok, &QPushButton::clicked, this, &W_xport::cb_ok_clicked);
-    connect(dw_error->horizontalHeader(), &QHeaderView::sectionCountChanged, this, &W_xport::placeReasonFirst);
+    connect(dw_error->model(), &QAbstractItemModel::headerDataChanged, this, &W_xport::fitErrorReason);
 }
 
-// The reason is the grid's last column: shown first and wrapped to the grid's width, it reads
-// without scrolling sideways; the refused row's own columns follow in their order.
-void W_xport::placeReasonFirst() {
+// The reason of a refused row wraps within what the grid shows beside the columns before it, so
+// that it reads without scrolling sideways.
+void W_xport::fitErrorReason() {
     QHeaderView* h = dw_error->horizontalHeader();
-    const int n = h->count();
-    if (n == 0) return;
-    for (int i = 0; i < n; ++i) h->moveSection(h->visualIndex(i), i);
-    h->moveSection(h->visualIndex(n - 1), 0);
-    h->resizeSection(n - 1, dw_error->maximumViewportSize().width());
+    int before = 0;
+    for (int v = 0; v < h->count(); ++v) {
+        int c = h->logicalIndex(v);
+        QTableWidgetItem* head = dw_error->horizontalHeaderItem(c);
+        if (head && head->text() == "reason") {
+            h->resizeSection(c, std::max(h->minimumSectionSize(), dw_error->maximumViewportSize().width() - before));
+            return;
+        }
+        before += h->sectionSize(c);
+    }
 }
 
 // The open event: the mode, the title and the captions, then the start-up event is posted so that

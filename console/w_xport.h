@@ -100,7 +100,7 @@ private:
     void buildControls();
     void layoutControls();
     void connectControls();
-    void placeReasonFirst();
+    void fitErrorReason();
     void openEvent();
     void fillDistricts(rt::Transaction* t);
     void fillYears(rt::Transaction& t, const std::string& sql);

@@ -125,6 +125,7 @@ TEST_F(ConsoleKeys, TextsShowWholeAtTheOpeningSizeAndTheErrorGridTakesNoNewRoom)
     for (int r = 0; r < 3; ++r) {
         e.rows.emplace_back(12, "value " + std::to_string(r));
         e.reasons.push_back(reason);
+        e.tables.push_back(e.table);
     }
     w->showErrorRows();
     QApplication::processEvents();
@@ -134,27 +135,33 @@ TEST_F(ConsoleKeys, TextsShowWholeAtTheOpeningSizeAndTheErrorGridTakesNoNewRoom)
     EXPECT_EQ(title->geometry(), titleAt);
     EXPECT_EQ(banner->geometry(), bannerAt);
 
-    // The reason reads without scrolling sideways: it comes first and fits the grid's width.
-    const int reasonColumn = 12;
-    ASSERT_EQ(grid->columnCount(), 13);
-    EXPECT_EQ(grid->item(0, reasonColumn)->text().toStdString(), reason);
-    EXPECT_EQ(grid->horizontalHeader()->visualIndex(reasonColumn), 0);
-    EXPECT_EQ(grid->columnViewportPosition(reasonColumn), 0);
-    EXPECT_LE(grid->columnWidth(reasonColumn), grid->viewport()->width());
-    QFontMetrics fm(grid->font());
-    QRect wrapped = fm.boundingRect(QRect(0, 0, grid->columnWidth(reasonColumn) - 6, 1000), Qt::TextWordWrap,
-                                    QString::fromStdString(reason));
-    EXPECT_GE(grid->rowHeight(0), wrapped.height()) << "the row is tall enough for the wrapped reason";
-    EXPECT_EQ(grid->horizontalHeader()->visualIndex(0), 1) << "the row's own columns follow in their order";
+    // The reason reads without scrolling sideways: its column lies within the grid's width, and its
+    // row is tall enough for the reason wrapped there.
+    auto readsWhole = [&](const std::string& text) {
+        int column = -1, row = -1;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->horizontalHeaderItem(c) && grid->horizontalHeaderItem(c)->text() == "reason") column = c;
+        for (int r = 0; column >= 0 && r < grid->rowCount(); ++r)
+            if (grid->item(r, column) && grid->item(r, column)->text().toStdString() == text) row = r;
+        ASSERT_GE(row, 0) << text << " is in the grid's reason column";
+        EXPECT_GE(grid->columnViewportPosition(column), 0);
+        EXPECT_LE(grid->columnViewportPosition(column) + grid->columnWidth(column), grid->viewport()->width());
+        QFontMetrics fm(grid->font());
+        QRect wrapped = fm.boundingRect(QRect(0, 0, grid->columnWidth(column) - 8, 1000), Qt::TextWordWrap,
+                                        QString::fromStdString(text));
+        EXPECT_GE(grid->rowHeight(row), wrapped.height()) << text;
+    };
+    readsWhole(reason);
 
-    // A narrower table next: the reason is still first.
+    // A narrower table next: the same.
     e.clear();
     e.columns = {"distcd", "distname"};
     e.rows = {{"2301", "East"}};
-    e.reasons = {"NOT NULL constraint failed"};
+    e.reasons = {"NOT NULL constraint failed: korel_district.distname"};
+    e.tables = {"korel_district"};
     w->showErrorRows();
-    EXPECT_EQ(grid->horizontalHeader()->visualIndex(2), 0);
-    EXPECT_EQ(grid->horizontalHeader()->visualIndex(0), 1);
+    QApplication::processEvents();
+    readsWhole(e.reasons[0]);
     EXPECT_EQ(w->size(), opened);
 }
 
