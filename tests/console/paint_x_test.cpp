@@ -24,9 +24,11 @@ void fakeTransfer(console::ConsolePort& c) { g_run(c); }
 
 // The share of pixels that differ visibly between what the screen shows and what the window draws.
 double differing(const QRect& global, QWidget& w) {
-    QImage screen = QGuiApplication::primaryScreen()->grabWindow(0, global.x(), global.y(), global.width(),
-                                                                 global.height()).toImage().convertToFormat(QImage::Format_RGB32);
-    QImage drawn = w.grab(QRect(w.mapFromGlobal(global.topLeft()), global.size())).toImage().convertToFormat(QImage::Format_RGB32);
+    QScreen* s = QGuiApplication::primaryScreen();
+    QImage screen = s->grabWindow(0, global.x(), global.y(), global.width(), global.height()).toImage();
+    QImage drawn = w.grab(QRect(w.mapFromGlobal(global.topLeft()), global.size())).toImage();
+    screen = screen.convertToFormat(QImage::Format_RGB32);
+    drawn = drawn.convertToFormat(QImage::Format_RGB32);
     if (screen.size() != drawn.size() || screen.isNull()) return 1.0;
     long off = 0;
     for (int y = 0; y < screen.height(); ++y)
@@ -49,7 +51,9 @@ bool meterUntil(console::ConsolePort& c, const std::function<bool()>& cond) {
     return false;
 }
 
-void xdotool(const QStringList& args) { ASSERT_EQ(QProcess::execute("xdotool", args), 0) << "xdotool " << args.join(' ').toStdString(); }
+void xdotool(const QStringList& args) {
+    ASSERT_EQ(QProcess::execute("xdotool", args), 0) << "xdotool " << args.join(' ').toStdString();
+}
 
 class ConsoleOnX : public fx::ConsoleTest {
 protected:
@@ -101,7 +105,8 @@ TEST_F(ConsoleOnX, TheWindowsPaintDuringARunAndInputWaitsForItsEnd) {
         cover.setGeometry(covered);
         cover.show();
         coverShown = meterUntil(c, [&] {
-            QImage s = QGuiApplication::primaryScreen()->grabWindow(0, covered.center().x(), covered.center().y(), 1, 1).toImage();
+            const QPoint mid = covered.center();
+            QImage s = QGuiApplication::primaryScreen()->grabWindow(0, mid.x(), mid.y(), 1, 1).toImage();
             return !s.isNull() && s.pixelColor(0, 0) == QColor(Qt::magenta);
         });
         cover.hide();
