@@ -8,6 +8,7 @@
 
 #include "runtime/events.h"
 #include "runtime/library.h"
+#include "runtime/settings.h"
 #include "runtime/window.h"
 
 extern "C" void t4rxprtm_register(rt::LibraryList& list);
@@ -23,6 +24,7 @@ static bool anyWindowOpen() {
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     rt::keepKeyboardFocus();
+    rt::Settings::instance(); // the program's settings, the connection limits among them, before any CONNECT
     rt::LibraryList& list = rt::LibraryList::instance();
     t4rxprtm_register(list);
     t4rxpp2k_register(list);

@@ -45,12 +45,4 @@ SQLHENV environment() {
     return env;
 }
 
-bool quoteAttribute(std::string_view value, std::string& out) {
-    if (value.find_first_of("{}") != std::string_view::npos) return false;
-    bool needs = value.find_first_of(";=[]()?,*!@") != std::string_view::npos ||
-                 (!value.empty() && (value.front() == ' ' || value.back() == ' '));
-    out = needs ? "{" + std::string(value) + "}" : std::string(value);
-    return true;
-}
-
 } // namespace rt::odbc

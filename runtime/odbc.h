@@ -72,9 +72,4 @@ template <SQLSMALLINT Type> Diag Handle<Type>::diag(SQLRETURN rc, std::string_vi
 // The process-wide ODBC 3 environment.
 SQLHENV environment();
 
-// Connection-string quoting: a value with ';', '=', blanks at either end or a brace-free special
-// character is wrapped in braces so the driver reads it as one value. Returns false (and leaves
-// out untouched) for a value holding '{' or '}', which cannot be passed safely.
-bool quoteAttribute(std::string_view value, std::string& out);
-
 } // namespace rt::odbc

@@ -45,6 +45,16 @@ void Settings::loadFrom(const std::string& file) {
         if (!argv.empty()) programs[lower(k.toStdString())] = argv;
     }
     s.endGroup();
+    connection = ConnectionLimits();
+    auto seconds = [&](const char* key, int& into) {
+        bool ok = false;
+        int v = s.value(QString("connection/") + key).toInt(&ok);
+        if (ok && v >= 0) into = v;
+    };
+    seconds("login_timeout", connection.loginSeconds);
+    seconds("statement_timeout", connection.statementSeconds);
+    seconds("busy_timeout", connection.busySeconds);
+    setConnectionLimits(connection);
 }
 
 std::string mapPath(std::string_view p) {

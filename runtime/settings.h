@@ -1,11 +1,14 @@
 #pragma once
 // The program's own settings (not the operator's registry values): where the Windows paths of the
-// system live on this disk, and which program a Run of a Windows command starts.
+// system live on this disk, which program a Run of a Windows command starts, and how long a
+// connection waits for its database.
 // File: $T4RX_CONFIG if set, else ~/.config/Korel/t4rx.ini. GUI thread only.
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "transaction.h"
 
 namespace rt {
 
@@ -17,6 +20,9 @@ struct Settings {
     // arguments, which replace the Windows command line whole. Default: "shutdown.exe" ->
     // "/sbin/shutdown -h now".
     std::map<std::string, std::vector<std::string>> programs;
+    // [connection] login_timeout, statement_timeout, busy_timeout: seconds (defaults 15, 60, 5).
+    // load() puts them in force for every later CONNECT.
+    ConnectionLimits connection;
 
     static Settings& instance();
     void load();                         // from the file named above; missing keys keep their defaults

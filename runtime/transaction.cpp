@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <set>
+
+#include "data_source.h"
 
 namespace rt {
 namespace {
@@ -13,9 +16,15 @@ bool iequals(std::string_view a, std::string_view b) {
            });
 }
 
-constexpr SQLULEN kLoginTimeoutSeconds = 15;
+ConnectionLimits& limitsInForce() {
+    static ConnectionLimits limits;
+    return limits;
+}
 
 } // namespace
+
+const ConnectionLimits& connectionLimits() { return limitsInForce(); }
+void setConnectionLimits(const ConnectionLimits& limits) { limitsInForce() = limits; }
 
 std::string canonicalDataSource(std::string_view name) {
     SQLHENV env = odbc::environment();
@@ -62,7 +71,10 @@ void Transaction::setOk(long code) {
 void Transaction::setFailure(std::string text, std::string state, long native) {
     SQLCode = -1;
     SQLDBCode = native;
-    SQLErrText = std::move(text);
+    Fault f = watch_ && watch_->fired() ? Fault::Stalled : classifyFailure(target_, state, native, text);
+    if (fault_ == Fault::None) fault_ = f;
+    // The driver's words after the watch closed the connection would blame the server.
+    SQLErrText = f == Fault::Stalled ? faultReason() : std::move(text);
     SQLState = std::move(state);
 }
 
@@ -72,69 +84,91 @@ void Transaction::setOutcome(const odbc::Diag& d) {
     else setFailure(d.text(), d.firstState(), d.firstNative());
 }
 
-bool Transaction::buildConnectString(std::string& out) {
-    auto attr = [&](const char* key, const std::string& v, const char* what) {
-        std::string q;
-        if (!odbc::quoteAttribute(v, q)) {
-            setFailure(std::string("The ") + what + " holds a brace ({ or }), which cannot be passed to the database "
-                       "driver. Correct it and connect again.", "08001");
-            return false;
-        }
-        out += key;
-        out += '=';
-        out += q;
-        out += ';';
-        return true;
-    };
-    out.clear();
-    if (iequals(DBMS, kOdbcDbms)) {
-        std::string dsn = dataSourceFromDbParm(DBParm);
-        dsn_ = canonicalDataSource(dsn);
-        return attr("DSN", dsn_, "data source name");
+std::string Transaction::faultReason() const {
+    switch (fault_) {
+    case Fault::None: return {};
+    case Fault::ConnectionLost: return "The connection to " + dsn_ + " was lost.";
+    case Fault::InUse:
+        return std::string(iequals(DBMS, kOdbcDbms) ? "The intermediate database " : "The database ") +
+               (file_.empty() ? dsn_ : file_) + " is in use by another program.";
+    case Fault::Stalled:
+        return "The database server of " + dsn_ + " did not answer within " +
+               std::to_string(watch_ ? watch_->limit().count() / 1000 : connectionLimits().statementSeconds) +
+               " seconds (statement_timeout); the connection to it was closed.";
     }
-    if (iequals(DBMS, kOracleDbms)) {
-        dsn_ = canonicalDataSource(ServerName);
-        return attr("DSN", dsn_, "connect string") && attr("UID", LogID, "user name") &&
-               attr("PWD", LogPass, "password");
-    }
-    setFailure("Unknown DBMS '" + DBMS + "'", "IM002");
-    return false;
+    return {};
+}
+
+bool Transaction::connectionDead() const {
+    if (fault_ == Fault::ConnectionLost || fault_ == Fault::Stalled) return true;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    return dbc_ && SQL_SUCCEEDED(SQLGetConnectAttr(dbc_.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+           dead == SQL_CD_TRUE;
 }
 
 void Transaction::connect() {
     disconnect();
-    std::string cs;
-    if (!buildConnectString(cs)) return;
+    fault_ = Fault::None;
+    std::string name;
+    bool login = false;
+    if (iequals(DBMS, kOdbcDbms)) name = dataSourceFromDbParm(DBParm);
+    else if (iequals(DBMS, kOracleDbms)) name = ServerName, login = true;
+    else return setFailure("Unknown DBMS '" + DBMS + "'", "IM002");
+    DataSource ds = findDataSource(name);
+    dsn_ = ds.name;
+    file_ = ds.sqlite ? ds.database : std::string();
+    target_ = ds.sqlite ? Target::SQLite : Target::Other;
+    if (std::string why = missingFile(ds); !why.empty()) return setFailure(why, "08001");
+    const ConnectionLimits limits = connectionLimits();
+    // The SQLite driver reads its attributes up to the next ';' and knows no braces: the name must
+    // not hold one. It takes no user or password, so none is passed.
+    std::string cs = "DSN=" + dsn_ + ";Timeout=" + std::to_string(limits.busySeconds * 1000) + ";";
+    if (ds.sqlite && dsn_.find_first_of(";{}") != std::string::npos)
+        return setFailure("The data source name " + dsn_ + " holds ; { or }, which the SQLite driver cannot take. "
+                          "Rename the data source and connect again.", "08001");
     SQLHDBC h = SQL_NULL_HDBC;
     SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_DBC, odbc::environment(), &h);
-    if (!SQL_SUCCEEDED(rc)) {
-        setFailure("Cannot allocate an ODBC connection handle", "HY001");
-        return;
-    }
+    if (!SQL_SUCCEEDED(rc)) return setFailure("Cannot allocate an ODBC connection handle", "HY001");
     odbc::Dbc dbc(h);
-    SQLSetConnectAttr(h, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
-    SQLCHAR outStr[1024];
-    SQLSMALLINT outLen = 0;
-    rc = SQLDriverConnect(h, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), static_cast<SQLSMALLINT>(cs.size()),
-                          outStr, sizeof outStr, &outLen, SQL_DRIVER_NOPROMPT);
+    SQLSetConnectAttr(h, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(limits.loginSeconds)),
+                      0);
+    std::set<SocketId> before = tcpSockets();
+    if (ds.sqlite) {
+        rc = SQLDriverConnect(h, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), static_cast<SQLSMALLINT>(cs.size()),
+                              nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    } else {
+        // User and password as separate values: no connect string, so no character of theirs can
+        // end them early or add an attribute.
+        std::string uid = login ? LogID : std::string(), pwd = login ? LogPass : std::string();
+        auto text = [](std::string& v) { return reinterpret_cast<SQLCHAR*>(v.data()); };
+        rc = SQLConnect(h, text(dsn_), SQL_NTS, text(uid), static_cast<SQLSMALLINT>(uid.size()), text(pwd),
+                        static_cast<SQLSMALLINT>(pwd.size()));
+    }
     if (!SQL_SUCCEEDED(rc)) {
-        setOutcome(dbc.diag(rc, "SQLDriverConnect"));
+        setOutcome(dbc.diag(rc, ds.sqlite ? "SQLDriverConnect" : "SQLConnect"));
         if (SQLCode == 0) setFailure("Connection failed");
+        fault_ = Fault::None;
         return;
     }
     // The scripts commit themselves: manual-commit mode, as the runtime's transactions are.
     SQLSetConnectAttr(h, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
-    SQLCHAR name[128] = {0};
+    SQLCHAR dbms[128] = {0};
     SQLSMALLINT nl = 0;
-    SQLGetInfo(h, SQL_DBMS_NAME, name, sizeof name, &nl);
-    target_ = targetFromDbmsName(reinterpret_cast<char*>(name));
+    SQLGetInfo(h, SQL_DBMS_NAME, dbms, sizeof dbms, &nl);
+    target_ = targetFromDbmsName(reinterpret_cast<char*>(dbms));
+    std::vector<SocketId> opened;
+    for (const SocketId& s : tcpSockets())
+        if (!before.count(s)) opened.push_back(s);
+    if (!opened.empty() && limits.statementSeconds > 0)
+        watch_ = std::make_unique<StallWatch>(opened, std::chrono::seconds(limits.statementSeconds));
     dbc_ = std::move(dbc);
     setOk();
 }
 
 void Transaction::disconnect() {
     if (!dbc_) return;
-    SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK);
+    SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK); // watched: a stalled server does not hold it
+    watch_.reset();                                       // before the driver closes its sockets
     SQLDisconnect(dbc_.get());
     dbc_.reset();
     setOk();
@@ -314,6 +348,11 @@ void Transaction::commit() {
     if (!dbc_) return setFailure("Transaction not connected", "08003");
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_COMMIT);
     setOutcome(dbc_.diag(rc, "SQLEndTran(COMMIT)"));
+    // A driver that finds its connection gone reports the commit of nothing as done, while the
+    // server has rolled back what was sent since the last commit.
+    if (SQLCode == 0 && connectionDead())
+        setFailure("The connection to " + dsn_ + " was lost before the commit: what was written since the last "
+                   "commit is not kept.", "08S01");
 }
 
 void Transaction::rollback() {

@@ -3,7 +3,9 @@
 // No call throws: each sets SQLCode (0 done, 100 no row, -1 failed) and SQLErrText (the database's
 // own message) for the caller to read, as the scripts expect. GUI thread only, like the scripts.
 #include "dialect.h"
+#include "fault.h"
 #include "odbc.h"
+#include "stall_watch.h"
 #include "value.h"
 
 #include <memory>
@@ -15,6 +17,16 @@ namespace rt {
 
 inline constexpr const char* kOracleDbms = "O72 ORACLE v7.2";
 inline constexpr const char* kOdbcDbms = "ODBC";
+
+// Limits on waiting, for every connection; the program's settings fill them (Settings::load).
+struct ConnectionLimits {
+    int loginSeconds = 15;     // CONNECT fails when the server has not accepted the sign-on by then
+    int statementSeconds = 60; // a server that leaves a request unanswered this long is taken as stalled
+                               // and its connection closed (0: no limit)
+    int busySeconds = 5;       // a SQLite file held by another program: how long a statement waits for it
+};
+const ConnectionLimits& connectionLimits();
+void setConnectionLimits(const ConnectionLimits& limits); // for the next CONNECT
 
 // Binding of host values and reading of result columns, shared by the statements above.
 namespace sqlio {
@@ -46,14 +58,24 @@ public:
     std::string SQLState;   // SQLSTATE of the last failure
 
     // CONNECT USING: "ODBC" connects the data source that DBParm's Connectstring names;
-    // "O72 ORACLE v7.2" the data source ServerName with LogID and LogPass.
+    // "O72 ORACLE v7.2" the data source ServerName with LogID and LogPass. A SQLite data source
+    // whose file is not there is refused (the driver would make an empty file); its driver takes no
+    // user or password, so none is passed to it. A server's driver gets the user and password as
+    // they are, outside any connect string.
     void connect();
     void disconnect();
     bool connected() const { return static_cast<bool>(dbc_); }
 
     // The data source of the current connection, and the dialect read from its driver.
     const std::string& dataSource() const { return dsn_; }
+    const std::string& databaseFile() const { return file_; } // the file of a SQLite data source
     Target target() const { return target_; }
+
+    // The first failure since CONNECT that concerns the connection as a whole (lost, its file held
+    // by another program, the server stalled): every later statement would fail the same way.
+    Fault fault() const { return fault_; }
+    // The one sentence a run gives for what it no longer tries after the fault; "" when none.
+    std::string faultReason() const;
     SQLHDBC hdbc() const { return dbc_.get(); }
 
     // Singleton SELECT ... INTO: 0 one row read into `into`, 100 no row, -1 failed or several rows.
@@ -78,10 +100,12 @@ public:
     odbc::Stmt run(std::string_view sql, const std::vector<Value>& in, sqlio::BoundParams& keep);
 
 private:
-    bool buildConnectString(std::string& out);
+    bool connectionDead() const;
     odbc::Dbc dbc_;
-    std::string dsn_;
+    std::string dsn_, file_;
     Target target_ = Target::Other;
+    Fault fault_ = Fault::None;
+    std::unique_ptr<StallWatch> watch_; // server connections: the statement timeout
 };
 
 // DECLARE ... CURSOR FOR, OPEN, FETCH INTO, CLOSE on one transaction.

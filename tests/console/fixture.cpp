@@ -85,7 +85,7 @@ std::vector<std::string> queryIntermediate(const std::string& sql) {
 }
 
 void breakIntermediate() {
-    testdb::resetIntermediate();
+    std::filesystem::remove(testdb::sqliteFile("T4RXport"));
     std::filesystem::create_directories(testdb::sqliteFile("T4RXport"));
 }
 

@@ -143,7 +143,7 @@ INSERT INTO korel_teacher ( schcd, ac_year, slno ) VALUES ( '09020100101', '2010
 }
 
 void breakIntermediate() {
-    testdb::resetIntermediate();
+    std::filesystem::remove(testdb::sqliteFile("T4RXport"));
     std::filesystem::create_directories(testdb::sqliteFile("T4RXport"));
 }
 

@@ -1,6 +1,8 @@
 // Embedded SQL against a real state database: SQLite always, PostgreSQL when the server runs.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "runtime/builtins.h"
 #include "runtime/transaction.h"
 #include "support/testdb.h"
@@ -142,6 +144,7 @@ TEST(Connect, UnknownDataSourceFailsWithTheDriverManagersMessage) {
 }
 
 TEST(Connect, DataSourceNamesIgnoreCase) {
+    testdb::resetIntermediate();
     rt::Transaction t;
     t.DBMS = rt::kOdbcDbms;
     t.DBParm = "Connectstring='DSN=T4rXport'";
@@ -151,16 +154,50 @@ TEST(Connect, DataSourceNamesIgnoreCase) {
     EXPECT_EQ(t.target(), rt::Target::SQLite);
 }
 
-TEST(Connect, BracesInATypedValueAreRefusedBeforeTheDriverSeesThem) {
-    rt::Transaction t;
-    t.DBMS = rt::kOracleDbms;
-    t.ServerName = "STATE_LITE";
-    t.LogID = "u";
-    t.LogPass = "pw};DSN={T4RXport";
-    t.connect();
-    EXPECT_EQ(t.SQLCode, -1);
-    EXPECT_FALSE(t.connected());
-    EXPECT_NE(t.SQLErrText.find("password"), std::string::npos) << t.SQLErrText;
+// A user name or password holding the connect string's own characters signs on as it is: the
+// server's driver gets them as values of their own; the SQLite driver, which has no sign-on, gets
+// neither, so they cannot name another file.
+TEST(Connect, TypedValuesWithSeparatorsReachNoConnectString) {
+    const std::string user = "u;se=r{" + std::to_string(getpid()) + "}", password = "p;w=d}{x";
+    {
+        testdb::reset(testdb::sqliteState());
+        rt::Transaction mark;
+        testdb::connectState(mark, testdb::sqliteState());
+        testdb::exec(mark, "CREATE TABLE KOREL_MARK (A INT);\n");
+        rt::Transaction t;
+        testdb::connectState(t, {"sqlite", "STATE_LITE", "x;Database=" + testdb::sqliteFile("T4RXport") + ";", password});
+        ASSERT_EQ(t.SQLCode, 0) << t.SQLErrText;
+        std::vector<Value> into;
+        t.selectInto("SELECT COUNT(*) FROM KOREL_MARK", {}, into);
+        EXPECT_EQ(t.SQLCode, 0) << "the state's own file is open: " << t.SQLErrText;
+    }
+    if (!testdb::havePostgres()) GTEST_SKIP() << "no PostgreSQL server in this run";
+    rt::Transaction admin;
+    testdb::connectState(admin, testdb::postgresState());
+    ASSERT_EQ(admin.SQLCode, 0) << admin.SQLErrText;
+    admin.executeImmediate("CREATE ROLE \"" + user + "\" LOGIN PASSWORD '" + password + "'");
+    ASSERT_EQ(admin.SQLCode, 0) << admin.SQLErrText;
+    struct Case {
+        const char* label;
+        std::string password;
+        bool signsOn;
+    } cases[] = {{"right password", password, true}, {"wrong password", password + "y", false}};
+    for (const auto& c : cases) {
+        rt::Transaction t;
+        testdb::connectState(t, {"postgres", "STATE_PG", user, c.password});
+        EXPECT_EQ(t.SQLCode == 0, c.signsOn) << c.label << ": " << t.SQLErrText;
+        if (c.signsOn) {
+            std::vector<Value> into;
+            t.selectInto("SELECT current_user", {}, into);
+            ASSERT_EQ(t.SQLCode, 0) << t.SQLErrText;
+            EXPECT_EQ(into[0].text(), user);
+        } else {
+            EXPECT_NE(t.SQLErrText.find("password authentication failed for user \"" + user + "\""), std::string::npos)
+                << t.SQLErrText;
+        }
+    }
+    admin.executeImmediate("DROP ROLE \"" + user + "\"");
+    EXPECT_EQ(admin.SQLCode, 0) << admin.SQLErrText;
 }
 
 TEST(Connect, SemicolonsInATypedValueStayOneValue) {

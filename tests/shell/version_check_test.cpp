@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.label); });
 
 TEST_F(ShellTest, TestVersionOnAnUnreachableSourceSaysOnlyThatItCannotConnect) {
-    testdb::resetIntermediate();
+    std::filesystem::remove(testdb::sqliteFile("T4RXport"));
     std::filesystem::create_directories(testdb::sqliteFile("T4RXport")); // a folder where the file should be
     shell::testVersion();
     std::filesystem::remove_all(testdb::sqliteFile("T4RXport"));

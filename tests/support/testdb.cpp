@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "runtime/odbc.h"
+#include "runtime/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -49,6 +50,13 @@ bool pgAdmin(const std::string& sql) {
     return ok;
 }
 
+// An empty file is an empty SQLite database; a missing one is refused by CONNECT.
+void emptyFile(const std::string& path) {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    std::ofstream(path, std::ios::trunc);
+}
+
 void writeIni() {
     std::ofstream ini(dir + "/odbc.ini");
     auto lite = [&](const std::string& dsn) {
@@ -86,6 +94,7 @@ void setUp() {
     }
     fs::create_directories(dir + "/C");
     setenv("T4RX_CONFIG", (dir + "/t4rx.ini").c_str(), 1);
+    rt::Settings::instance(); // the connection limits of that file, before any CONNECT
     setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
     setenv("HOME", dir.c_str(), 1);
     if (havePostgres() && !pgAdmin("CREATE DATABASE " + pgDatabase)) {
@@ -114,7 +123,7 @@ std::vector<StateTarget> stateTargets() {
 void reset(const StateTarget& t) {
     if (t.dsn == pgTarget.dsn && !havePostgres()) GTEST_SKIP() << "no PostgreSQL server in this run";
     if (t.dsn != pgTarget.dsn) {
-        fs::remove(sqliteFile(t.dsn));
+        emptyFile(sqliteFile(t.dsn));
         return;
     }
     rt::Transaction tr;
@@ -126,7 +135,7 @@ void reset(const StateTarget& t) {
     ASSERT_EQ(tr.SQLCode, 0) << tr.SQLErrText;
 }
 
-void resetIntermediate() { fs::remove(sqliteFile("T4RXport")); }
+void resetIntermediate() { emptyFile(sqliteFile("T4RXport")); }
 
 void connectState(rt::Transaction& t, const StateTarget& s) {
     t.DBMS = rt::kOracleDbms;

@@ -34,9 +34,10 @@ const StateTarget& postgresState();
 // SQLite and PostgreSQL. reset() skips the current test for PostgreSQL when the server is not there.
 std::vector<StateTarget> stateTargets();
 
-// Empties a state target (call it from SetUp, before anything else; it may skip the test): deletes the SQLite file, or drops every table of the PostgreSQL database.
+// Empties a state target (call it from SetUp, before anything else; it may skip the test): leaves an
+// empty SQLite file in place of the old one, or drops every table of the PostgreSQL database.
 void reset(const StateTarget& t);
-// Deletes the intermediate database file.
+// Leaves an empty intermediate database file in place of the old one.
 void resetIntermediate();
 
 // Connects t as the system does: the state as "O72 ORACLE v7.2" (ServerName = dsn), the

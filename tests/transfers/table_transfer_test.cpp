@@ -59,6 +59,7 @@ std::vector<int> statusNumbers(const RecordingConsole& c, std::string_view verb)
 
 TEST_F(TableTransferTest, AFailedConnectionEndsBeforeTheTablesAndSaysWhy) {
     // A folder where the intermediate database file should be: the driver cannot open it.
+    std::filesystem::remove(testdb::sqliteFile("T4RXport"));
     std::filesystem::create_directories(testdb::sqliteFile("T4RXport"));
     run(tabled::exportDirection());
     std::filesystem::remove_all(testdb::sqliteFile("T4RXport"));

@@ -122,7 +122,7 @@ protected:
         orcl.disconnect();
         x.disconnect();
         testdb::reset(testdb::sqliteState());
-        std::filesystem::remove_all(testdb::sqliteFile("T4RXport"));
+        testdb::resetIntermediate();
         vfx::putLibraries();
         putEvents();
 
@@ -300,7 +300,7 @@ TEST_F(VillageEventsTest, AnUnreachableIntermediateDatabaseEndsTheRunBeforeAnySt
         SCOPED_TRACE(e->name);
         prepare();
         x.disconnect();
-        testdb::resetIntermediate();
+        std::filesystem::remove(testdb::sqliteFile("T4RXport"));
         std::filesystem::create_directories(testdb::sqliteFile("T4RXport"));
         console.ticked = {"cbx_shutdown"};
         for (const char* f : {"st_read", "st_written", "st_error", "st_time", "st_tot"}) console.texts[f] = "7";

@@ -1,0 +1,48 @@
+#include "data_source.h"
+
+#include <odbcinst.h>
+
+#include <filesystem>
+
+#include "transaction.h"
+
+namespace rt {
+namespace {
+
+std::string entry(const std::string& section, const char* key, const char* file) {
+    char buf[4096] = {0};
+    int n = SQLGetPrivateProfileString(section.c_str(), key, "", buf, sizeof buf, file);
+    return n > 0 ? std::string(buf, std::min<size_t>(static_cast<size_t>(n), sizeof buf - 1)) : std::string();
+}
+
+std::string lowered(std::string s) {
+    for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return s;
+}
+
+} // namespace
+
+DataSource findDataSource(std::string_view name) {
+    DataSource ds;
+    ds.name = canonicalDataSource(name);
+    if (ds.name.empty()) return ds;
+    ds.driver = entry(ds.name, "Driver", "odbc.ini");
+    ds.defined = !ds.driver.empty();
+    if (!ds.defined) return ds;
+    // The Driver entry names a driver of odbcinst.ini or the driver's library itself.
+    std::string library = ds.driver.find('/') == std::string::npos ? entry(ds.driver, "Driver", "odbcinst.ini") : "";
+    ds.sqlite = lowered(ds.driver + " " + library).find("sqlite") != std::string::npos;
+    if (ds.sqlite) ds.database = entry(ds.name, "Database", "odbc.ini");
+    return ds;
+}
+
+std::string missingFile(const DataSource& ds) {
+    if (!ds.sqlite || ds.database.empty()) return {};
+    std::error_code ec;
+    if (std::filesystem::exists(ds.database, ec)) return {};
+    return "The data source " + ds.name + " names the database file " + ds.database +
+           ", which is not there. Nothing was changed; put the file in place (or correct the data source) and "
+           "try again.";
+}
+
+} // namespace rt

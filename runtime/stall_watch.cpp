@@ -1,0 +1,118 @@
+#include "stall_watch.h"
+
+#include <dirent.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace rt {
+namespace {
+
+constexpr auto kInterval = std::chrono::milliseconds(200);
+
+bool sameSocket(const SocketId& s) {
+    struct stat st {};
+    return fstat(s.first, &st) == 0 && S_ISSOCK(st.st_mode) && st.st_ino == s.second;
+}
+
+// Milliseconds since data last went out and since data last came in, when s is a TCP socket.
+bool quietTimes(int fd, unsigned& sentAgo, unsigned& receivedAgo) {
+    tcp_info ti{};
+    socklen_t len = sizeof ti;
+    if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &ti, &len) != 0) return false;
+    sentAgo = ti.tcpi_last_data_sent;
+    receivedAgo = ti.tcpi_last_data_recv;
+    return true;
+}
+
+// The watched connections and the thread that looks at them. Never destroyed: transactions in
+// globals may outlive any static object.
+struct Registry {
+    std::mutex m;
+    std::condition_variable wake;
+    std::vector<std::shared_ptr<StallWatch::State>> watched;
+    bool running = false;
+
+    void loop() {
+        std::unique_lock lock(m);
+        for (;;) {
+            if (watched.empty()) wake.wait(lock, [&] { return !watched.empty(); });
+            else wake.wait_for(lock, kInterval);
+            for (auto& w : watched) {
+                if (w->fired) continue;
+                for (const SocketId& s : w->sockets) {
+                    unsigned sent = 0, received = 0;
+                    if (!sameSocket(s) || !quietTimes(s.first, sent, received)) continue;
+                    // A request is out (sent after the last answer came) and unanswered too long.
+                    if (sent < received && std::chrono::milliseconds(sent) >= w->limit) {
+                        w->fired = true;
+                        break;
+                    }
+                }
+                if (w->fired)
+                    for (const SocketId& s : w->sockets)
+                        if (sameSocket(s)) shutdown(s.first, SHUT_RDWR);
+            }
+        }
+    }
+};
+
+Registry& registry() {
+    static Registry* r = new Registry;
+    return *r;
+}
+
+} // namespace
+
+std::set<SocketId> tcpSockets() {
+    std::set<SocketId> out;
+    DIR* d = opendir("/proc/self/fd");
+    if (!d) return out;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+        int fd = std::atoi(e->d_name);
+        if (fd == dirfd(d)) continue;
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+        sockaddr_storage a{};
+        socklen_t len = sizeof a;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) continue;
+        if (a.ss_family != AF_INET && a.ss_family != AF_INET6) continue;
+        int type = 0;
+        len = sizeof type;
+        if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) != 0 || type != SOCK_STREAM) continue;
+        out.insert({fd, st.st_ino});
+    }
+    closedir(d);
+    return out;
+}
+
+StallWatch::StallWatch(std::vector<SocketId> sockets, std::chrono::milliseconds limit)
+    : state_(std::make_shared<State>()) {
+    state_->sockets = std::move(sockets);
+    state_->limit = limit;
+    Registry& r = registry();
+    std::lock_guard lock(r.m);
+    r.watched.push_back(state_);
+    if (!r.running) {
+        r.running = true;
+        std::thread([&r] { r.loop(); }).detach();
+    }
+    r.wake.notify_one();
+}
+
+StallWatch::~StallWatch() {
+    Registry& r = registry();
+    std::lock_guard lock(r.m);
+    r.watched.erase(std::remove(r.watched.begin(), r.watched.end(), state_), r.watched.end());
+}
+
+} // namespace rt
