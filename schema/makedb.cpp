@@ -1,17 +1,27 @@
 // t4rx-makedb: makes the intermediate template or a synthetic state database on a data source.
 //   t4rx-makedb --intermediate DSN
-//   t4rx-makedb --state DSN [--user U --password P] --schools N [--years 2009-10,2010-11] [--seed S]
+//   t4rx-makedb --state DSN [--user U] --schools N [--years 2009-10,2010-11] [--seed S]
+// With --user, the password is $T4RX_PASSWORD when set, else the first line of standard input: never
+// an argument, which every user of the machine could read in the process list.
+// A SQLite data source whose file is not there gets an empty file first (a transfer never makes one).
 // Both also make, empty, the release 1.2 school tables and the village tables that the fixed-stage and
 // village transfers copy (and the table-driven ones name), where the database lacks them, so that
 // every transfer of the demo finds its tables.
 // Exit code 0 on success; otherwise the failing statement and the database's message on stderr.
+#include <termios.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "runtime/data_source.h"
 #include "schema/layout.h"
 #include "statedata.h"
 
@@ -25,7 +35,8 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: t4rx-makedb --intermediate DSN\n"
-                 "       t4rx-makedb --state DSN [--user U --password P] --schools N [--years Y1,Y2] [--seed S]\n");
+                 "       t4rx-makedb --state DSN [--user U] --schools N [--years Y1,Y2] [--seed S]\n"
+                 "The password of --user is read from $T4RX_PASSWORD, else from the first line of standard input.\n");
     return 2;
 }
 
@@ -68,6 +79,37 @@ bool createTransferTables(rt::Transaction& t, std::string (*ddl)(const std::vect
     return true;
 }
 
+// The password of the user: $T4RX_PASSWORD, else a line of standard input (not echoed on a terminal).
+std::string readPassword() {
+    if (const char* p = std::getenv("T4RX_PASSWORD")) return p;
+    bool terminal = isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal && tcgetattr(STDIN_FILENO, &saved) == 0) {
+        std::fprintf(stderr, "Password: ");
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fprintf(stderr, "\n");
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+// The tool makes databases: the empty file a SQLite data source names, where it is not there yet.
+bool makeMissingFile(const std::string& dsn, std::string& error) {
+    rt::DataSource ds = rt::findDataSource(dsn);
+    if (rt::missingFile(ds).empty()) return true;
+    std::ofstream f(ds.database);
+    if (f) return true;
+    error = "cannot make the database file " + ds.database + " of " + dsn;
+    return false;
+}
+
 bool positiveNumber(const std::string& s, long max) {
     if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return false;
     long v = std::atol(s.c_str());
@@ -77,7 +119,7 @@ bool positiveNumber(const std::string& s, long max) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string mode, dsn, user, password, schools, years, seed;
+    std::string mode, dsn, user, schools, years, seed;
     for (int i = 1; i < argc; ++i) {
         std::string k = argv[i];
         if (i + 1 >= argc) return usage();
@@ -87,7 +129,8 @@ int main(int argc, char** argv) {
             mode = k;
             dsn = v;
         } else if (k == "--user") user = v;
-        else if (k == "--password") password = v;
+        else if (k == "--password")
+            return fail("--password is not taken: give the password in T4RX_PASSWORD or on standard input");
         else if (k == "--schools") schools = v;
         else if (k == "--years") years = v;
         else if (k == "--seed") seed = v;
@@ -99,6 +142,7 @@ int main(int argc, char** argv) {
 
     rt::Transaction t;
     std::string error;
+    if (!makeMissingFile(dsn, error)) return fail(error);
     if (mode == "--intermediate") {
         if (!user.empty() || !schools.empty() || !years.empty() || !seed.empty()) return usage();
         t.DBMS = rt::kOdbcDbms;
@@ -122,7 +166,7 @@ int main(int argc, char** argv) {
     t.DBMS = rt::kOracleDbms;
     t.ServerName = dsn;
     t.LogID = user;
-    t.LogPass = password;
+    t.LogPass = user.empty() ? std::string() : readPassword();
     t.connect();
     if (t.SQLCode != 0) return fail("cannot connect to " + dsn + ": " + t.SQLErrText);
     statedata::Summary s;

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "run_program.h"
@@ -181,10 +182,11 @@ TEST_P(StateData, CommandLineMakesTheStateAndTheIntermediateTemplate) {
     // The login is read when the test runs; the parameter was made before the server was known.
     const auto& s = GetParam().label == "postgres" ? testdb::postgresState() : testdb::sqliteState();
     std::vector<std::string> args{T4RX_MAKEDB, "--state", s.dsn};
-    if (!s.user.empty()) args.insert(args.end(), {"--user", s.user, "--password", s.password});
+    if (!s.user.empty()) args.insert(args.end(), {"--user", s.user});
     args.insert(args.end(), {"--schools", "12", "--years", "2010-11", "--seed", "3"});
     t.disconnect();
-    ASSERT_EQ(runProgram(args), 0);
+    ProgramRun run{s.password + "\n"}; // the password on standard input
+    ASSERT_EQ(runProgram(args, &run), 0) << run.errors;
     testdb::connectState(t, s);
     EXPECT_EQ(count(t, "SELECT COUNT(*) FROM KOREL_KEYVAR"), 12);
     EXPECT_EQ(count(t, "SELECT COUNT(*) FROM KOREL_KEYVAR WHERE AC_YEAR = '2010-11'"), 12);
@@ -195,11 +197,39 @@ TEST_P(StateData, CommandLineMakesTheStateAndTheIntermediateTemplate) {
     EXPECT_EQ(runProgram({T4RX_MAKEDB, "--schools", "5"}), 2);
 }
 
+// The password of the tool's user never stands in its arguments, where every user of the machine
+// reads it in the process list: it comes from the environment or from standard input.
+TEST(MakeDb, ThePasswordComesFromTheEnvironmentOrStandardInputNeverAnArgument) {
+    if (!testdb::havePostgres()) GTEST_SKIP() << "no PostgreSQL server in this run";
+    const auto& s = testdb::postgresState();
+    const std::vector<std::string> base{T4RX_MAKEDB, "--state", s.dsn, "--user", s.user, "--schools", "1"};
+    struct Case {
+        const char* label;
+        std::vector<std::string> extra;
+        ProgramRun run;
+        const char* says;
+    } cases[] = {
+        {"an argument", {"--password", s.password}, {s.password + "\n"}, "--password is not taken"},
+        {"a wrong one in the environment", {}, {s.password + "\n", {{"T4RX_PASSWORD", s.password + "x"}}},
+         "password authentication failed"},
+        {"a wrong one on standard input", {}, {s.password + "x\n"}, "password authentication failed"},
+    };
+    for (auto& c : cases) {
+        std::vector<std::string> args = base;
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        EXPECT_EQ(runProgram(args, &c.run), 1) << c.label;
+        EXPECT_NE(c.run.errors.find(c.says), std::string::npos) << c.label << ": " << c.run.errors;
+    }
+    testdb::reset(s);
+    ProgramRun right{"", {{"T4RX_PASSWORD", s.password}}};
+    EXPECT_EQ(runProgram(base, &right), 0) << right.errors;
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, StateData, ::testing::ValuesIn(testdb::stateTargets()),
                          [](const auto& i) { return i.param.label; });
 
 TEST(IntermediateTemplate, HoldsTheTablesOfAnOlderFileBeforeTheConsoleAddsItsOwn) {
-    testdb::resetIntermediate();
+    std::filesystem::remove(testdb::sqliteFile("T4RXport")); // the tool makes the file
     ASSERT_EQ(runProgram({T4RX_MAKEDB, "--intermediate", "T4RXport"}), 0);
     rt::Transaction t;
     testdb::connectIntermediate(t);
