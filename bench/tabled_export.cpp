@@ -91,7 +91,7 @@ public:
     void showErrorRows() override {}
     void clearErrorRows() override { errors.clear(); }
     void pipeError(int, const std::string& name) override { failed.insert(name); }
-    void createTables() override { console::createTables(*xportDb()); }
+    std::vector<console::CreationFailure> createTables() override { return console::createTables(*xportDb()); }
     void writeLog(const std::string& line) override { log.push_back(line); }
     void repaint() override {}
 };

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/create_tables.h"
 #include "runtime/pipeline/engine.h"
 #include "runtime/transaction.h"
 
@@ -48,8 +49,9 @@ public:
 
     // wf_pipe_error(err_val, err_object): the box that explains a failed Start.
     virtual void pipeError(int errVal, const std::string& errObject) = 0;
-    // The creation of the newer tables in the intermediate database (on xport_db).
-    virtual void createTables() = 0;
+    // The creation of the newer tables in the intermediate database (on xport_db); the statements
+    // that failed other than for their change being there already.
+    virtual std::vector<CreationFailure> createTables() = 0;
     // A line written to the open log file (ilfilenum); CR LF is added.
     virtual void writeLog(const std::string& line) = 0;
     // Lets the window repaint while a long copy runs (paint events only, no user input).

@@ -1,5 +1,6 @@
 #include "create_tables.h"
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,60 @@ std::string joined(const std::vector<std::string>& defs) {
     return s;
 }
 
-// Common rule: the CREATE, then its synonym only when the CREATE succeeded.
-void createWithSynonym(rt::Transaction& t, const std::string& create, const std::string& synonym) {
-    t.executeImmediate(create);
-    if (t.SQLCode == 0) t.executeImmediate(synonym);
+std::string lowered(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
 }
+
+// The statement failed because its change is there already: the table, or one of its columns.
+bool alreadyThere(const rt::Transaction& t) {
+    const std::string& st = t.SQLState;
+    std::string w = lowered(t.SQLErrText);
+    return st == "42S01" || st == "42S21" || st == "42P07" || st == "42701" ||
+           w.find("already exists") != std::string::npos || w.find("already used") != std::string::npos ||
+           w.find("duplicate column") != std::string::npos;
+}
+
+// "Create Table Korel_Population_All", "Alter Table KOREL_MDM": the statement's first three words.
+std::string stepOf(const std::string& sql) {
+    std::string out;
+    size_t i = 0;
+    for (int words = 0; words < 3; ++words) {
+        i = sql.find_first_not_of(" \t", i);
+        if (i == std::string::npos) break;
+        size_t e = sql.find_first_of(" \t(", i);
+        out += (out.empty() ? "" : " ") + sql.substr(i, e == std::string::npos ? std::string::npos : e - i);
+        i = e;
+    }
+    return out;
+}
+
+// Runs the statements of a creation, keeping the failures that matter. Once the connection has a
+// fault (lost, or its file held by another program) nothing more is tried: every statement would
+// fail the same way, each after its wait.
+class Creation {
+public:
+    Creation(rt::Transaction& t, std::vector<CreationFailure>* failures) : t_(t), failures_(failures) {}
+
+    // Common rule: the CREATE, then its synonym only when the CREATE succeeded.
+    void create(const std::string& sql, const std::string& synonym) {
+        if (run(sql)) run(synonym, true);
+    }
+    // One statement; true when it succeeded. A failure whose change is there already is passed
+    // over; so is a refused synonym (an engine may have none), unless the connection failed.
+    bool run(const std::string& sql, bool synonym = false) {
+        if (t_.fault() != rt::Fault::None) return false;
+        t_.executeImmediate(sql);
+        if (t_.SQLCode == 0) return true;
+        bool passedOver = t_.fault() == rt::Fault::None && (alreadyThere(t_) || synonym);
+        if (!passedOver && failures_) failures_->push_back({stepOf(sql), t_.SQLErrText});
+        return false;
+    }
+
+private:
+    rt::Transaction& t_;
+    std::vector<CreationFailure>* failures_;
+};
 
 std::string keyColumns() { return "SCHCD CHAR(11) NOT NULL, AC_YEAR CHAR(7) NOT NULL, "; }
 
@@ -150,40 +200,45 @@ std::string attendance09Types() {
 
 } // namespace
 
-void createTablesNew(rt::Transaction& t) {
-    createWithSynonym(t, populationAll(), " CREATE PUBLIC SYNONYM KOREL_POPULATION_All FOR KOREL_POPULATION_All ");
-    t.executeImmediate(repeatersCasteColumns());
+void createTablesNew(rt::Transaction& t, std::vector<CreationFailure>* failures) {
+    Creation c(t, failures);
+    c.create(populationAll(), " CREATE PUBLIC SYNONYM KOREL_POPULATION_All FOR KOREL_POPULATION_All ");
+    c.run(repeatersCasteColumns());
 }
 
-void createTables2010(rt::Transaction& t, const std::function<void()>& afterGroup) {
+void createTables2010(rt::Transaction& t, const std::function<void()>& afterGroup,
+                      std::vector<CreationFailure>* failures) {
+    Creation c(t, failures);
     auto done = [&] {
         if (afterGroup) afterGroup();
     };
-    createWithSynonym(t, txtBkTleSports(), synonym2010("KOREL_TxtBkTleSports"));
+    c.create(txtBkTleSports(), synonym2010("KOREL_TxtBkTleSports"));
     done();
-    createWithSynonym(t, cwsnFacility(), synonym2010("KOREL_CWSNFacility"));
+    c.create(cwsnFacility(), synonym2010("KOREL_CWSNFacility"));
     done();
-    createWithSynonym(t, newAdmGrd1(), synonym2010("KOREL_NEWADMGRD1"));
+    c.create(newAdmGrd1(), synonym2010("KOREL_NEWADMGRD1"));
     done();
-    createWithSynonym(t, rteInfo(), synonym2010("KOREL_RTEInfo"));
+    c.create(rteInfo(), synonym2010("KOREL_RTEInfo"));
     done();
-    createWithSynonym(t, suppVarEntry(), synonym2010("KOREL_SuppVarEntry"));
+    c.create(suppVarEntry(), synonym2010("KOREL_SuppVarEntry"));
     done();
-    t.executeImmediate(mdmColumns());
+    c.run(mdmColumns());
     done();
-    t.executeImmediate(" Alter Table KOREL_BldEqp Modify BookInLib Numeric( 6, 0 ) ");
+    c.run(" Alter Table KOREL_BldEqp Modify BookInLib Numeric( 6, 0 ) ");
     done();
-    t.executeImmediate(bldEqp09Columns());
+    c.run(bldEqp09Columns());
     done();
-    t.executeImmediate(master09Columns());
+    c.run(master09Columns());
     done();
-    t.executeImmediate(attendance09Types());
+    c.run(attendance09Types());
     done();
 }
 
-void createTables(rt::Transaction& t) {
-    createTablesNew(t);
-    createTables2010(t);
+std::vector<CreationFailure> createTables(rt::Transaction& t) {
+    std::vector<CreationFailure> failures;
+    createTablesNew(t, &failures);
+    if (t.fault() == rt::Fault::None) createTables2010(t, {}, &failures);
+    return failures;
 }
 
 } // namespace console

@@ -447,9 +447,11 @@ void W_xport::clearErrorRows() {
     dw_error->setVisible(false);
 }
 
-void W_xport::createTables() {
-    wf_create_tables_new();
-    wf_create_tables_2010();
+std::vector<CreationFailure> W_xport::createTables() {
+    std::vector<CreationFailure> failures = wf_create_tables_new();
+    if (xport_db_ && xport_db_->fault() != rt::Fault::None) return failures;
+    for (CreationFailure& f : wf_create_tables_2010()) failures.push_back(std::move(f));
+    return failures;
 }
 
 void W_xport::writeLog(const std::string& line) { fileWriteLine(ilfilenum_, line); }
@@ -680,14 +682,19 @@ int W_xport::wf_test_database_ora() {
 
 // ---- Table creation, default rows, error texts ----
 
-void W_xport::wf_create_tables_new() {
+std::vector<CreationFailure> W_xport::wf_create_tables_new() {
     rt::Transaction unconnected;
-    createTablesNew(xport_db_ ? *xport_db_ : unconnected);
+    std::vector<CreationFailure> failures;
+    createTablesNew(xport_db_ ? *xport_db_ : unconnected, &failures);
+    return failures;
 }
 
-void W_xport::wf_create_tables_2010() {
+std::vector<CreationFailure> W_xport::wf_create_tables_2010() {
     rt::Transaction unconnected; // every statement fails on it, as on an xport_db never connected
-    createTables2010(xport_db_ ? *xport_db_ : unconnected, [this] { lb_messages->setUpdatesEnabled(true); });
+    std::vector<CreationFailure> failures;
+    createTables2010(xport_db_ ? *xport_db_ : unconnected, [this] { lb_messages->setUpdatesEnabled(true); },
+                     &failures);
+    return failures;
 }
 
 int W_xport::wf_insert_school() { return insertSchoolDefaults(tranOrcl()); }

@@ -56,8 +56,8 @@ public:
     int wf_test_database();
     int wf_test_database_db();
     int wf_test_database_ora();
-    void wf_create_tables_new();
-    void wf_create_tables_2010();
+    std::vector<CreationFailure> wf_create_tables_new();
+    std::vector<CreationFailure> wf_create_tables_2010();
     int wf_insert_school();
 
     // Console state, as Proceed and the transfers read it.
@@ -87,7 +87,7 @@ public:
     void showErrorRows() override;
     void clearErrorRows() override;
     void pipeError(int errVal, const std::string& errObject) override { wf_pipe_error(errVal, errObject); }
-    void createTables() override;
+    std::vector<CreationFailure> createTables() override;
     void writeLog(const std::string& line) override;
     void repaint() override;
     using QWidget::setEnabled;

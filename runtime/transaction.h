@@ -74,6 +74,11 @@ public:
     // The first failure since CONNECT that concerns the connection as a whole (lost, its file held
     // by another program, the server stalled): every later statement would fail the same way.
     Fault fault() const { return fault_; }
+    // Forgets a fault that may pass (a file in use), so that a later run tries again; a lost or
+    // stalled connection stays so until the next CONNECT.
+    void clearPassingFault() {
+        if (fault_ == Fault::InUse) fault_ = Fault::None;
+    }
     // The one sentence a run gives for what it no longer tries after the fault; "" when none.
     std::string faultReason() const;
     SQLHDBC hdbc() const { return dbc_.get(); }

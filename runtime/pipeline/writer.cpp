@@ -56,7 +56,8 @@ bool Writer::savepoint(const char* verb, std::string& message) {
     if (fresh_) {
         SQLRETURN rc = SQLExecDirect(control_.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT 1")), SQL_NTS);
         if (!SQL_SUCCEEDED(rc)) {
-            message = control_.diag(rc, "SELECT 1").text();
+            dst_.setOutcome(control_.diag(rc, "SELECT 1"));
+            message = dst_.SQLErrText;
             return false;
         }
         SQLFreeStmt(control_.get(), SQL_CLOSE);
@@ -65,7 +66,8 @@ bool Writer::savepoint(const char* verb, std::string& message) {
     std::string sql = std::string(verb) + " " + kSavepoint;
     SQLRETURN rc = SQLExecDirect(control_.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-        message = control_.diag(rc, sql).text();
+        dst_.setOutcome(control_.diag(rc, sql)); // the transaction learns of a lost connection
+        message = dst_.SQLErrText;
         return false;
     }
     return true;
@@ -114,6 +116,11 @@ int Writer::open(std::string& message) {
     }
     std::string why;
     if (!probe("SELECT * FROM " + table + " WHERE 1 = 0", why)) {
+        // A lost connection or a database held by another program says nothing of the table.
+        if (dst_.fault() != Fault::None) {
+            message = "Writing " + def_.destinationTable + " failed: " + why;
+            return kDestinationSqlError;
+        }
         message = "Table " + def_.destinationTable + " does not exist in the destination: " + why;
         return kTableDoesNotExist;
     }
@@ -186,8 +193,9 @@ bool Writer::execute(Statement& s, size_t first, size_t count, SQLULEN& processe
     else if (ok) SQLRowCount(h, &rowCount_);
     else {
         odbc::Diag d = s.stmt.diag(rc, "SQLExecute");
-        reason = d.text();
         rowProblem_ = refusesRows(d, dst_.target());
+        dst_.setOutcome(d); // the transaction learns of a lost connection or a database in use
+        reason = dst_.SQLErrText;
     }
     SQLFreeStmt(h, SQL_CLOSE);
     return ok;

@@ -10,9 +10,11 @@
 #include <vector>
 
 struct ProgramRun {
-    std::string input;                                      // its standard input
-    std::vector<std::pair<std::string, std::string>> env;   // set for it alone
-    std::string errors;                                     // its standard error, after the run
+    using Env = std::vector<std::pair<std::string, std::string>>;
+    explicit ProgramRun(std::string in = {}, Env e = {}) : input(std::move(in)), env(std::move(e)) {}
+    std::string input;  // its standard input
+    Env env;            // set for it alone
+    std::string errors; // its standard error, after the run
 };
 
 inline int runProgram(const std::vector<std::string>& argv, ProgramRun* run = nullptr) {

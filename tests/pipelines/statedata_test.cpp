@@ -185,7 +185,7 @@ TEST_P(StateData, CommandLineMakesTheStateAndTheIntermediateTemplate) {
     if (!s.user.empty()) args.insert(args.end(), {"--user", s.user});
     args.insert(args.end(), {"--schools", "12", "--years", "2010-11", "--seed", "3"});
     t.disconnect();
-    ProgramRun run{s.password + "\n"}; // the password on standard input
+    ProgramRun run(s.password + "\n"); // the password on standard input
     ASSERT_EQ(runProgram(args, &run), 0) << run.errors;
     testdb::connectState(t, s);
     EXPECT_EQ(count(t, "SELECT COUNT(*) FROM KOREL_KEYVAR"), 12);
@@ -209,10 +209,10 @@ TEST(MakeDb, ThePasswordComesFromTheEnvironmentOrStandardInputNeverAnArgument) {
         ProgramRun run;
         const char* says;
     } cases[] = {
-        {"an argument", {"--password", s.password}, {s.password + "\n"}, "--password is not taken"},
-        {"a wrong one in the environment", {}, {s.password + "\n", {{"T4RX_PASSWORD", s.password + "x"}}},
+        {"an argument", {"--password", s.password}, ProgramRun(s.password + "\n"), "--password is not taken"},
+        {"a wrong one in the environment", {}, ProgramRun(s.password + "\n", {{"T4RX_PASSWORD", s.password + "x"}}),
          "password authentication failed"},
-        {"a wrong one on standard input", {}, {s.password + "x\n"}, "password authentication failed"},
+        {"a wrong one on standard input", {}, ProgramRun(s.password + "x\n"), "password authentication failed"},
     };
     for (auto& c : cases) {
         std::vector<std::string> args = base;
@@ -221,7 +221,7 @@ TEST(MakeDb, ThePasswordComesFromTheEnvironmentOrStandardInputNeverAnArgument) {
         EXPECT_NE(c.run.errors.find(c.says), std::string::npos) << c.label << ": " << c.run.errors;
     }
     testdb::reset(s);
-    ProgramRun right{"", {{"T4RX_PASSWORD", s.password}}};
+    ProgramRun right("", {{"T4RX_PASSWORD", s.password}});
     EXPECT_EQ(runProgram(base, &right), 0) << right.errors;
 }
 

@@ -21,7 +21,7 @@ public:
     int level = 2;
     std::set<std::string> ticked;         // check boxes that are ticked
     rt::Transaction* orcl = nullptr;
-    std::function<void(rt::Transaction&)> onCreateTables;
+    std::function<std::vector<console::CreationFailure>(rt::Transaction&)> onCreateTables;
 
     // What it wrote.
     int caste = -1;
@@ -78,9 +78,9 @@ public:
         shown.erase("dw_error");
     }
     void pipeError(int errVal, const std::string& errObject) override { pipeErrors.emplace_back(errVal, errObject); }
-    void createTables() override {
+    std::vector<console::CreationFailure> createTables() override {
         ++createTablesCalls;
-        if (onCreateTables) onCreateTables(*xportDb());
+        return onCreateTables ? onCreateTables(*xportDb()) : std::vector<console::CreationFailure>{};
     }
     void writeLog(const std::string& line) override { log.push_back(line); }
     void repaint() override {}

@@ -139,7 +139,7 @@ protected:
         c->title = isExport ? "Export School and Village data" : "Import School and Village data";
         c->texts["ddlb_block"] = "0000 - All Districts";
         c->ticked = {"cbx_enragebycaste", "cbx_suppvar", "cbx_attendance"};
-        c->onCreateTables = [](rt::Transaction& x) { console::createTables(x); };
+        c->onCreateTables = [](rt::Transaction& x) { return console::createTables(x); };
         return c;
     }
     void run(const tabled::Direction& d, RecordingConsole& c) {

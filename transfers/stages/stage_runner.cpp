@@ -57,6 +57,7 @@ void StageRunner::run() {
     totRead_ = totWritten_ = totError_ = 0;
     failed_ = 0;
     shown_ = false;
+    stopReason_.clear();
     const std::string year = console_.gyear();
     const std::string title = console_.titleText();
     if (!transfer_.question.empty()) {
@@ -79,7 +80,7 @@ void StageRunner::run() {
     console_.setText("st_read", std::to_string(totRead_));
     console_.setText("st_written", std::to_string(totWritten_));
     console_.setText("st_error", std::to_string(totError_));
-    if (failed_) console_.writeLog(failedText(failed_));
+    if (failed_) console_.writeLog(failedText(failed_) + (stopReason_.empty() ? "" : " " + stopReason_));
     if (transfer_.shutdownStep && console_.isChecked("cbx_shutdown")) {
         rt::dialogs().run("ShutDown.Exe", 2); // whatever it returns, the run ends here
         return;
@@ -92,7 +93,8 @@ void StageRunner::run() {
     }
     // Not "completed.": the status line keeps saying so after the box.
     console_.setText("st_mess", done + " over. " + failedText(failed_));
-    rt::messageBox(title, done + " over.\n" + failedText(failed_), rt::Icon::Exclamation);
+    rt::messageBox(title, done + " over.\n" + failedText(failed_) + (stopReason_.empty() ? "" : "\n" + stopReason_),
+                   rt::Icon::Exclamation);
 }
 
 bool StageRunner::connect() {
@@ -107,6 +109,7 @@ bool StageRunner::connect() {
         rt::messageBox(console_.titleText(), text);
         return false;
     }
+    console_.tranOrcl().clearPassingFault(); // a file in use during an earlier run may be free now
     source_ = transfer_.toIntermediate ? &console_.tranOrcl() : &x;
     destination_ = transfer_.toIntermediate ? &x : &console_.tranOrcl();
     return true;
@@ -118,6 +121,13 @@ std::string StageRunner::pipelineOf(const Stage& s) const {
 }
 
 void StageRunner::runStage(const Stage& s) {
+    // After a fault every statement on that connection would fail the same way, each after its wait.
+    if (!stopReason_.empty()) {
+        ++failed_;
+        report(s.errorLine);
+        report("\tNot started: " + stopReason_);
+        return;
+    }
     const std::string year = console_.gyear();
     console_.setText("st_mess", s.status);
 
@@ -146,6 +156,8 @@ void StageRunner::runStage(const Stage& s) {
             shown_ = true;
         }
     }
+    for (const rt::Transaction* t : {source_, destination_})
+        if (stopReason_.empty() && t->fault() != rt::Fault::None) stopReason_ = t->faultReason();
     totRead_ = add32(totRead_, rt::toLong(console_.text("st_read")));
     totWritten_ = add32(totWritten_, rt::toLong(console_.text("st_written")));
     totError_ = add32(totError_, rt::toLong(console_.text("st_error")));

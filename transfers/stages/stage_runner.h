@@ -5,8 +5,10 @@
 // into st_tot and starting one stored definition with the year alone. A stage fails when its start
 // fails or the destination refuses rows: it is reported (the console's box for a failed start, its
 // error line and the database's words in the message list and the log, the error rows) and the run
-// goes on. At the end it shows the elapsed seconds, the totals read back from the counters and the
-// completion box, which says how many stages failed.
+// goes on. A fault of a connection as a whole (lost, the file held by another program, a stalled
+// server) is met once: the stages after it are not tried but listed failed with its one reason. At
+// the end it shows the elapsed seconds, the totals read back from the counters and the completion
+// box, which says how many stages failed.
 // Talks to the console only through ConsolePort; the counters move through the console's uo_pipe.
 // GUI thread only: it runs inside the console event that Proceed triggers.
 #include <cstdint>
@@ -82,6 +84,7 @@ private:
     std::int32_t totRead_ = 0, totWritten_ = 0, totError_ = 0;
     int failed_ = 0;     // stages failed in the run
     bool shown_ = false; // the run has shown dw_error
+    std::string stopReason_; // the fault's reason once one connection has one
 };
 
 // StageRunner(transfer, console).run().

@@ -44,11 +44,21 @@ TableTransfer::TableTransfer(const Direction& direction, console::ConsolePort& c
 void TableTransfer::run() {
     failed_ = 0;
     totrows_ = 0;
+    stopReason_.clear();
     console_.setEnabled("ddlb_blk", false);
     console_.setEnabled("ddlb_block", false);
     console_.setText("st_mess", "Connecting to destination database...");
     if (!connect()) return;
-    if (dir_.isExport) console_.createTables();
+    if (dir_.isExport) {
+        // A statement that fails for another reason than its change being there already leaves the
+        // file short of a table or column: listed like a failed table, with the database's words.
+        for (const console::CreationFailure& f : console_.createTables()) {
+            ++failed_;
+            writeLine("Error in creating tables : " + f.step);
+            writeLine("\t" + oneLine(f.reason));
+        }
+        noteFault();
+    }
     console_.clearErrorRows(); // empty and hidden: from here on it gathers this run's refused rows
 
     console_.setCasteId(0);
@@ -62,10 +72,22 @@ void TableTransfer::run() {
         const Entry& e = dir_.entries[i - 1];
         // Classes 9 to 12 are left out at enrolment level 1: nothing shown, started or logged.
         if (console_.enrLevel() == 1 && endsWith(rt::upper(e.name), dir_.levelOneSuffix)) continue;
+        if (!stopReason_.empty()) {
+            notTried(std::string(dir_.errorHead) + std::string(e.caption) + " : " + std::string(e.name), e.caption);
+            continue;
+        }
         runEntry(i, e);
+        noteFault();
     }
-    for (const Group& g : dir_.groups)
-        if (groupRuns(g)) runGroup(g);
+    for (const Group& g : dir_.groups) {
+        if (!groupRuns(g)) continue;
+        if (!stopReason_.empty()) {
+            notTried(g.errorLine, g.label);
+            continue;
+        }
+        runGroup(g);
+        noteFault();
+    }
     end();
 }
 
@@ -82,6 +104,7 @@ bool TableTransfer::connect() {
         rt::messageBox(console_.titleText(), text);
         return false;
     }
+    console_.tranOrcl().clearPassingFault(); // a file in use during an earlier run may be free now
     source_ = dir_.isExport ? &console_.tranOrcl() : &x;
     destination_ = dir_.isExport ? &x : &console_.tranOrcl();
     return true;
@@ -184,6 +207,26 @@ void TableTransfer::finishTable(int istart, std::string_view errorLine, std::str
               console_.text("st_written"));
 }
 
+// After a fault every statement on that connection would fail the same way, each after its wait
+// (the busy wait of a file in use, the statement timeout of a stalled server): stop trying.
+void TableTransfer::noteFault() {
+    if (!stopReason_.empty()) return;
+    for (const rt::Transaction* t : {source_, destination_})
+        if (t && t->fault() != rt::Fault::None) {
+            stopReason_ = t->faultReason();
+            return;
+        }
+}
+
+// A table left out after a fault: failed, with the one reason, at once.
+void TableTransfer::notTried(std::string_view errorLine, std::string_view label) {
+    ++failed_;
+    console_.addMessage(std::string(errorLine));
+    console_.writeLog(std::string(errorLine));
+    writeLine("\tNot started: " + stopReason_);
+    writeLine(std::string(label) + "\tRead : 0\tWritten : 0");
+}
+
 void TableTransfer::writeLine(const std::string& line) {
     console_.writeLog(line);
     console_.addMessage(line);
@@ -192,7 +235,7 @@ void TableTransfer::writeLine(const std::string& line) {
 void TableTransfer::end() {
     if (dir_.isExport)
         console_.setText("st_mess", "Exporting of Data over." + (failed_ ? " " + failedText(failed_) : ""));
-    if (failed_) console_.writeLog(failedText(failed_));
+    if (failed_) console_.writeLog(failedText(failed_) + (stopReason_.empty() ? "" : " " + stopReason_));
     std::string extra;
     if (console_.isChecked("cbx_shutdown")) {
         if (rt::dialogs().run("ShutDown.Exe -s", 0) == 1) return; // the lists stay disabled, no message
@@ -203,7 +246,10 @@ void TableTransfer::end() {
     console_.setEnabled("ddlb_block", true);
     std::string title = console_.titleText();
     if (failed_)
-        rt::messageBox(title, title + " over.\n" + failedText(failed_) + extra, rt::Icon::Exclamation);
+        rt::messageBox(title,
+                       title + " over.\n" + failedText(failed_) + (stopReason_.empty() ? "" : "\n" + stopReason_) +
+                           extra,
+                       rt::Icon::Exclamation);
     else
         rt::messageBox(title, title + " over." + extra);
 }

@@ -3,7 +3,9 @@
 // direction's transfer table, then the optional groups, between the state's server (tran_orcl) and
 // the intermediate database (a new xport_db), writing one line per table to the message list and
 // the log, and ends with the completion message or the shutdown command. A failed table never stops
-// the run; the end says how many failed. Talks to the console only through ConsolePort.
+// the run; the end says how many failed. A fault of a connection as a whole (lost, the intermediate
+// file held by another program, a stalled server) is met once: the tables after it are not tried
+// but reported failed at once with its one reason. Talks to the console only through ConsolePort.
 // GUI thread only: it runs inside the console's Proceed.
 #include <functional>
 #include <memory>
@@ -34,6 +36,8 @@ private:
     bool groupRuns(const Group& group) const;
     void countGroupRows(GroupCount count);
     void finishTable(int istart, std::string_view errorLine, std::string_view label);
+    void noteFault();
+    void notTried(std::string_view errorLine, std::string_view label);
     void end();
     void writeLine(const std::string& line); // to the log file, then the message list
 
@@ -45,6 +49,7 @@ private:
     rt::Transaction* destination_ = nullptr;
     long totrows_ = 0;
     int failed_ = 0;
+    std::string stopReason_; // the fault's reason once one connection has one
 };
 
 // The two events of the console, as Proceed triggers them.
