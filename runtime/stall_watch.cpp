@@ -23,14 +23,18 @@ bool sameSocket(const SocketId& s) {
     return fstat(s.first, &st) == 0 && S_ISSOCK(st.st_mode) && st.st_ino == s.second;
 }
 
-// Milliseconds since data last went out and since data last came in, when s is a TCP socket.
-bool quietTimes(int fd, unsigned& sentAgo, unsigned& receivedAgo) {
+// Milliseconds since data last came in on a TCP socket.
+bool quietFor(int fd, unsigned& receivedAgo) {
     tcp_info ti{};
     socklen_t len = sizeof ti;
     if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &ti, &len) != 0) return false;
-    sentAgo = ti.tcpi_last_data_sent;
     receivedAgo = ti.tcpi_last_data_recv;
     return true;
+}
+
+long long nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // The watched connections and the thread that looks at them. Never destroyed: transactions in
@@ -47,19 +51,20 @@ struct Registry {
             if (watched.empty()) wake.wait(lock, [&] { return !watched.empty(); });
             else wake.wait_for(lock, kInterval);
             for (auto& w : watched) {
-                if (w->fired) continue;
+                if (w->fired || w->waiting == 0) continue;
+                // Quiet: since the call began, or since data last came in, whichever is later.
+                long long quiet = nowMs() - w->since;
+                bool seen = false;
                 for (const SocketId& s : w->sockets) {
-                    unsigned sent = 0, received = 0;
-                    if (!sameSocket(s) || !quietTimes(s.first, sent, received)) continue;
-                    // A request is out (sent after the last answer came) and unanswered too long.
-                    if (sent < received && std::chrono::milliseconds(sent) >= w->limit) {
-                        w->fired = true;
-                        break;
-                    }
+                    unsigned received = 0;
+                    if (!sameSocket(s) || !quietFor(s.first, received)) continue;
+                    seen = true;
+                    quiet = std::min<long long>(quiet, received);
                 }
-                if (w->fired)
-                    for (const SocketId& s : w->sockets)
-                        if (sameSocket(s)) shutdown(s.first, SHUT_RDWR);
+                if (!seen || quiet < w->limit.count()) continue;
+                w->fired = true;
+                for (const SocketId& s : w->sockets)
+                    if (sameSocket(s)) shutdown(s.first, SHUT_RDWR);
             }
         }
     }
@@ -108,6 +113,14 @@ StallWatch::StallWatch(std::vector<SocketId> sockets, std::chrono::milliseconds 
     }
     r.wake.notify_one();
 }
+
+void StallWatch::begin() {
+    // The start first: the watch thread reads it once it sees a call waiting.
+    if (state_->waiting == 0) state_->since = nowMs();
+    ++state_->waiting;
+}
+
+void StallWatch::end() { --state_->waiting; }
 
 StallWatch::~StallWatch() {
     Registry& r = registry();

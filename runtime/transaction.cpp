@@ -72,6 +72,8 @@ void Transaction::setFailure(std::string text, std::string state, long native) {
     SQLCode = -1;
     SQLDBCode = native;
     Fault f = watch_ && watch_->fired() ? Fault::Stalled : classifyFailure(target_, state, native, text);
+    // A driver's words may not say it ("internal SAVEPOINT failed"), but it knows its connection is gone.
+    if (f == Fault::None && connectionDead()) f = Fault::ConnectionLost;
     if (fault_ == Fault::None) fault_ = f;
     // The driver's words after the watch closed the connection would blame the server.
     SQLErrText = f == Fault::Stalled ? faultReason() : std::move(text);
@@ -167,8 +169,11 @@ void Transaction::connect() {
 
 void Transaction::disconnect() {
     if (!dbc_) return;
-    SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK); // watched: a stalled server does not hold it
-    watch_.reset();                                       // before the driver closes its sockets
+    {
+        Waiting waiting(*this); // a stalled server does not hold the rollback
+        SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK);
+    }
+    watch_.reset(); // before the driver closes its sockets
     SQLDisconnect(dbc_.get());
     dbc_.reset();
     setOk();
@@ -189,6 +194,7 @@ odbc::Stmt Transaction::prepare(std::string_view sql, std::vector<std::string>* 
         return {};
     }
     odbc::Stmt st(h);
+    Waiting waiting(*this);
     rc = SQLPrepare(h, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
     if (!SQL_SUCCEEDED(rc)) {
         setOutcome(st.diag(rc, "SQLPrepare"));
@@ -284,6 +290,7 @@ odbc::Stmt Transaction::run(std::string_view sql, const std::vector<Value>& in, 
         setOutcome(d);
         return {};
     }
+    Waiting waiting(*this);
     SQLRETURN rc = SQLExecute(st.get());
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
         setOutcome(st.diag(rc, "SQLExecute"));
@@ -297,6 +304,7 @@ void Transaction::selectInto(std::string_view sql, const std::vector<Value>& in,
     sqlio::BoundParams keep;
     odbc::Stmt st = run(sql, in, keep);
     if (!st) return;
+    Waiting waiting(*this);
     SQLRETURN rc = SQLFetch(st.get());
     odbc::Diag d;
     if (rc == SQL_NO_DATA) return setOk(100);
@@ -328,6 +336,7 @@ void Transaction::executeImmediate(std::string_view sql) {
     SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc_.get(), &h);
     if (!SQL_SUCCEEDED(rc)) return setOutcome(dbc_.diag(rc, "SQLAllocHandle"));
     odbc::Stmt st(h);
+    Waiting waiting(*this);
     rc = SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
         odbc::Diag d = st.diag(rc, "SQLExecDirect");
@@ -346,6 +355,7 @@ void Transaction::executeImmediate(std::string_view sql) {
 
 void Transaction::commit() {
     if (!dbc_) return setFailure("Transaction not connected", "08003");
+    Waiting waiting(*this);
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_COMMIT);
     setOutcome(dbc_.diag(rc, "SQLEndTran(COMMIT)"));
     // A driver that finds its connection gone reports the commit of nothing as done, while the
@@ -357,6 +367,7 @@ void Transaction::commit() {
 
 void Transaction::rollback() {
     if (!dbc_) return setFailure("Transaction not connected", "08003");
+    Waiting waiting(*this);
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK);
     setOutcome(dbc_.diag(rc, "SQLEndTran(ROLLBACK)"));
 }
@@ -368,6 +379,7 @@ void Cursor::open(const std::vector<Value>& in) {
 
 void Cursor::fetch(std::vector<Value>& into) {
     if (!stmt_) return t_.setFailure("Cursor is not open", "24000");
+    Waiting waiting(t_);
     SQLRETURN rc = SQLFetch(stmt_.get());
     if (rc == SQL_NO_DATA) return t_.setOk(100);
     if (!SQL_SUCCEEDED(rc)) return t_.setOutcome(stmt_.diag(rc, "SQLFetch"));
@@ -377,6 +389,7 @@ void Cursor::fetch(std::vector<Value>& into) {
 }
 
 void Cursor::close() {
+    Waiting waiting(t_);
     if (stmt_) SQLCloseCursor(stmt_.get());
     stmt_.reset();
 }

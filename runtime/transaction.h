@@ -82,6 +82,8 @@ public:
     // The one sentence a run gives for what it no longer tries after the fault; "" when none.
     std::string faultReason() const;
     SQLHDBC hdbc() const { return dbc_.get(); }
+    // The statement timeout of a server connection; nullptr for a file (see Waiting).
+    StallWatch* stallWatch() const { return watch_.get(); }
 
     // Singleton SELECT ... INTO: 0 one row read into `into`, 100 no row, -1 failed or several rows.
     void selectInto(std::string_view sql, const std::vector<Value>& in, std::vector<Value>& into);
@@ -111,6 +113,24 @@ private:
     Target target_ = Target::Other;
     Fault fault_ = Fault::None;
     std::unique_ptr<StallWatch> watch_; // server connections: the statement timeout
+};
+
+// Wraps an ODBC call that may wait for the transaction's server: while it lives the statement
+// timeout counts, and a server that sends nothing back that long is taken as stalled (its
+// connection closed, the call failing at once). Every such call holds one.
+class Waiting {
+public:
+    explicit Waiting(const Transaction& t) : w_(t.stallWatch()) {
+        if (w_) w_->begin();
+    }
+    ~Waiting() {
+        if (w_) w_->end();
+    }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+
+private:
+    StallWatch* w_;
 };
 
 // DECLARE ... CURSOR FOR, OPEN, FETCH INTO, CLOSE on one transaction.

@@ -204,7 +204,11 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
     RowSet rows;
     rows.build(d, block, destination.target());
     if (odbc::Diag dg = rows.bindForFetch(st); !dg.ok()) return fail(kSourceSqlError, sourceFailure + dg.text());
-    SQLRETURN rc = SQLExecute(st.get());
+    SQLRETURN rc;
+    {
+        Waiting waiting(source);
+        rc = SQLExecute(st.get());
+    }
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
         source.setOutcome(st.diag(rc, "SQLExecute"));
         return fail(kSourceSqlError, sourceFailure + source.SQLErrText);
@@ -253,7 +257,10 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
     };
 
     for (;;) {
-        rc = SQLFetch(st.get());
+        {
+            Waiting waiting(source);
+            rc = SQLFetch(st.get());
+        }
         if (rc == SQL_NO_DATA) break;
         if (!SQL_SUCCEEDED(rc)) {
             source.setOutcome(st.diag(rc, "SQLFetch"));

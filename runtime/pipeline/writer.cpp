@@ -53,6 +53,7 @@ bool Writer::savepoint(const char* verb, std::string& message) {
     }
     // The PostgreSQL driver rolls back the whole transaction when its first statement fails, savepoints
     // notwithstanding: a harmless first statement keeps the savepoints in force.
+    Waiting waiting(dst_);
     if (fresh_) {
         SQLRETURN rc = SQLExecDirect(control_.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT 1")), SQL_NTS);
         if (!SQL_SUCCEEDED(rc)) {
@@ -186,6 +187,7 @@ bool Writer::execute(Statement& s, size_t first, size_t count, SQLULEN& processe
     processed = 0;
     SQLSetStmtAttr(h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(count), 0);
     SQLSetStmtAttr(h, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
+    Waiting waiting(dst_);
     SQLRETURN rc = SQLExecute(h);
     bool ok = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
     rowCount_ = 0;

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <random>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "runtime/odbc.h"
@@ -57,6 +60,22 @@ void emptyFile(const std::string& path) {
     std::ofstream(path, std::ios::trunc);
 }
 
+// A port where connections are taken (the kernel completes them) and never answered.
+int stallingPort() {
+    static int port = [] {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(s, 64) != 0 ||
+            getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return 0;
+        return static_cast<int>(ntohs(a.sin_port));
+    }();
+    return port;
+}
+
 void writeIni() {
     std::ofstream ini(dir + "/odbc.ini");
     auto lite = [&](const std::string& dsn) {
@@ -65,6 +84,8 @@ void writeIni() {
     lite("T4RXport");
     lite("STATE_LITE");
     lite("OTHER_LITE");
+    ini << "[STALLING]\nDriver=PostgreSQL ANSI\nServername=127.0.0.1\nPort=" << stallingPort()
+        << "\nDatabase=postgres\n\n";
     if (havePostgres()) {
         auto pg = [&](const std::string& dsn, const std::string& db) {
             ini << "[" << dsn << "]\nDriver=PostgreSQL ANSI\nServername=" << env("T4RX_PG_HOST", "127.0.0.1")

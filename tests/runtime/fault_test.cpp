@@ -1,0 +1,212 @@
+// Connections at the edges: a missing SQLite file, a server that takes a sign-on and never answers,
+// a frozen or killed server, a file another program holds. What CONNECT and the statements report,
+// how long they wait (bounded by the limits in force), and what a connection then knows of itself.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "runtime/fault.h"
+#include "runtime/transaction.h"
+#include "support/faults.h"
+#include "support/testdb.h"
+
+namespace {
+
+using rt::Fault;
+using rt::Value;
+using Clock = std::chrono::steady_clock;
+
+TEST(Fault, EachBackendsWordsAreReadTheSameWay) {
+    struct Case {
+        const char* label;
+        rt::Target target;
+        const char* state;
+        long native;
+        const char* words;
+        Fault fault;
+    } cases[] = {
+        {"SQLite driver, busy", rt::Target::SQLite, "HY000", 5, "[SQLite]database is locked (5)", Fault::InUse},
+        {"SQLite, busy snapshot (extended code)", rt::Target::SQLite, "HY000", 517, "database is locked", Fault::InUse},
+        {"SQLite library, busy", rt::Target::SQLite, "", 5, "database is locked", Fault::InUse},
+        {"SQLite, table locked by another connection", rt::Target::SQLite, "", 6, "database table is locked",
+         Fault::InUse},
+        {"SQLite, a constraint", rt::Target::SQLite, "HY000", 19, "UNIQUE constraint failed: t.a", Fault::None},
+        {"SQLite, no such table", rt::Target::SQLite, "HY000", 1, "no such table: korel_x", Fault::None},
+        {"PostgreSQL, connection gone", rt::Target::PostgreSQL, "08S01", 35,
+         "SQLExecDirect unable due to the connection lost", Fault::ConnectionLost},
+        {"PostgreSQL, backend terminated", rt::Target::PostgreSQL, "57P01", 35,
+         "FATAL: terminating connection due to administrator command", Fault::ConnectionLost},
+        {"PostgreSQL, server gone, words only", rt::Target::PostgreSQL, "HY000", 0,
+         "server closed the connection unexpectedly", Fault::ConnectionLost},
+        {"PostgreSQL, a duplicate key", rt::Target::PostgreSQL, "23505", 7, "duplicate key value", Fault::None},
+        {"PostgreSQL, a statement cancelled", rt::Target::PostgreSQL, "57014", 1,
+         "canceling statement due to statement timeout", Fault::None},
+        {"PostgreSQL's native 5 is no SQLite busy", rt::Target::PostgreSQL, "42601", 5, "syntax error", Fault::None},
+        {"a refused sign-on is no lost connection", rt::Target::Other, "08001", 101, "timeout expired", Fault::None},
+        {"a server's end of file", rt::Target::Oracle, "08S01", 3113, "ORA-03113: end-of-file on communication channel",
+         Fault::ConnectionLost},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rt::classifyFailure(c.target, c.state, c.native, c.words), c.fault) << c.label;
+}
+
+TEST(Connect, ASqliteDataSourceWhoseFileIsNotThereIsRefusedAndNoFileIsMade) {
+    struct Case {
+        const char* label;
+        std::string dbms;
+        std::string dsn;
+    } cases[] = {{"intermediate database", rt::kOdbcDbms, "T4RXport"}, {"state database", rt::kOracleDbms, "STATE_LITE"}};
+    for (const auto& c : cases) {
+        const std::string file = testdb::sqliteFile(c.dsn);
+        std::filesystem::remove(file);
+        rt::Transaction t;
+        t.DBMS = c.dbms;
+        t.ServerName = c.dsn;
+        t.DBParm = "Connectstring='DSN=" + c.dsn + "'";
+        t.connect();
+        EXPECT_EQ(t.SQLCode, -1) << c.label;
+        EXPECT_FALSE(t.connected()) << c.label;
+        EXPECT_NE(t.SQLErrText.find("names the database file " + file + ", which is not there"), std::string::npos)
+            << c.label << ": " << t.SQLErrText;
+        EXPECT_FALSE(std::filesystem::exists(file)) << c.label;
+        EXPECT_EQ(t.fault(), Fault::None) << c.label;
+    }
+    testdb::resetIntermediate();
+}
+
+TEST(Connect, AServerThatNeverAnswersTheSignOnFailsItWithinTheLoginTimeout) {
+    faults::Limits limits(2, 2, 1);
+    rt::Transaction t;
+    t.DBMS = rt::kOracleDbms;
+    t.ServerName = "STALLING";
+    t.LogID = "u";
+    t.LogPass = "p";
+    auto start = Clock::now();
+    t.connect();
+    double took = faults::secondsSince(start);
+    EXPECT_EQ(t.SQLCode, -1);
+    EXPECT_FALSE(t.connected());
+    EXPECT_NE(t.SQLErrText.find("timeout expired"), std::string::npos) << t.SQLErrText;
+    EXPECT_GE(took, 1.5);
+    EXPECT_LT(took, 6.0);
+}
+
+class ServerFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testdb::reset(testdb::postgresState());
+        if (IsSkipped()) return;
+        testdb::connectState(t, testdb::postgresState());
+        ASSERT_EQ(t.SQLCode, 0) << t.SQLErrText;
+        testdb::exec(t, "CREATE TABLE KOREL_T (A NUMERIC(6,0));\n");
+        pid = faults::backendPid(t);
+        ASSERT_GT(pid, 0) << t.SQLErrText;
+    }
+    faults::Limits limits{5, 2, 1}; // before the connection: its watch takes the statement timeout
+    rt::Transaction t;
+    int pid = 0;
+};
+
+TEST_F(ServerFaults, AFrozenServerFailsTheStatementWithinTheStatementTimeout) {
+    // An idle connection and a statement that answers within the limit are not taken as stalled.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    std::vector<Value> into;
+    t.selectInto("SELECT pg_sleep(1)", {}, into);
+    ASSERT_EQ(t.SQLCode, 0) << t.SQLErrText;
+    EXPECT_EQ(t.fault(), Fault::None);
+
+    faults::Freeze freeze(pid, std::chrono::seconds(30));
+    ASSERT_TRUE(freeze.frozen());
+    auto start = Clock::now();
+    t.selectInto("SELECT COUNT(*) FROM KOREL_T", {}, into);
+    double took = faults::secondsSince(start);
+    EXPECT_EQ(t.SQLCode, -1);
+    EXPECT_EQ(t.fault(), Fault::Stalled);
+    EXPECT_EQ(t.SQLErrText, "The database server of STATE_PG did not answer within 2 seconds (statement_timeout); "
+                            "the connection to it was closed.");
+    EXPECT_EQ(t.faultReason(), t.SQLErrText);
+    EXPECT_GE(took, 1.5);
+    EXPECT_LT(took, 5.0);
+    // The connection is closed: the next statement fails at once, for the same reason.
+    start = Clock::now();
+    t.execute("INSERT INTO KOREL_T VALUES (1)");
+    EXPECT_EQ(t.SQLCode, -1);
+    EXPECT_LT(faults::secondsSince(start), 1.0);
+    t.commit();
+    EXPECT_EQ(t.SQLCode, -1);
+}
+
+TEST_F(ServerFaults, ALostConnectionIsKnownAndItsUncommittedWorkIsNotReportedCommitted) {
+    rt::Transaction admin;
+    testdb::connectState(admin, testdb::postgresState());
+    // Committed at once after the loss, or after a statement that met it: the driver reports the
+    // commit of nothing as done in the second case.
+    for (bool statementFirst : {false, true}) {
+        SCOPED_TRACE(statementFirst ? "a statement first" : "the commit at once");
+        t.disconnect();
+        testdb::connectState(t, testdb::postgresState());
+        ASSERT_EQ(t.SQLCode, 0) << t.SQLErrText;
+        int backend = faults::backendPid(t);
+        t.execute("INSERT INTO KOREL_T VALUES (7)");
+        ASSERT_EQ(t.SQLCode, 0) << t.SQLErrText;
+        ASSERT_TRUE(faults::terminateBackend(admin, backend)) << admin.SQLErrText;
+        if (statementFirst) {
+            t.execute("INSERT INTO KOREL_T VALUES (8)");
+            EXPECT_EQ(t.SQLCode, -1);
+        }
+        t.commit();
+        EXPECT_EQ(t.SQLCode, -1) << t.SQLErrText;
+        EXPECT_EQ(t.fault(), Fault::ConnectionLost) << t.SQLErrText;
+        EXPECT_EQ(t.faultReason(), "The connection to STATE_PG was lost.");
+        t.clearPassingFault(); // a lost connection stays lost
+        EXPECT_EQ(t.fault(), Fault::ConnectionLost);
+        std::vector<Value> into;
+        admin.selectInto("SELECT COUNT(*) FROM KOREL_T", {}, into);
+        ASSERT_EQ(admin.SQLCode, 0) << admin.SQLErrText;
+        EXPECT_EQ(into[0].number(), 0) << "nothing of the lost connection's work is in the table";
+    }
+}
+
+TEST(FileInUse, AStatementWaitsTheBusyTimeoutAndTheConnectionKnowsTheFileIsHeld) {
+    faults::Limits limits(5, 5, 1);
+    struct Case {
+        const char* label;
+        std::string dbms, dsn, says;
+    } cases[] = {
+        {"intermediate database", rt::kOdbcDbms, "T4RXport", "The intermediate database "},
+        {"state database", rt::kOracleDbms, "STATE_LITE", "The database "},
+    };
+    for (const auto& c : cases) {
+        const std::string file = testdb::sqliteFile(c.dsn);
+        auto connect = [&](rt::Transaction& t) {
+            t.DBMS = c.dbms;
+            t.ServerName = c.dsn;
+            t.DBParm = "Connectstring='DSN=" + c.dsn + "'";
+            t.connect();
+        };
+        std::ofstream(file, std::ios::trunc).flush();
+        rt::Transaction t;
+        connect(t);
+        ASSERT_EQ(t.SQLCode, 0) << c.label << ": " << t.SQLErrText;
+        testdb::exec(t, "CREATE TABLE KOREL_T (A INT);\n");
+        faults::FileHolder other(file, 60);
+        ASSERT_TRUE(other.held()) << c.label;
+        auto start = Clock::now();
+        t.execute("INSERT INTO KOREL_T VALUES (1)");
+        double took = faults::secondsSince(start);
+        EXPECT_EQ(t.SQLCode, -1) << c.label;
+        EXPECT_NE(t.SQLErrText.find("database is locked"), std::string::npos) << c.label << ": " << t.SQLErrText;
+        EXPECT_EQ(t.fault(), Fault::InUse) << c.label;
+        EXPECT_EQ(t.faultReason(), c.says + file + " is in use by another program.") << c.label;
+        EXPECT_LT(took, 4.0) << c.label; // the busy timeout of 1 s (the driver may wait it twice)
+        // Once the other program has let go, the file can be written again.
+        other.release();
+        t.rollback();
+        t.clearPassingFault();
+        EXPECT_EQ(t.fault(), Fault::None) << c.label;
+        t.execute("INSERT INTO KOREL_T VALUES (1)");
+        EXPECT_EQ(t.SQLCode, 0) << c.label << ": " << t.SQLErrText;
+    }
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+#pragma once
+// Faults at the edges, made on purpose: another program holding a SQLite file, a frozen or killed
+// PostgreSQL backend, limits on waiting for one test. Each undoes itself when it goes out of scope.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "runtime/transaction.h"
+
+namespace faults {
+
+// The connection limits in force while it lives (they apply to connections made meanwhile).
+class Limits {
+public:
+    Limits(int loginSeconds, int statementSeconds, int busySeconds) : saved_(rt::connectionLimits()) {
+        rt::setConnectionLimits({loginSeconds, statementSeconds, busySeconds});
+    }
+    ~Limits() { rt::setConnectionLimits(saved_); }
+
+private:
+    rt::ConnectionLimits saved_;
+};
+
+// Another program holding a SQLite file: the sqlite3 shell inside "BEGIN EXCLUSIVE", for `seconds`
+// (it then commits and ends) or until destroyed. Returns from the constructor once the lock is held.
+class FileHolder {
+public:
+    FileHolder(const std::string& file, int seconds) {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            setpgid(0, 0); // its sleep goes with it
+            dup2(in[0], STDIN_FILENO);
+            dup2(out[1], STDOUT_FILENO);
+            for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+            execlp("sqlite3", "sqlite3", "-bail", file.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        std::string script = "BEGIN EXCLUSIVE;\n.print held\n.system sleep " + std::to_string(seconds) + "\nCOMMIT;\n";
+        held_ = write(in[1], script.data(), script.size()) == static_cast<ssize_t>(script.size());
+        close(in[1]);
+        std::string said;
+        char c;
+        while (held_ && said.find("held") == std::string::npos && read(out[0], &c, 1) == 1) said += c;
+        held_ = held_ && said.find("held") != std::string::npos;
+        close(out[0]);
+    }
+    ~FileHolder() { release(); }
+    FileHolder(const FileHolder&) = delete;
+    FileHolder& operator=(const FileHolder&) = delete;
+
+    bool held() const { return held_; }
+    // Ends the holder now (it is killed without committing) and waits for it.
+    void release() {
+        if (pid_ <= 0) return;
+        kill(-pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    // Waits until the holder has ended by itself.
+    void wait() {
+        if (pid_ <= 0) return;
+        waitpid(pid_, nullptr, 0);
+        kill(-pid_, SIGKILL);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool held_ = false;
+};
+
+// The server process behind a PostgreSQL connection.
+inline int backendPid(rt::Transaction& t) {
+    std::vector<rt::Value> into;
+    t.selectInto("SELECT pg_backend_pid()", {}, into);
+    t.commit();
+    return t.SQLCode == 0 && !into.empty() ? static_cast<int>(into[0].number()) : 0;
+}
+
+// A frozen backend (SIGSTOP), thawed (SIGCONT) when destroyed, or after `atMost` whatever happens,
+// so that a run that waits on it without limit fails its test instead of hanging it.
+class Freeze {
+public:
+    Freeze(int pid, std::chrono::seconds atMost) : pid_(pid) {
+        if (pid_ <= 0 || kill(pid_, SIGSTOP) != 0) return;
+        frozen_ = true;
+        thaw_ = std::thread([this, atMost] {
+            std::unique_lock lock(m_);
+            cv_.wait_for(lock, atMost, [this] { return done_; });
+            kill(pid_, SIGCONT);
+        });
+    }
+    ~Freeze() {
+        {
+            std::lock_guard lock(m_);
+            done_ = true;
+        }
+        cv_.notify_one();
+        if (thaw_.joinable()) thaw_.join();
+    }
+    bool frozen() const { return frozen_; }
+
+private:
+    int pid_;
+    bool frozen_ = false, done_ = false;
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::thread thaw_;
+};
+
+// Ends a backend from a connection of its own, as an administrator would.
+inline bool terminateBackend(rt::Transaction& admin, int pid) {
+    std::vector<rt::Value> into;
+    admin.selectInto("SELECT pg_terminate_backend(" + std::to_string(pid) + ")", {}, into);
+    admin.commit();
+    return admin.SQLCode == 0;
+}
+
+inline double secondsSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+} // namespace faults
