@@ -485,10 +485,12 @@ long W_xport::ue_postopen() {
         if (row.size() > 0) sle_dist->setText(q(row[0].text()));
         if (row.size() > 1) tstcd = row[1].text();
     };
-    auto connectFailed = [&] {
+    auto connectFailed = [&](const rt::Transaction& x) {
         st_mess->setText("Destination connection failed");
-        rt::messageBox(title_text_, std::string("Unable to connect to source database. ") +
-                                        " Terminating merge data process.");
+        // The fixed words, then the driver's reason (a file that is not there names its path).
+        std::string text = std::string("Unable to connect to source database. ") + " Terminating merge data process.";
+        if (!x.SQLErrText.empty()) text += "\n\n" + x.SQLErrText;
+        rt::messageBox(title_text_, text);
     };
     switch (iiprocess_) {
     case 1:
@@ -499,7 +501,7 @@ long W_xport::ue_postopen() {
         rt::Transaction& x = newXportDb(rt::kOdbcDbms, kImportDatabase, kIntermediateDbParm);
         x.connect();
         if (x.SQLCode != 0) {
-            connectFailed();
+            connectFailed(x);
             return 1;
         }
         wf_create_tables_new();
@@ -516,7 +518,7 @@ long W_xport::ue_postopen() {
         setIntermediateProperties(xportvil_db, kImportDatabase);
         xportvil_db.connect();
         if (xportvil_db.SQLCode != 0) {
-            connectFailed();
+            connectFailed(xportvil_db);
             return 1;
         }
         stateInto(xportvil_db, "Select Distinct Upper ( StatName ) From Korel_District");

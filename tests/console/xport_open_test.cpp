@@ -8,6 +8,10 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
+#include <filesystem>
+#include <functional>
+
+
 #include "fixture.h"
 #include "shell/globals.h"
 
@@ -183,15 +187,30 @@ TEST_P(ConsoleOpen, EmptyChoicesWarnAndDisableProceed) {
 }
 
 TEST_P(ConsoleOpen, AnUnreachableFileEndsTheImportStart) {
-    fx::breakIntermediate();
+    const std::string file = testdb::sqliteFile("T4RXport");
+    struct Case {
+        const char* label;
+        std::function<void()> make;
+        std::string reason; // what the box says after the fixed words
+        bool noFile;
+    } cases[] = {
+        {"a folder in place of the file", [] { fx::breakIntermediate(); }, "[SQLite]connect failed", false},
+        {"no file", [&] { std::filesystem::remove_all(file); },
+         "The data source T4RXport names the database file " + file + ", which is not there.", true},
+    };
+    for (const auto& c : cases)
     for (int mode : {2, 4}) {
-        SCOPED_TRACE(mode);
+        SCOPED_TRACE(std::string(c.label) + ", mode " + std::to_string(mode));
+        c.make();
         dialogs.boxes.clear();
         auto w = open(mode);
         ASSERT_EQ(dialogs.boxes.size(), 2u);
         EXPECT_EQ(dialogs.boxes[0].title, "Test Database");
         EXPECT_EQ(dialogs.boxes[1].title, w->titleText());
-        EXPECT_EQ(dialogs.boxes[1].text, "Unable to connect to source database.  Terminating merge data process.");
+        const std::string fixed = "Unable to connect to source database.  Terminating merge data process.\n\n";
+        EXPECT_EQ(dialogs.boxes[1].text.rfind(fixed, 0), 0u) << dialogs.boxes[1].text;
+        EXPECT_NE(dialogs.boxes[1].text.find(c.reason), std::string::npos) << dialogs.boxes[1].text;
+        if (c.noFile) EXPECT_FALSE(std::filesystem::exists(file)) << "no file is made in its place";
         EXPECT_EQ(label(*w, "st_mess"), "Destination connection failed");
         EXPECT_EQ(label(*w, "st_3"), "(using intermediate database Rel. 1.2) ");
         EXPECT_FALSE(w->newdcf());

@@ -22,6 +22,9 @@ public:
     std::set<std::string> ticked;         // check boxes that are ticked
     rt::Transaction* orcl = nullptr;
     std::function<std::vector<console::CreationFailure>(rt::Transaction&)> onCreateTables;
+    // Called on every text a control is given, and on every repaint (after each block of rows).
+    std::function<void(std::string_view control, const std::string& text)> onText;
+    std::function<void()> onRepaint;
 
     // What it wrote.
     int caste = -1;
@@ -51,6 +54,7 @@ public:
     void setText(std::string_view control, const std::string& t) override {
         texts[std::string(control)] = t;
         textHistory.emplace_back(std::string(control), t);
+        if (onText) onText(control, t);
     }
     void setEnabled(std::string_view control, bool on) override { enabled[std::string(control)] = on; }
     void setVisible(std::string_view control, bool on) override {
@@ -83,7 +87,9 @@ public:
         return onCreateTables ? onCreateTables(*xportDb()) : std::vector<console::CreationFailure>{};
     }
     void writeLog(const std::string& line) override { log.push_back(line); }
-    void repaint() override {}
+    void repaint() override {
+        if (onRepaint) onRepaint();
+    }
 
     // The texts a control was given, in order.
     std::vector<std::string> history(std::string_view control) const {
