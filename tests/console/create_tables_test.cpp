@@ -3,6 +3,7 @@
 
 #include "console/create_tables.h"
 #include "fixture.h"
+#include "support/faults.h"
 
 namespace {
 
@@ -104,6 +105,32 @@ TEST_F(CreateTables, OnlyTheMissingTableOfAGroupIsCreated) {
     EXPECT_EQ(columns("KOREL_CWSNFACILITY"), (std::vector<std::string>{"SCHCD", "AC_YEAR", "OWN_MARK"}));
     EXPECT_EQ(columns("KOREL_NEWADMGRD1").size(), 20u);
     EXPECT_EQ(columns("Korel_Repeaters912").size(), 4u);
+}
+
+TEST_F(CreateTables, AStatementIsListedOnlyWhenItFailsForAnotherReasonThanItsChangeBeingThere) {
+    EXPECT_TRUE(console::createTables(db).empty()) << "an older file takes every change";
+    EXPECT_TRUE(console::createTables(db).empty()) << "a file with every change passes them over";
+    fx::execIntermediate("DROP TABLE KOREL_MDM;\n");
+    std::vector<console::CreationFailure> failures = console::createTables(db);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].step, "ALTER TABLE KOREL_MDM");
+    EXPECT_NE(failures[0].reason.find("no such table: KOREL_MDM"), std::string::npos) << failures[0].reason;
+}
+
+TEST_F(CreateTables, AFileHeldByAnotherProgramIsListedOnceAndNothingMoreIsTried) {
+    db.disconnect();
+    faults::Limits limits(5, 5, 1);
+    testdb::connectIntermediate(db);
+    ASSERT_EQ(db.SQLCode, 0) << db.SQLErrText;
+    faults::FileHolder other(testdb::sqliteFile("T4RXport"), 60);
+    ASSERT_TRUE(other.held());
+    auto start = std::chrono::steady_clock::now();
+    std::vector<console::CreationFailure> failures = console::createTables(db);
+    EXPECT_LT(faults::secondsSince(start), 5.0) << "one wait for the file, not one per statement";
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].step, "Create Table Korel_Population_All");
+    EXPECT_NE(failures[0].reason.find("database is locked"), std::string::npos) << failures[0].reason;
+    EXPECT_EQ(db.fault(), rt::Fault::InUse);
 }
 
 TEST_F(CreateTables, AnUnconnectedFileIsPassedOverSilently) {

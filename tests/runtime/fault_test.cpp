@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "runtime/fault.h"
+#include "runtime/settings.h"
 #include "runtime/transaction.h"
 #include "support/faults.h"
 #include "support/testdb.h"
@@ -48,6 +49,31 @@ TEST(Fault, EachBackendsWordsAreReadTheSameWay) {
          Fault::ConnectionLost},
     };
     for (const auto& c : cases) EXPECT_EQ(rt::classifyFailure(c.target, c.state, c.native, c.words), c.fault) << c.label;
+}
+
+TEST(Settings, TheLimitsOnWaitingComeFromTheSettingsFileOrTheirDefaults) {
+    faults::Limits keep(1, 1, 1); // puts back what was in force
+    struct Case {
+        const char* label;
+        const char* text;
+        rt::ConnectionLimits limits;
+    } cases[] = {
+        {"no section", "[paths]\ndrive_c=/tmp\n", {15, 60, 5}},
+        {"all three", "[connection]\nlogin_timeout=3\nstatement_timeout=40\nbusy_timeout=2\n", {3, 40, 2}},
+        {"one, and values that are no number of seconds",
+         "[connection]\nstatement_timeout=0\nlogin_timeout=-4\nbusy_timeout=soon\n", {15, 0, 5}},
+    };
+    const std::string file = testdb::folder() + "/limits.ini";
+    for (const auto& c : cases) {
+        std::ofstream(file, std::ios::trunc) << c.text;
+        rt::Settings s;
+        s.loadFrom(file);
+        const rt::ConnectionLimits& l = rt::connectionLimits();
+        EXPECT_EQ(l.loginSeconds, c.limits.loginSeconds) << c.label;
+        EXPECT_EQ(l.statementSeconds, c.limits.statementSeconds) << c.label;
+        EXPECT_EQ(l.busySeconds, c.limits.busySeconds) << c.label;
+        EXPECT_EQ(s.connection.statementSeconds, c.limits.statementSeconds) << c.label;
+    }
 }
 
 TEST(Connect, ASqliteDataSourceWhoseFileIsNotThereIsRefusedAndNoFileIsMade) {

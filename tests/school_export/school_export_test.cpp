@@ -3,6 +3,8 @@
 // failure, the choice of the 2006-format definitions, and the names the console finds them by.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -11,6 +13,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/library.h"
 #include "stage_probe.h"
+#include "support/faults.h"
 #include "support/testdb.h"
 #include "transfers/recording_console.h"
 #include "transfers/school_export/register.h"
@@ -271,6 +274,32 @@ TEST_F(SchoolExportTest, EveryStageFailsWithoutDefinitions) {
     EXPECT_EQ(console.messages.size(), 104u);
     EXPECT_EQ(console.xportDbs.size(), 2u);
     EXPECT_TRUE(console.xportDbs[0]->connected());
+}
+
+TEST_F(SchoolExportTest, AFileHeldByAnotherProgramFailsOneStageAndTheRestAreNotTried) {
+    const Transfer& t = school_export::stagedExport();
+    probes(t);
+    x.disconnect(); // the fixture's own connection would hold the file too
+    faults::Limits limits(5, 5, 1);
+    faults::FileHolder other(testdb::sqliteFile("T4RXport"), 60);
+    ASSERT_TRUE(other.held());
+    auto start = std::chrono::steady_clock::now();
+    school_export::ue_upload_school_data_todb_m(console);
+    EXPECT_LT(faults::secondsSince(start), 10.0) << "one wait for the file, not one per stage";
+
+    const std::string reason =
+        "The intermediate database " + testdb::sqliteFile("T4RXport") + " is in use by another program.";
+    ASSERT_EQ(console.pipeErrors.size(), 1u);
+    EXPECT_EQ(console.pipeErrors[0].first, -9);
+    ASSERT_GE(console.messages.size(), 4u);
+    EXPECT_EQ(console.messages[0], "Error in uploading district codes");
+    EXPECT_EQ(console.messages[1], "\t" + reason);
+    EXPECT_EQ(console.messages[2], "Error in uploading block codes");
+    EXPECT_EQ(console.messages[3], "\tNot started: " + reason);
+    EXPECT_EQ(std::count(console.messages.begin(), console.messages.end(), "\tNot started: " + reason), 25);
+    EXPECT_EQ(console.text("st_written"), "0");
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text, "uploading of school data for year '2009-10' completed.\n" + reason);
 }
 
 TEST_F(SchoolExportTest, AFailedConnectionEndsTheRunBeforeTheStages) {

@@ -157,7 +157,10 @@ void StageRunner::runStage(const Stage& s) {
         }
     }
     for (const rt::Transaction* t : {source_, destination_})
-        if (stopReason_.empty() && t->fault() != rt::Fault::None) stopReason_ = t->faultReason();
+        if (stopReason_.empty() && t->fault() != rt::Fault::None) {
+            stopReason_ = t->faultReason();
+            console_.addMessage("\t" + stopReason_); // why this stage failed, and the ones after it
+        }
     totRead_ = add32(totRead_, rt::toLong(console_.text("st_read")));
     totWritten_ = add32(totWritten_, rt::toLong(console_.text("st_written")));
     totError_ = add32(totError_, rt::toLong(console_.text("st_error")));
