@@ -291,15 +291,19 @@ TEST_F(SchoolExportTest, AFileHeldByAnotherProgramFailsOneStageAndTheRestAreNotT
         "The intermediate database " + testdb::sqliteFile("T4RXport") + " is in use by another program.";
     ASSERT_EQ(console.pipeErrors.size(), 1u);
     EXPECT_EQ(console.pipeErrors[0].first, -9);
-    ASSERT_GE(console.messages.size(), 4u);
+    ASSERT_GE(console.messages.size(), 5u);
     EXPECT_EQ(console.messages[0], "Error in uploading district codes");
-    EXPECT_EQ(console.messages[1], "\t" + reason);
-    EXPECT_EQ(console.messages[2], "Error in uploading block codes");
-    EXPECT_EQ(console.messages[3], "\tNot started: " + reason);
+    EXPECT_NE(console.messages[1].find("database is locked"), std::string::npos) << console.messages[1];
+    EXPECT_EQ(console.messages[2], "\t" + reason);
+    EXPECT_EQ(console.messages[3], "Error in uploading block codes");
+    EXPECT_EQ(console.messages[4], "\tNot started: " + reason);
     EXPECT_EQ(std::count(console.messages.begin(), console.messages.end(), "\tNot started: " + reason), 25);
+    std::vector<std::string> log = console.messages;
+    log.push_back("26 stages failed. " + reason);
+    EXPECT_EQ(console.log, log);
     EXPECT_EQ(console.text("st_written"), "0");
     ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(dialogs.boxes[0].text, "uploading of school data for year '2009-10' completed.\n" + reason);
+    EXPECT_EQ(dialogs.boxes[0].text, "uploading of school data for year '2009-10' over.\n26 stages failed.\n" + reason);
 }
 
 TEST_F(SchoolExportTest, AFailedConnectionEndsTheRunBeforeTheStages) {

@@ -159,7 +159,7 @@ void StageRunner::runStage(const Stage& s) {
     for (const rt::Transaction* t : {source_, destination_})
         if (stopReason_.empty() && t->fault() != rt::Fault::None) {
             stopReason_ = t->faultReason();
-            console_.addMessage("\t" + stopReason_); // why this stage failed, and the ones after it
+            report("\t" + stopReason_); // in plain words: why this stage failed, and the ones after it
         }
     totRead_ = add32(totRead_, rt::toLong(console_.text("st_read")));
     totWritten_ = add32(totWritten_, rt::toLong(console_.text("st_written")));
