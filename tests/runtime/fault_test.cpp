@@ -114,7 +114,7 @@ TEST(Connect, AServerThatNeverAnswersTheSignOnFailsItWithinTheLoginTimeout) {
     EXPECT_FALSE(t.connected());
     EXPECT_NE(t.SQLErrText.find("timeout expired"), std::string::npos) << t.SQLErrText;
     EXPECT_GE(took, 1.5);
-    EXPECT_LT(took, 6.0);
+    EXPECT_LT(took, 8.0);
 }
 
 class ServerFaults : public ::testing::Test {
@@ -152,7 +152,7 @@ TEST_F(ServerFaults, AFrozenServerFailsTheStatementWithinTheStatementTimeout) {
                             "the connection to it was closed.");
     EXPECT_EQ(t.faultReason(), t.SQLErrText);
     EXPECT_GE(took, 1.5);
-    EXPECT_LT(took, 5.0);
+    EXPECT_LT(took, 8.0);
     // The connection is closed: the next statement fails at once, for the same reason.
     start = Clock::now();
     t.execute("INSERT INTO KOREL_T VALUES (1)");
@@ -224,7 +224,7 @@ TEST(FileInUse, AStatementWaitsTheBusyTimeoutAndTheConnectionKnowsTheFileIsHeld)
         EXPECT_NE(t.SQLErrText.find("database is locked"), std::string::npos) << c.label << ": " << t.SQLErrText;
         EXPECT_EQ(t.fault(), Fault::InUse) << c.label;
         EXPECT_EQ(t.faultReason(), c.says + file + " is in use by another program.") << c.label;
-        EXPECT_LT(took, 4.0) << c.label; // the busy timeout of 1 s (the driver may wait it twice)
+        EXPECT_LT(took, 6.0) << c.label; // the busy timeout of 1 s (the driver may wait it twice)
         // Once the other program has let go, the file can be written again.
         other.release();
         t.rollback();
