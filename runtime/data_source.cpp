@@ -32,6 +32,8 @@ DataSource findDataSource(std::string_view name) {
     // The Driver entry names a driver of odbcinst.ini or the driver's library itself.
     std::string library = ds.driver.find('/') == std::string::npos ? entry(ds.driver, "Driver", "odbcinst.ini") : "";
     ds.sqlite = lowered(ds.driver + " " + library).find("sqlite") != std::string::npos;
+    std::string path = library.empty() ? ds.driver : library;
+    ds.sqliteLibrary = std::filesystem::path(path).filename().string().rfind("libsqlite3odbc", 0) == 0;
     if (ds.sqlite) ds.database = entry(ds.name, "Database", "odbc.ini");
     return ds;
 }

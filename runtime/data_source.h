@@ -13,6 +13,8 @@ struct DataSource {
     bool defined = false; // odbc.ini has a section of that name
     std::string driver;   // its Driver entry
     bool sqlite = false;  // served by the SQLite driver
+    bool sqliteLibrary = false; // served by the SQLite 3 driver (libsqlite3odbc): a SQLite 3 file, which
+                                // the SQLite library opens itself
     std::string database; // its Database entry: the file a SQLite data source opens ("" when none)
 };
 

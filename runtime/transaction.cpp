@@ -104,8 +104,8 @@ std::string Transaction::faultReason() const {
 bool Transaction::connectionDead() const {
     if (fault_ == Fault::ConnectionLost || fault_ == Fault::Stalled) return true;
     SQLUINTEGER dead = SQL_CD_FALSE;
-    return dbc_ && SQL_SUCCEEDED(SQLGetConnectAttr(dbc_.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
-           dead == SQL_CD_TRUE;
+    SQLHDBC h = hdbc();
+    return h && SQL_SUCCEEDED(SQLGetConnectAttr(h, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE;
 }
 
 void Transaction::connect() {
@@ -122,6 +122,18 @@ void Transaction::connect() {
     target_ = ds.sqlite ? Target::SQLite : Target::Other;
     if (std::string why = missingFile(ds); !why.empty()) return setFailure(why, "08001");
     const ConnectionLimits limits = connectionLimits();
+    if (ds.sqliteLibrary && !sqliteThroughOdbc) {
+        if (file_.empty()) return setFailure("The data source " + dsn_ + " names no Database file", "08001");
+        odbc::Diag d;
+        conn_ = openSqliteFile(file_, limits.busySeconds * 1000, d);
+        if (!conn_) {
+            setOutcome(d);
+            fault_ = Fault::None;
+            return;
+        }
+        target_ = conn_->target();
+        return setOk();
+    }
     // The SQLite driver reads its attributes up to the next ';' and knows no braces: the name must
     // not hold one. It takes no user or password, so none is passed.
     std::string cs = "DSN=" + dsn_ + ";Timeout=" + std::to_string(limits.busySeconds * 1000) + ";";
@@ -163,42 +175,38 @@ void Transaction::connect() {
         if (!before.count(s)) opened.push_back(s);
     if (!opened.empty() && limits.statementSeconds > 0)
         watch_ = std::make_unique<StallWatch>(opened, std::chrono::seconds(limits.statementSeconds));
-    dbc_ = std::move(dbc);
+    conn_ = adoptOdbcConnection(std::move(dbc), target_);
     setOk();
 }
 
 void Transaction::disconnect() {
-    if (!dbc_) return;
+    if (!conn_) return;
     {
         Waiting waiting(*this); // a stalled server does not hold the rollback
-        SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK);
+        conn_->endTransaction(false);
     }
     watch_.reset(); // before the driver closes its sockets
-    SQLDisconnect(dbc_.get());
-    dbc_.reset();
+    conn_.reset();
     setOk();
 }
 
-odbc::Stmt Transaction::prepare(std::string_view sql, std::vector<std::string>* hostNames) {
-    if (!dbc_) {
+std::unique_ptr<Statement> Transaction::prepare(std::string_view sql, std::vector<std::string>* hostNames) {
+    if (!conn_) {
         setFailure("Transaction not connected", "08003");
-        return {};
+        return nullptr;
     }
     std::vector<std::string> names;
     std::string text = replaceHostVariables(rewriteSql(sql, target_), names);
     if (hostNames) *hostNames = names;
-    SQLHSTMT h = SQL_NULL_HSTMT;
-    SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc_.get(), &h);
-    if (!SQL_SUCCEEDED(rc)) {
-        setOutcome(dbc_.diag(rc, "SQLAllocHandle"));
-        return {};
+    odbc::Diag d;
+    std::unique_ptr<Statement> st;
+    {
+        Waiting waiting(*this);
+        st = conn_->prepare(text, d);
     }
-    odbc::Stmt st(h);
-    Waiting waiting(*this);
-    rc = SQLPrepare(h, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
-    if (!SQL_SUCCEEDED(rc)) {
-        setOutcome(st.diag(rc, "SQLPrepare"));
-        return {};
+    if (!st) {
+        setOutcome(d);
+        return nullptr;
     }
     setOk();
     return st;
@@ -206,95 +214,52 @@ odbc::Stmt Transaction::prepare(std::string_view sql, std::vector<std::string>* 
 
 namespace sqlio {
 
-odbc::Diag bindParams(const odbc::Stmt& st, const std::vector<Value>& in, BoundParams& keep) {
+odbc::Diag bindParams(Statement& st, const std::vector<Value>& in, BoundParams& keep) {
     keep.texts.assign(in.size(), {});
     keep.ints.assign(in.size(), 0);
     keep.reals.assign(in.size(), 0);
     keep.ind.assign(in.size(), 0);
-    SQLSMALLINT expected = 0;
-    if (SQL_SUCCEEDED(SQLNumParams(st.get(), &expected)) && expected >= 0)
-        ; // bind what the statement takes; surplus values are ignored
-    else
-        expected = static_cast<SQLSMALLINT>(in.size());
+    // Bind what the statement takes; surplus values are ignored.
+    int expected = st.parameterCount();
+    if (expected < 0) expected = static_cast<int>(in.size());
     for (size_t i = 0; i < in.size() && i < static_cast<size_t>(expected); ++i) {
         const Value& v = in[i];
         SQLUSMALLINT n = static_cast<SQLUSMALLINT>(i + 1);
-        SQLRETURN rc;
+        odbc::Diag d;
         if (v.isNull()) {
             keep.ind[i] = SQL_NULL_DATA;
-            rc = SQLBindParameter(st.get(), n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0, &keep.ind[i]);
+            d = st.bindParameter(n, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0, &keep.ind[i]);
         } else if (v.isIntegral()) {
             keep.ints[i] = static_cast<long long>(v.number());
-            rc = SQLBindParameter(st.get(), n, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &keep.ints[i], 0,
-                                  nullptr);
+            d = st.bindParameter(n, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &keep.ints[i], 0, nullptr);
         } else if (v.isNumber()) {
             keep.reals[i] = v.number();
-            rc = SQLBindParameter(st.get(), n, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &keep.reals[i], 0,
-                                  nullptr);
+            d = st.bindParameter(n, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &keep.reals[i], 0, nullptr);
         } else {
             keep.texts[i] = v.text();
             keep.ind[i] = static_cast<SQLLEN>(keep.texts[i].size());
-            rc = SQLBindParameter(st.get(), n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                                  std::max<SQLULEN>(1, keep.texts[i].size()), 0, keep.texts[i].data(),
-                                  static_cast<SQLLEN>(keep.texts[i].size()), &keep.ind[i]);
+            d = st.bindParameter(n, SQL_C_CHAR, SQL_VARCHAR, std::max<SQLULEN>(1, keep.texts[i].size()), 0,
+                                 keep.texts[i].data(), static_cast<SQLLEN>(keep.texts[i].size()), &keep.ind[i]);
         }
-        if (!SQL_SUCCEEDED(rc)) return st.diag(rc, "SQLBindParameter");
-    }
-    return {};
-}
-
-odbc::Diag readRow(const odbc::Stmt& st, std::vector<Value>& out) {
-    SQLSMALLINT cols = 0;
-    SQLNumResultCols(st.get(), &cols);
-    out.assign(cols, Value());
-    for (SQLSMALLINT c = 1; c <= cols; ++c) {
-        SQLCHAR cname[256];
-        SQLSMALLINT nl = 0, type = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        SQLDescribeCol(st.get(), c, cname, sizeof cname, &nl, &type, &size, &digits, &nullable);
-        bool numeric = type == SQL_NUMERIC || type == SQL_DECIMAL || type == SQL_INTEGER || type == SQL_SMALLINT ||
-                       type == SQL_FLOAT || type == SQL_REAL || type == SQL_DOUBLE || type == SQL_BIGINT ||
-                       type == SQL_TINYINT || type == SQL_BIT;
-        SQLLEN ind = 0;
-        if (numeric) {
-            double d = 0;
-            SQLRETURN rc = SQLGetData(st.get(), c, SQL_C_DOUBLE, &d, 0, &ind);
-            if (!SQL_SUCCEEDED(rc)) return st.diag(rc, "SQLGetData");
-            if (ind != SQL_NULL_DATA) out[c - 1] = Value(d);
-            continue;
-        }
-        std::string text;
-        char buf[4096];
-        for (;;) {
-            SQLRETURN rc = SQLGetData(st.get(), c, SQL_C_CHAR, buf, sizeof buf, &ind);
-            if (rc == SQL_NO_DATA) break;
-            if (!SQL_SUCCEEDED(rc)) return st.diag(rc, "SQLGetData");
-            if (ind == SQL_NULL_DATA) break;
-            size_t got = (ind == SQL_NO_TOTAL || ind >= static_cast<SQLLEN>(sizeof buf)) ? sizeof buf - 1
-                                                                                          : static_cast<size_t>(ind);
-            text.append(buf, got);
-            if (rc == SQL_SUCCESS) break;
-        }
-        if (ind != SQL_NULL_DATA) out[c - 1] = Value(std::move(text));
+        if (!d.ok()) return d;
     }
     return {};
 }
 
 } // namespace sqlio
 
-odbc::Stmt Transaction::run(std::string_view sql, const std::vector<Value>& in, sqlio::BoundParams& keep) {
-    odbc::Stmt st = prepare(sql);
-    if (!st) return {};
-    odbc::Diag d = sqlio::bindParams(st, in, keep);
+std::unique_ptr<Statement> Transaction::run(std::string_view sql, const std::vector<Value>& in,
+                                            sqlio::BoundParams& keep) {
+    std::unique_ptr<Statement> st = prepare(sql);
+    if (!st) return nullptr;
+    odbc::Diag d = sqlio::bindParams(*st, in, keep);
+    if (d.ok()) {
+        Waiting waiting(*this);
+        d = st->execute();
+    }
     if (!d.ok()) {
         setOutcome(d);
-        return {};
-    }
-    Waiting waiting(*this);
-    SQLRETURN rc = SQLExecute(st.get());
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-        setOutcome(st.diag(rc, "SQLExecute"));
-        return {};
+        return nullptr;
     }
     setOk();
     return st;
@@ -302,62 +267,55 @@ odbc::Stmt Transaction::run(std::string_view sql, const std::vector<Value>& in, 
 
 void Transaction::selectInto(std::string_view sql, const std::vector<Value>& in, std::vector<Value>& into) {
     sqlio::BoundParams keep;
-    odbc::Stmt st = run(sql, in, keep);
+    std::unique_ptr<Statement> st = run(sql, in, keep);
     if (!st) return;
     Waiting waiting(*this);
-    SQLRETURN rc = SQLFetch(st.get());
-    odbc::Diag d;
-    if (rc == SQL_NO_DATA) return setOk(100);
-    if (!SQL_SUCCEEDED(rc)) return setOutcome(st.diag(rc, "SQLFetch"));
-    std::vector<Value> row;
-    d = sqlio::readRow(st, row);
+    odbc::Diag d = st->fetch();
+    if (d.noData()) return setOk(100);
     if (!d.ok()) return setOutcome(d);
-    rc = SQLFetch(st.get());
-    if (SQL_SUCCEEDED(rc)) return setFailure("Select returned more than one row", "21000");
-    if (rc != SQL_NO_DATA) return setOutcome(st.diag(rc, "SQLFetch"));
+    std::vector<Value> row;
+    d = st->readRow(row);
+    if (!d.ok()) return setOutcome(d);
+    d = st->fetch();
+    if (d.ok() && !d.noData()) return setFailure("Select returned more than one row", "21000");
+    if (!d.noData()) return setOutcome(d);
     into = std::move(row);
     setOk();
 }
 
 void Transaction::execute(std::string_view sql, const std::vector<Value>& in) {
     sqlio::BoundParams keep;
-    odbc::Stmt st = run(sql, in, keep);
+    std::unique_ptr<Statement> st = run(sql, in, keep);
     if (!st) return;
-    SQLLEN n = 0;
-    SQLRowCount(st.get(), &n);
     setOk();
-    SQLNRows = n;
+    SQLNRows = st->rowCount();
 }
 
 void Transaction::executeImmediate(std::string_view sql) {
-    if (!dbc_) return setFailure("Transaction not connected", "08003");
+    if (!conn_) return setFailure("Transaction not connected", "08003");
     std::string text = rewriteSql(sql, target_);
-    SQLHSTMT h = SQL_NULL_HSTMT;
-    SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc_.get(), &h);
-    if (!SQL_SUCCEEDED(rc)) return setOutcome(dbc_.diag(rc, "SQLAllocHandle"));
-    odbc::Stmt st(h);
+    bool ddl = target_ != Target::Oracle && isDdl(sql);
     Waiting waiting(*this);
-    rc = SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-        odbc::Diag d = st.diag(rc, "SQLExecDirect");
-        if (target_ != Target::Oracle && isDdl(sql)) SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK);
+    long n = 0;
+    odbc::Diag d = conn_->executeDirect(text, n);
+    if (!d.ok()) {
+        if (ddl) conn_->endTransaction(false);
         return setOutcome(d);
     }
-    SQLLEN n = 0;
-    SQLRowCount(h, &n);
-    if (target_ != Target::Oracle && isDdl(sql)) {
-        rc = SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_COMMIT);
-        if (!SQL_SUCCEEDED(rc)) return setOutcome(dbc_.diag(rc, "SQLEndTran"));
+    if (ddl) {
+        d = conn_->endTransaction(true);
+        if (!d.ok()) return setOutcome(d);
     }
     setOk();
     SQLNRows = n;
 }
 
 void Transaction::commit() {
-    if (!dbc_) return setFailure("Transaction not connected", "08003");
-    Waiting waiting(*this);
-    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_COMMIT);
-    setOutcome(dbc_.diag(rc, "SQLEndTran(COMMIT)"));
+    if (!conn_) return setFailure("Transaction not connected", "08003");
+    {
+        Waiting waiting(*this);
+        setOutcome(conn_->endTransaction(true));
+    }
     // A driver that finds its connection gone reports the commit of nothing as done, while the
     // server has rolled back what was sent since the last commit.
     if (SQLCode == 0 && connectionDead())
@@ -366,10 +324,16 @@ void Transaction::commit() {
 }
 
 void Transaction::rollback() {
-    if (!dbc_) return setFailure("Transaction not connected", "08003");
-    Waiting waiting(*this);
-    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK);
-    setOutcome(dbc_.diag(rc, "SQLEndTran(ROLLBACK)"));
+    if (!conn_) return setFailure("Transaction not connected", "08003");
+    {
+        Waiting waiting(*this);
+        setOutcome(conn_->endTransaction(false));
+    }
+}
+
+void Transaction::setAutocommit(bool on) {
+    if (!conn_) return setFailure("Transaction not connected", "08003");
+    setOutcome(conn_->setAutocommit(on));
 }
 
 void Cursor::open(const std::vector<Value>& in) {
@@ -380,17 +344,17 @@ void Cursor::open(const std::vector<Value>& in) {
 void Cursor::fetch(std::vector<Value>& into) {
     if (!stmt_) return t_.setFailure("Cursor is not open", "24000");
     Waiting waiting(t_);
-    SQLRETURN rc = SQLFetch(stmt_.get());
-    if (rc == SQL_NO_DATA) return t_.setOk(100);
-    if (!SQL_SUCCEEDED(rc)) return t_.setOutcome(stmt_.diag(rc, "SQLFetch"));
-    odbc::Diag d = sqlio::readRow(stmt_, into);
+    odbc::Diag d = stmt_->fetch();
+    if (d.noData()) return t_.setOk(100);
+    if (!d.ok()) return t_.setOutcome(d);
+    d = stmt_->readRow(into);
     if (!d.ok()) return t_.setOutcome(d);
     t_.setOk();
 }
 
 void Cursor::close() {
     Waiting waiting(t_);
-    if (stmt_) SQLCloseCursor(stmt_.get());
+    if (stmt_) stmt_->closeCursor();
     stmt_.reset();
 }
 

@@ -1,11 +1,15 @@
 #pragma once
-// Transaction objects and the embedded SQL of the scripts. A transaction holds one ODBC connection.
+// Transaction objects and the embedded SQL of the scripts. A transaction holds one connection: the
+// SQLite library itself when its data source names a SQLite file (the intermediate database, a
+// SQLite state), an ODBC driver for every other data source. Both give the same outcome.
 // No call throws: each sets SQLCode (0 done, 100 no row, -1 failed) and SQLErrText (the database's
 // own message) for the caller to read, as the scripts expect. GUI thread only, like the scripts.
+#include "connection.h"
 #include "dialect.h"
 #include "fault.h"
 #include "odbc.h"
 #include "stall_watch.h"
+#include "statement.h"
 #include "value.h"
 
 #include <memory>
@@ -28,7 +32,7 @@ struct ConnectionLimits {
 const ConnectionLimits& connectionLimits();
 void setConnectionLimits(const ConnectionLimits& limits); // for the next CONNECT
 
-// Binding of host values and reading of result columns, shared by the statements above.
+// Binding of host values, shared by the statements below.
 namespace sqlio {
 struct BoundParams {
     std::vector<std::string> texts;
@@ -36,9 +40,8 @@ struct BoundParams {
     std::vector<double> reals;
     std::vector<SQLLEN> ind;
 };
-odbc::Diag bindParams(const odbc::Stmt& st, const std::vector<Value>& in, BoundParams& keep);
-// Reads every column of the current row as Value (numbers as numbers, the rest as text).
-odbc::Diag readRow(const odbc::Stmt& st, std::vector<Value>& out);
+// Binds the values by position (surplus values are ignored); keep holds them while st runs.
+odbc::Diag bindParams(Statement& st, const std::vector<Value>& in, BoundParams& keep);
 } // namespace sqlio
 
 class Transaction {
@@ -50,6 +53,9 @@ public:
 
     // Logon properties.
     std::string DBMS, Database, ServerName, UserID, LogID, LogPass, DBParm;
+    // True: a SQLite data source is reached through its ODBC driver instead of the SQLite library
+    // (what the benchmarks compare against). Read by connect().
+    bool sqliteThroughOdbc = false;
     // Outcome of the last statement.
     long SQLCode = 0;
     long SQLDBCode = 0;     // the database's native code of the last failure
@@ -61,10 +67,11 @@ public:
     // "O72 ORACLE v7.2" the data source ServerName with LogID and LogPass. A SQLite data source
     // whose file is not there is refused (the driver would make an empty file); its driver takes no
     // user or password, so none is passed to it. A server's driver gets the user and password as
-    // they are, outside any connect string.
+    // they are, outside any connect string. The SQLite library opens the file for reading and
+    // writing and never makes it.
     void connect();
     void disconnect();
-    bool connected() const { return static_cast<bool>(dbc_); }
+    bool connected() const { return static_cast<bool>(conn_); }
 
     // The data source of the current connection, and the dialect read from its driver.
     const std::string& dataSource() const { return dsn_; }
@@ -81,7 +88,9 @@ public:
     }
     // The one sentence a run gives for what it no longer tries after the fault; "" when none.
     std::string faultReason() const;
-    SQLHDBC hdbc() const { return dbc_.get(); }
+    Backend backend() const { return conn_ ? conn_->backend() : Backend::Odbc; }
+    // The ODBC connection; null when the SQLite library holds the file (or not connected).
+    SQLHDBC hdbc() const { return conn_ ? conn_->hdbc() : SQL_NULL_HDBC; }
     // The statement timeout of a server connection; nullptr for a file (see Waiting).
     StallWatch* stallWatch() const { return watch_.get(); }
 
@@ -93,29 +102,32 @@ public:
     void executeImmediate(std::string_view sql);
     void commit();
     void rollback();
+    // Autocommit mode, off after connect as the scripts expect; switching it on commits what is open.
+    bool autocommit() const { return conn_ && conn_->autocommit(); }
+    void setAutocommit(bool on);
 
-    // Sets the outcome from ODBC diagnostics (used by cursors and the pipeline engine).
+    // Sets the outcome from the diagnostics of a statement (used by cursors and the pipeline engine).
     void setOutcome(const odbc::Diag& d);
     void setOk(long code = 0);
     void setFailure(std::string text, std::string state = {}, long native = 0);
 
-    // Prepares a statement in the connection's dialect; returns an empty handle on failure
-    // (the outcome then says why).
-    odbc::Stmt prepare(std::string_view sql, std::vector<std::string>* hostNames = nullptr);
-    // Prepares, binds the host values and executes; an empty handle on failure (the outcome says why).
+    // Prepares a statement in the connection's dialect; nullptr on failure (the outcome then says
+    // why). The statement must not be used after the transaction disconnects.
+    std::unique_ptr<Statement> prepare(std::string_view sql, std::vector<std::string>* hostNames = nullptr);
+    // Prepares, binds the host values and executes; nullptr on failure (the outcome says why).
     // keep holds the bound values and must live as long as the statement is read.
-    odbc::Stmt run(std::string_view sql, const std::vector<Value>& in, sqlio::BoundParams& keep);
+    std::unique_ptr<Statement> run(std::string_view sql, const std::vector<Value>& in, sqlio::BoundParams& keep);
 
 private:
     bool connectionDead() const;
-    odbc::Dbc dbc_;
+    std::unique_ptr<Connection> conn_;
     std::string dsn_, file_;
     Target target_ = Target::Other;
     Fault fault_ = Fault::None;
     std::unique_ptr<StallWatch> watch_; // server connections: the statement timeout
 };
 
-// Wraps an ODBC call that may wait for the transaction's server: while it lives the statement
+// Wraps a call that may wait for the transaction's server: while it lives the statement
 // timeout counts, and a server that sends nothing back that long is taken as stalled (its
 // connection closed, the call failing at once). Every such call holds one.
 class Waiting {
@@ -146,7 +158,7 @@ private:
     Transaction& t_;
     std::string sql_;
     sqlio::BoundParams keep_; // the bound values, read while the cursor is fetched
-    odbc::Stmt stmt_;
+    std::unique_ptr<Statement> stmt_;
 };
 
 

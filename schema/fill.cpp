@@ -210,16 +210,15 @@ public:
     }
     bool flush() {
         if (n_ == 0) return true;
-        rt::odbc::Stmt partial;
-        SQLHSTMT h = full_.get();
+        std::unique_ptr<rt::Statement> partial;
+        rt::Statement* st = full_.get();
         if (n_ < batch_) {
             partial = prepare(n_); // the last, shorter batch of the table
             if (!partial) return false;
-            h = partial.get();
+            st = partial.get();
         }
-        SQLRETURN rc = SQLExecute(h);
-        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-            error_ = rt::odbc::readDiag(SQL_HANDLE_STMT, h, rc, "SQLExecute").text();
+        if (rt::odbc::Diag d = st->execute(); !d.ok()) {
+            error_ = d.text();
             return false;
         }
         rows_ += static_cast<long>(n_);
@@ -239,7 +238,7 @@ private:
     };
 
     // An INSERT of `rows` rows, bound to the first rows of the buffers.
-    rt::odbc::Stmt prepare(size_t rows) {
+    std::unique_ptr<rt::Statement> prepare(size_t rows) {
         const size_t n = cols_.size();
         std::string sql = head_;
         for (size_t r = 0; r < rows; ++r) {
@@ -247,7 +246,7 @@ private:
             for (size_t i = 0; i < n; ++i) sql += i ? ", ?" : "?";
             sql += ")";
         }
-        rt::odbc::Stmt st = t_.prepare(sql);
+        std::unique_ptr<rt::Statement> st = t_.prepare(sql);
         if (!st) {
             error_ = t_.SQLErrText;
             return st;
@@ -256,18 +255,17 @@ private:
             for (size_t i = 0; i < n; ++i) {
                 Col& c = cols_[i];
                 SQLUSMALLINT no = static_cast<SQLUSMALLINT>(r * n + i + 1);
-                SQLRETURN rc;
+                rt::odbc::Diag d;
                 if (c.kind == Col::Text)
-                    rc = SQLBindParameter(st.get(), no, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, c.length, 0,
-                                          &c.text[r * c.bytes], static_cast<SQLLEN>(c.bytes), &c.ind[r]);
+                    d = st->bindParameter(no, SQL_C_CHAR, SQL_CHAR, c.length, 0, &c.text[r * c.bytes],
+                                          static_cast<SQLLEN>(c.bytes), &c.ind[r]);
                 else if (c.kind == Col::Number)
-                    rc = SQLBindParameter(st.get(), no, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_NUMERIC, c.length, c.scale,
-                                          &c.ints[r], 0, &c.ind[r]);
+                    d = st->bindParameter(no, SQL_C_SBIGINT, SQL_NUMERIC, c.length, c.scale, &c.ints[r], 0, &c.ind[r]);
                 else
-                    rc = SQLBindParameter(st.get(), no, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0,
-                                          &c.dates[r], 0, &c.ind[r]);
-                if (!SQL_SUCCEEDED(rc)) {
-                    error_ = st.diag(rc, "SQLBindParameter").text();
+                    d = st->bindParameter(no, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0, &c.dates[r], 0,
+                                          &c.ind[r]);
+                if (!d.ok()) {
+                    error_ = d.text();
                     return {};
                 }
             }
@@ -277,7 +275,7 @@ private:
     rt::Transaction& t_;
     size_t batch_ = kBatch;
     std::string head_;
-    rt::odbc::Stmt full_;
+    std::unique_ptr<rt::Statement> full_;
     std::vector<Col> cols_;
     size_t n_ = 0;
     long rows_ = 0;

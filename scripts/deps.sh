@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need, when any is missing.
 set -euo pipefail
-pkgs=(cmake g++ make pkg-config qt6-base-dev libgl1-mesa-dev unixodbc unixodbc-dev libsqliteodbc sqlite3
+pkgs=(cmake g++ make pkg-config qt6-base-dev libgl1-mesa-dev unixodbc unixodbc-dev libsqliteodbc sqlite3 libsqlite3-dev
       odbc-postgresql postgresql libsodium-dev libgtest-dev xvfb xauth xdotool x11-utils
       fonts-lohit-deva) # the names of schools and places are written in Devanagari
 missing=()

@@ -23,29 +23,28 @@ struct ArgumentBinding {
 
 bool sameName(const std::string& a, const std::string& b) { return lowerName(a) == lowerName(b); }
 
-// The SQLite driver holds a whole result in memory when it reads in manual-commit mode. The source
-// is only read, so a SQLite source reads in autocommit mode for the copy and goes back afterwards.
+// The SQLite ODBC driver holds a whole result in memory when it reads in manual-commit mode. The
+// source is only read, so such a source reads in autocommit mode for the copy and goes back afterwards.
+// (The SQLite library streams in either mode.)
 class StreamingRead {
 public:
     explicit StreamingRead(Transaction& source) {
-        SQLULEN mode = SQL_AUTOCOMMIT_ON;
-        if (source.target() != Target::SQLite ||
-            !SQL_SUCCEEDED(SQLGetConnectAttr(source.hdbc(), SQL_ATTR_AUTOCOMMIT, &mode, 0, nullptr)) ||
-            mode == SQL_AUTOCOMMIT_ON)
-            return;
-        if (SQL_SUCCEEDED(SQLSetConnectAttr(source.hdbc(), SQL_ATTR_AUTOCOMMIT,
-                                            reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0)))
-            hdbc_ = source.hdbc();
+        if (!throughSqliteDriver(source) || source.autocommit()) return;
+        source.setAutocommit(true);
+        if (source.SQLCode == 0) source_ = &source;
     }
     ~StreamingRead() {
-        if (hdbc_)
-            SQLSetConnectAttr(hdbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+        if (source_) source_->setAutocommit(false);
     }
     StreamingRead(const StreamingRead&) = delete;
     StreamingRead& operator=(const StreamingRead&) = delete;
 
+    static bool throughSqliteDriver(const Transaction& t) {
+        return t.target() == Target::SQLite && t.backend() == Backend::Odbc;
+    }
+
 private:
-    SQLHDBC hdbc_ = SQL_NULL_HDBC;
+    Transaction* source_ = nullptr;
 };
 
 // The declared argument a host variable names, or nullptr (message set) when it names none.
@@ -56,8 +55,8 @@ const Argument* declaredArgument(const std::string& host, const std::vector<Argu
     return nullptr;
 }
 
-// Puts the argument values into the statement as quoted literals (a null as NULL): the SQLite driver
-// holds the whole result of a statement with parameters in memory.
+// Puts the argument values into the statement as quoted literals (a null as NULL): the SQLite ODBC
+// driver holds the whole result of a statement with parameters in memory.
 bool spliceArguments(std::string& sql, const std::vector<Argument>& declared, const std::vector<Value>& args,
                      std::string& message) {
     std::vector<std::string> names;
@@ -90,7 +89,7 @@ bool spliceArguments(std::string& sql, const std::vector<Argument>& declared, co
 
 // Binds each host variable to the value given for the declared argument of that name. Returns
 // false with message set when a host variable names no declared argument.
-bool bindArguments(const odbc::Stmt& st, const std::vector<std::string>& hostNames,
+bool bindArguments(Statement& st, const std::vector<std::string>& hostNames,
                    const std::vector<Argument>& declared, const std::vector<Value>& args, ArgumentBinding& b,
                    std::string& message) {
     size_t n = hostNames.size();
@@ -104,25 +103,22 @@ bool bindArguments(const odbc::Stmt& st, const std::vector<std::string>& hostNam
         const Value& v = args[static_cast<size_t>(it - declared.data())];
         bool number = lowerName(it->type) == "number";
         SQLUSMALLINT p = static_cast<SQLUSMALLINT>(i + 1);
-        SQLRETURN rc;
+        odbc::Diag d;
         if (number && (v.isNull() || Value(v.number()).isIntegral())) {
             b.ints[i] = static_cast<long long>(v.number());
             b.ind[i] = v.isNull() ? SQL_NULL_DATA : 0;
-            rc = SQLBindParameter(st.get(), p, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &b.ints[i], 0,
-                                  &b.ind[i]);
+            d = st.bindParameter(p, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &b.ints[i], 0, &b.ind[i]);
         } else if (number) {
             b.reals[i] = v.number();
-            rc = SQLBindParameter(st.get(), p, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &b.reals[i], 0,
-                                  &b.ind[i]);
+            d = st.bindParameter(p, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &b.reals[i], 0, &b.ind[i]);
         } else {
             b.texts[i] = v.text();
             b.ind[i] = v.isNull() ? SQL_NULL_DATA : static_cast<SQLLEN>(b.texts[i].size());
-            rc = SQLBindParameter(st.get(), p, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                                  std::max<SQLULEN>(1, b.texts[i].size()), 0, b.texts[i].data(),
-                                  static_cast<SQLLEN>(b.texts[i].size()), &b.ind[i]);
+            d = st.bindParameter(p, SQL_C_CHAR, SQL_VARCHAR, std::max<SQLULEN>(1, b.texts[i].size()), 0,
+                                 b.texts[i].data(), static_cast<SQLLEN>(b.texts[i].size()), &b.ind[i]);
         }
-        if (!SQL_SUCCEEDED(rc)) {
-            message = st.diag(rc, "SQLBindParameter").text();
+        if (!d.ok()) {
+            message = d.text();
             return false;
         }
     }
@@ -194,27 +190,26 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
     std::vector<std::string> hostNames;
     StreamingRead streaming(source); // outlives the statement
     std::string why, sql = selectSql(d.retrieval);
-    if (source.target() == Target::SQLite && !spliceArguments(sql, declared, given, why))
+    if (StreamingRead::throughSqliteDriver(source) && !spliceArguments(sql, declared, given, why))
         return fail(kWrongArguments, name + ": " + why);
-    odbc::Stmt st = source.prepare(sql, &hostNames);
+    std::unique_ptr<Statement> st = source.prepare(sql, &hostNames);
     if (!st) return fail(kSourceSqlError, sourceFailure + source.SQLErrText);
     ArgumentBinding binding;
-    if (!bindArguments(st, hostNames, declared, given, binding, why)) return fail(kWrongArguments, name + ": " + why);
+    if (!bindArguments(*st, hostNames, declared, given, binding, why)) return fail(kWrongArguments, name + ": " + why);
     size_t block = d.commit > 0 ? std::clamp<size_t>(static_cast<size_t>(d.commit), 1, kMaxBlock) : kDefaultBlock;
     RowSet rows;
     rows.build(d, block, destination.target());
-    if (odbc::Diag dg = rows.bindForFetch(st); !dg.ok()) return fail(kSourceSqlError, sourceFailure + dg.text());
-    SQLRETURN rc;
+    if (odbc::Diag dg = rows.bindForFetch(*st); !dg.ok()) return fail(kSourceSqlError, sourceFailure + dg.text());
+    odbc::Diag executed;
     {
         Waiting waiting(source);
-        rc = SQLExecute(st.get());
+        executed = st->execute();
     }
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-        source.setOutcome(st.diag(rc, "SQLExecute"));
+    if (!executed.ok()) {
+        source.setOutcome(executed);
         return fail(kSourceSqlError, sourceFailure + source.SQLErrText);
     }
-    SQLSMALLINT resultCols = 0;
-    SQLNumResultCols(st.get(), &resultCols);
+    int resultCols = st->resultColumns();
     if (static_cast<size_t>(resultCols) != rows.columns())
         return fail(kColumnMismatch, name + ": the retrieval yields " + std::to_string(resultCols) + " columns for " +
                                          std::to_string(rows.columns()) + " source columns");
@@ -257,13 +252,14 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
     };
 
     for (;;) {
+        odbc::Diag fetched;
         {
             Waiting waiting(source);
-            rc = SQLFetch(st.get());
+            fetched = st->fetch();
         }
-        if (rc == SQL_NO_DATA) break;
-        if (!SQL_SUCCEEDED(rc)) {
-            source.setOutcome(st.diag(rc, "SQLFetch"));
+        if (fetched.noData()) break;
+        if (!fetched.ok()) {
+            source.setOutcome(fetched);
             return abort(kSourceSqlError, sourceFailure + "after row " + std::to_string(RowsRead) + ": " +
                                               source.SQLErrText);
         }

@@ -130,30 +130,24 @@ void RowSet::build(const Definition& d, size_t capacity, Target destination) {
     status_.assign(capacity_, SQL_ROW_SUCCESS);
 }
 
-odbc::Diag RowSet::bindForFetch(const odbc::Stmt& st) {
-    SQLHSTMT h = st.get();
-    SQLRETURN rc = SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
-    if (SQL_SUCCEEDED(rc))
-        rc = SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(capacity_), 0);
-    if (SQL_SUCCEEDED(rc)) rc = SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0);
-    if (SQL_SUCCEEDED(rc)) rc = SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, status_.data(), 0);
-    if (!SQL_SUCCEEDED(rc)) return st.diag(rc, "SQLSetStmtAttr(row array)");
+odbc::Diag RowSet::bindForFetch(Statement& st) {
+    if (odbc::Diag d = st.setRowArray(capacity_, &fetched_, status_.data()); !d.ok()) return d;
     for (size_t i = 0; i < cols_.size(); ++i) {
         ColumnBuffer& b = cols_[i];
-        rc = SQLBindCol(h, static_cast<SQLUSMALLINT>(i + 1), b.cType, b.data.data(), b.width, b.ind.data());
-        if (!SQL_SUCCEEDED(rc)) return st.diag(rc, "SQLBindCol");
+        odbc::Diag d = st.bindColumn(static_cast<SQLUSMALLINT>(i + 1), b.cType, b.data.data(), b.width, b.ind.data());
+        if (!d.ok()) return d;
     }
     return {};
 }
 
-odbc::Diag RowSet::bindAsParams(const odbc::Stmt& st, const std::vector<size_t>& cols, size_t first, size_t rows) {
+odbc::Diag RowSet::bindAsParams(Statement& st, const std::vector<size_t>& cols, size_t first, size_t rows) {
     for (size_t r = 0; r < rows; ++r) {
         for (size_t p = 0; p < cols.size(); ++p) {
             ColumnBuffer& b = cols_[cols[p]];
             SQLUSMALLINT n = static_cast<SQLUSMALLINT>(r * cols.size() + p + 1);
-            SQLRETURN rc = SQLBindParameter(st.get(), n, SQL_PARAM_INPUT, b.cType, b.sqlType, b.columnSize, b.digits,
-                                            b.at(first + r), b.width, &b.ind[first + r]);
-            if (!SQL_SUCCEEDED(rc)) return st.diag(rc, "SQLBindParameter");
+            odbc::Diag d = st.bindParameter(n, b.cType, b.sqlType, b.columnSize, b.digits, b.at(first + r), b.width,
+                                            &b.ind[first + r]);
+            if (!d.ok()) return d;
         }
     }
     return {};

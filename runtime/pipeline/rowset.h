@@ -10,6 +10,7 @@
 
 #include "../dialect.h"
 #include "../odbc.h"
+#include "../statement.h"
 #include "definition.h"
 
 namespace rt::pipe {
@@ -53,13 +54,13 @@ public:
     const ColumnBuffer& column(size_t i) const { return cols_[i]; }
 
     // Binds every column to a statement for row-array fetches of capacity() rows.
-    odbc::Diag bindForFetch(const odbc::Stmt& st);
+    odbc::Diag bindForFetch(Statement& st);
     SQLULEN fetched() const { return fetched_; }
     bool rowFailed(size_t row) const { return status_[row] == SQL_ROW_ERROR; }
 
     // Binds the given columns, in order, as the parameters of st, starting at row first. With rows > 1
     // the statement takes that many rows at once: the columns of row first, then of the next row...
-    odbc::Diag bindAsParams(const odbc::Stmt& st, const std::vector<size_t>& cols, size_t first, size_t rows = 1);
+    odbc::Diag bindAsParams(Statement& st, const std::vector<size_t>& cols, size_t first, size_t rows = 1);
 
     // Why a fetched row cannot go into the destination as it is: a text longer than its column
     // (named with its width and the value's length, in the destination's unit), or a NUL byte the

@@ -42,32 +42,18 @@ Writer::Writer(Transaction& destination, const Definition& d, RowSet& rows) : ds
 
 bool Writer::savepoint(const char* verb, std::string& message) {
     if (dst_.target() != Target::PostgreSQL) return true;
-    if (!control_) {
-        SQLHSTMT h = SQL_NULL_HSTMT;
-        SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dst_.hdbc(), &h);
-        if (!SQL_SUCCEEDED(rc)) {
-            message = dst_.hdbc() ? "Cannot allocate a statement on the destination" : "Destination not connected";
-            return false;
-        }
-        control_ = odbc::Stmt(h);
-    }
     // The PostgreSQL driver rolls back the whole transaction when its first statement fails, savepoints
     // notwithstanding: a harmless first statement keeps the savepoints in force.
-    Waiting waiting(dst_);
     if (fresh_) {
-        SQLRETURN rc = SQLExecDirect(control_.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT 1")), SQL_NTS);
-        if (!SQL_SUCCEEDED(rc)) {
-            dst_.setOutcome(control_.diag(rc, "SELECT 1"));
+        dst_.executeImmediate("SELECT 1");
+        if (dst_.SQLCode != 0) {
             message = dst_.SQLErrText;
             return false;
         }
-        SQLFreeStmt(control_.get(), SQL_CLOSE);
         fresh_ = false;
     }
-    std::string sql = std::string(verb) + " " + kSavepoint;
-    SQLRETURN rc = SQLExecDirect(control_.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-        dst_.setOutcome(control_.diag(rc, sql)); // the transaction learns of a lost connection
+    dst_.executeImmediate(std::string(verb) + " " + kSavepoint);
+    if (dst_.SQLCode != 0) {
         message = dst_.SQLErrText;
         return false;
     }
@@ -86,7 +72,7 @@ bool Writer::probe(const std::string& sql, std::string& message) {
     return false;
 }
 
-bool Writer::prepare(Statement& s, const std::string& sql, std::vector<size_t> params, std::string& message) {
+bool Writer::prepare(Prepared& s, const std::string& sql, std::vector<size_t> params, std::string& message) {
     s.stmt = dst_.prepare(sql);
     if (!s.stmt) {
         message = dst_.SQLErrText;
@@ -174,10 +160,9 @@ int Writer::open(std::string& message) {
     return kOk;
 }
 
-bool Writer::execute(Statement& s, size_t first, size_t count, SQLULEN& processed, std::string& reason) {
-    SQLHSTMT h = s.stmt.get();
+bool Writer::execute(Prepared& s, size_t first, size_t count, size_t& processed, std::string& reason) {
     if (s.boundAt != first) {
-        odbc::Diag d = rows_.bindAsParams(s.stmt, s.params, first, s.rows);
+        odbc::Diag d = rows_.bindAsParams(*s.stmt, s.params, first, s.rows);
         if (!d.ok()) {
             reason = d.text();
             return false;
@@ -185,22 +170,19 @@ bool Writer::execute(Statement& s, size_t first, size_t count, SQLULEN& processe
         s.boundAt = first;
     }
     processed = 0;
-    SQLSetStmtAttr(h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(count), 0);
-    SQLSetStmtAttr(h, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
-    Waiting waiting(dst_);
-    SQLRETURN rc = SQLExecute(h);
-    bool ok = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
-    rowCount_ = 0;
-    if (rc == SQL_NO_DATA) rowCount_ = 0;
-    else if (ok) SQLRowCount(h, &rowCount_);
-    else {
-        odbc::Diag d = s.stmt.diag(rc, "SQLExecute");
+    odbc::Diag d;
+    {
+        Waiting waiting(dst_);
+        d = s.stmt->execute(count, &processed);
+    }
+    rowCount_ = d.ok() ? s.stmt->rowCount() : 0;
+    if (!d.ok()) {
         rowProblem_ = refusesRows(d, dst_.target());
         dst_.setOutcome(d); // the transaction learns of a lost connection or a database in use
         reason = dst_.SQLErrText;
     }
-    SQLFreeStmt(h, SQL_CLOSE);
-    return ok;
+    s.stmt->closeCursor();
+    return d.ok();
 }
 
 bool Writer::executeMany(size_t first, size_t count, std::string& reason) {
@@ -208,7 +190,7 @@ bool Writer::executeMany(size_t first, size_t count, std::string& reason) {
     if (it == many_.end()) {
         std::string sql = values_;
         for (size_t r = 0; r < count; ++r) sql += (r ? ", " : "") + marks_;
-        Statement s;
+        Prepared s;
         if (!prepare(s, sql + conflict_, upsert_.params, reason)) {
             rowProblem_ = false;
             return false;
@@ -216,7 +198,7 @@ bool Writer::executeMany(size_t first, size_t count, std::string& reason) {
         s.rows = count;
         it = many_.emplace(count, std::move(s)).first;
     }
-    SQLULEN processed = 0;
+    size_t processed = 0;
     return execute(it->second, first, 1, processed, reason);
 }
 
@@ -235,6 +217,7 @@ Writer::Result Writer::write(size_t first, size_t count, size_t& written, const 
 Writer::Result Writer::writeBlock(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
                                   std::string& message) {
     if (dst_.target() != Target::SQLite) return writeHalves(first, count, written, onRefused, message);
+    if (dst_.backend() == Backend::SqliteLibrary) return writeLite(first, count, written, onRefused, message);
     std::string reason;
     rowProblem_ = true;
     if (executeMany(first, count, reason)) {
@@ -253,7 +236,7 @@ Writer::Result Writer::writeLite(size_t first, size_t count, size_t& written, co
     size_t pos = first, end = first + count;
     while (pos < end) {
         size_t n = end - pos;
-        SQLULEN processed = 0;
+        size_t processed = 0;
         std::string reason;
         if (execute(upsert_, pos, n, processed, reason)) {
             written += n;
@@ -299,7 +282,7 @@ Writer::Result Writer::writeRows(size_t first, size_t count, size_t& written, co
                                  std::string& message) {
     for (size_t r = first; r < first + count; ++r) {
         if (!savepoint("SAVEPOINT", message)) return Result::Failed;
-        SQLULEN processed = 0;
+        size_t processed = 0;
         std::string reason;
         bool ok = execute(update_, r, 1, processed, reason);
         if (ok && rowCount_ == 0) ok = execute(insert_, r, 1, processed, reason);

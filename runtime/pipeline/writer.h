@@ -8,6 +8,8 @@
 //  - When SQLite refuses it, the block goes again as a parameter array of the one-row statement:
 //    the driver stops at the refused row and reports how many rows it processed; those are written,
 //    the refused row is kept with the reason, and the array goes on from the row after it.
+//  - A SQLite file that the SQLite library holds takes every block that way from the start: the
+//    one-row statement, prepared once, runs row after row without being parsed again.
 //  - When PostgreSQL refuses it (inside a savepoint), the block is rolled back to the savepoint and
 //    split in halves until each refused row stands alone; the driver names no row.
 //  - other databases, or a table without a unique key the statement can use: each row is updated
@@ -17,6 +19,7 @@
 // No row is written twice and none is both written and refused.
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,18 +48,18 @@ public:
 
 private:
     enum class Mode { Array, RowByRow };
-    struct Statement {
-        odbc::Stmt stmt;
+    struct Prepared {
+        std::unique_ptr<rt::Statement> stmt;
         std::vector<size_t> params; // column of each parameter (of one row)
         size_t rows = 1;            // rows the statement takes at once
         size_t boundAt = static_cast<size_t>(-1);
     };
-    bool prepare(Statement& s, const std::string& sql, std::vector<size_t> params, std::string& message);
+    bool prepare(Prepared& s, const std::string& sql, std::vector<size_t> params, std::string& message);
     // Writes rows [first, first + count) with one statement, all or none.
     bool executeMany(size_t first, size_t count, std::string& reason);
     Result writeBlock(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message);
     // Executes s for count rows from first; on failure reason holds the database's words.
-    bool execute(Statement& s, size_t first, size_t count, SQLULEN& processed, std::string& reason);
+    bool execute(Prepared& s, size_t first, size_t count, size_t& processed, std::string& reason);
     bool savepoint(const char* verb, std::string& message);
     bool probe(const std::string& sql, std::string& message);
     Result writeLite(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message);
@@ -68,12 +71,11 @@ private:
     const Definition& def_;
     RowSet& rows_;
     Mode mode_ = Mode::Array;
-    Statement upsert_, update_, insert_;
-    std::map<size_t, Statement> many_; // the upsert of n rows at once, by n
+    Prepared upsert_, update_, insert_;
+    std::map<size_t, Prepared> many_; // the upsert of n rows at once, by n
     std::string values_, conflict_;    // "INSERT INTO t (...) VALUES ", " ON CONFLICT ..."
     std::string marks_;                // "(?, ?, ...)"
     size_t perStatement_ = 1;          // most rows in one statement
-    odbc::Stmt control_; // SAVEPOINT / RELEASE / ROLLBACK TO
     SQLLEN rowCount_ = 0; // rows touched by the last execute
     bool fresh_ = true;   // no statement has run in the destination's current transaction
     std::string probeState_; // SQLSTATE and native code of the last probe that failed

@@ -194,7 +194,8 @@ TEST_P(ConsoleOpen, AnUnreachableFileEndsTheImportStart) {
         std::string reason; // what the box says after the fixed words
         bool noFile;
     } cases[] = {
-        {"a folder in place of the file", [] { fx::breakIntermediate(); }, "[SQLite]connect failed", false},
+        {"a folder in place of the file", [] { fx::breakIntermediate(); }, "unable to open database file: " + file,
+         false},
         {"no file", [&] { std::filesystem::remove_all(file); },
          "The data source T4RXport names the database file " + file + ", which is not there.", true},
     };

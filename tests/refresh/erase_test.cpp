@@ -119,18 +119,21 @@ TEST_F(Erase, EachStatementRunsInOrderUnderItsStatusText) {
 
 TEST_F(Erase, AFailedCommitIsListedAndTheRowsStay) {
     const std::map<std::string, long> before = rfx::rowCounts();
+    // Another program reads the file the older way, through the SQLite ODBC driver, which holds its
+    // read lock until it commits: the window's connection finds the file in use, keeps to the
+    // rollback journal, and its commit cannot take its lock.
+    rt::Transaction reader;
+    reader.sqliteThroughOdbc = true;
+    testdb::connectIntermediate(reader);
+    std::vector<rt::Value> n;
+    reader.selectInto("SELECT COUNT(*) FROM Vanu2k_Master", {}, n);
+    ASSERT_EQ(reader.SQLCode, 0) << reader.SQLErrText;
+    ASSERT_EQ(reader.backend(), rt::Backend::Odbc);
     auto w = open();
     choose(*w, "ddlb_dist", "0901 - East");
     choose(*w, "ddlb_yr", "2010-11");
-    {
-        // Another reader of the file keeps the commit from taking its lock.
-        rt::Transaction reader;
-        testdb::connectIntermediate(reader);
-        std::vector<rt::Value> n;
-        reader.selectInto("SELECT COUNT(*) FROM Vanu2k_Master", {}, n);
-        ASSERT_EQ(reader.SQLCode, 0) << reader.SQLErrText;
-        pressDelete(*w, {1});
-    }
+    pressDelete(*w, {1});
+    reader.disconnect();
     std::vector<std::string> lines = items(*w, "lb_msg");
     ASSERT_EQ(lines.size(), 2u);
     const std::string head = "Data not deleted for Block : 0901 - East for year '2010-11'  Reason : ";
@@ -180,7 +183,7 @@ TEST_F(Erase, AFailingStatementIsListedAndTheOtherTablesAreErased) {
     ASSERT_EQ(lines.size(), 3u) << "one line per failed statement, in the order they ran, then how many";
     EXPECT_EQ(lines[0],
               "Error in Delete From Vanu2k_EnrCentXam Where Substr ( SchCode ,1 ,4 ) = '0901' And Ac_Year = '2010-11' "
-              ": [SQLite]no such table: Vanu2k_EnrCentXam (1)");
+              ": no such table: Vanu2k_EnrCentXam");
     EXPECT_EQ(lines[1].rfind("Error in Delete From Vanu2k_Panchayat Where Substr ( Pnchcd ,1 ,4 ) = '0901' : ", 0), 0u)
         << lines[1];
     EXPECT_EQ(lines[2], "Data could not be deleted from 2 tables.");
@@ -215,7 +218,7 @@ TEST_F(Erase, OnAProgramMadeFileNothingIsDeletedAndTheEndSaysSo) {
         const size_t statements = init ? 18 : 7;
         ASSERT_EQ(lines.size(), statements + 1);
         for (size_t i = 0; i < statements; ++i)
-            EXPECT_NE(lines[i].find(" : [SQLite]no such table: Vanu2k_"), std::string::npos) << lines[i];
+            EXPECT_NE(lines[i].find(" : no such table: Vanu2k_"), std::string::npos) << lines[i];
         const std::string notDone = "Data could not be deleted from " + std::to_string(statements) + " tables.";
         EXPECT_EQ(lines.back(), notDone);
         EXPECT_EQ(text(*w, "st_mess"), "Deletion of data over. " + notDone);

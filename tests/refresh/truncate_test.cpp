@@ -40,7 +40,7 @@ TEST_F(Truncate, OnAProgramMadeFileEmptiesEveryTableItHoldsAndSaysWhichItLacks) 
 
     auto w = empty();
     EXPECT_EQ(items(*w, "lb_msg"),
-              (std::vector<std::string>{"Error in Truncate Table Korel_EnrolAge2 : [SQLite]no such table: Korel_EnrolAge2 (1)",
+              (std::vector<std::string>{"Error in Truncate Table Korel_EnrolAge2 : no such table: Korel_EnrolAge2",
                                         "1 table could not be emptied."}));
     EXPECT_EQ(text(*w, "st_mess"), "Refreshing of Database over. 1 table could not be emptied.");
     ASSERT_EQ(dlg.boxes.size(), 2u);
@@ -74,7 +74,7 @@ TEST_F(Truncate, TablesThatFailAreListedAndTheOthersAreEmptied) {
     auto w = empty();
     std::vector<std::string> lines = items(*w, "lb_msg");
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "Error in Truncate Table Korel_Repeaters : [SQLite]no such table: Korel_Repeaters (1)");
+    EXPECT_EQ(lines[0], "Error in Truncate Table Korel_Repeaters : no such table: Korel_Repeaters");
     EXPECT_EQ(lines[1].rfind("Error in Truncate Table Korel_VilPPF : ", 0), 0u) << lines[1];
     EXPECT_EQ(lines[2], "2 tables could not be emptied.");
     EXPECT_EQ(text(*w, "st_mess"), "Refreshing of Database over. 2 tables could not be emptied.");

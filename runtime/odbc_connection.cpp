@@ -1,0 +1,206 @@
+// The connection through an ODBC driver: every server, and a SQLite file when a comparison asks
+// for its driver.
+#include <algorithm>
+
+#include "connection.h"
+
+namespace rt {
+namespace {
+
+bool isNumericType(SQLSMALLINT type) {
+    return type == SQL_NUMERIC || type == SQL_DECIMAL || type == SQL_INTEGER || type == SQL_SMALLINT ||
+           type == SQL_FLOAT || type == SQL_REAL || type == SQL_DOUBLE || type == SQL_BIGINT || type == SQL_TINYINT ||
+           type == SQL_BIT;
+}
+
+class OdbcStatement : public Statement {
+public:
+    explicit OdbcStatement(odbc::Stmt st) : st_(std::move(st)) {}
+
+    odbc::Diag bindParameter(SQLUSMALLINT n, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN columnSize,
+                             SQLSMALLINT digits, void* data, SQLLEN width, SQLLEN* ind) override {
+        SQLRETURN rc = SQLBindParameter(st_.get(), n, SQL_PARAM_INPUT, cType, sqlType, columnSize, digits, data, width, ind);
+        return SQL_SUCCEEDED(rc) ? odbc::Diag{} : st_.diag(rc, "SQLBindParameter");
+    }
+
+    int parameterCount() override {
+        SQLSMALLINT n = 0;
+        return SQL_SUCCEEDED(SQLNumParams(st_.get(), &n)) && n >= 0 ? n : -1;
+    }
+
+    odbc::Diag execute(size_t sets, size_t* processed) override {
+        SQLHSTMT h = st_.get();
+        processed_ = 0;
+        rowCount_ = 0;
+        if (sets != sets_) {
+            SQLRETURN rc = SQLSetStmtAttr(h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(sets), 0);
+            if (!SQL_SUCCEEDED(rc)) return st_.diag(rc, "SQLSetStmtAttr(SQL_ATTR_PARAMSET_SIZE)");
+            sets_ = sets;
+        }
+        if (!processedBound_) {
+            SQLSetStmtAttr(h, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed_, 0);
+            processedBound_ = true;
+        }
+        SQLRETURN rc = SQLExecute(h);
+        if (processed) *processed = static_cast<size_t>(processed_);
+        if (rc == SQL_NO_DATA) return {};
+        if (!SQL_SUCCEEDED(rc)) return st_.diag(rc, "SQLExecute");
+        if (processed) *processed = sets; // not every driver counts a run that went through
+        SQLLEN n = 0;
+        if (SQL_SUCCEEDED(SQLRowCount(h, &n))) rowCount_ = n;
+        return {};
+    }
+
+    long rowCount() override { return static_cast<long>(rowCount_); }
+
+    int resultColumns() override {
+        SQLSMALLINT n = 0;
+        return SQL_SUCCEEDED(SQLNumResultCols(st_.get(), &n)) ? n : 0;
+    }
+
+    odbc::Diag bindColumn(SQLUSMALLINT n, SQLSMALLINT cType, void* data, SQLLEN width, SQLLEN* ind) override {
+        SQLRETURN rc = SQLBindCol(st_.get(), n, cType, data, width, ind);
+        return SQL_SUCCEEDED(rc) ? odbc::Diag{} : st_.diag(rc, "SQLBindCol");
+    }
+
+    odbc::Diag setRowArray(size_t rows, SQLULEN* fetched, SQLUSMALLINT* status) override {
+        SQLHSTMT h = st_.get();
+        SQLRETURN rc = SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+        if (SQL_SUCCEEDED(rc)) rc = SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
+        if (SQL_SUCCEEDED(rc)) rc = SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, fetched, 0);
+        if (SQL_SUCCEEDED(rc)) rc = SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, status, 0);
+        return SQL_SUCCEEDED(rc) ? odbc::Diag{} : st_.diag(rc, "SQLSetStmtAttr(row array)");
+    }
+
+    odbc::Diag fetch() override {
+        SQLRETURN rc = SQLFetch(st_.get());
+        if (rc == SQL_NO_DATA) {
+            odbc::Diag d;
+            d.rc = SQL_NO_DATA;
+            return d;
+        }
+        return SQL_SUCCEEDED(rc) ? odbc::Diag{} : st_.diag(rc, "SQLFetch");
+    }
+
+    odbc::Diag readRow(std::vector<Value>& out) override {
+        SQLHSTMT h = st_.get();
+        SQLSMALLINT cols = 0;
+        SQLNumResultCols(h, &cols);
+        out.assign(cols, Value());
+        for (SQLSMALLINT c = 1; c <= cols; ++c) {
+            SQLCHAR cname[256];
+            SQLSMALLINT nl = 0, type = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            SQLDescribeCol(h, c, cname, sizeof cname, &nl, &type, &size, &digits, &nullable);
+            SQLLEN ind = 0;
+            if (isNumericType(type)) {
+                double d = 0;
+                SQLRETURN rc = SQLGetData(h, c, SQL_C_DOUBLE, &d, 0, &ind);
+                if (!SQL_SUCCEEDED(rc)) return st_.diag(rc, "SQLGetData");
+                if (ind != SQL_NULL_DATA) out[c - 1] = Value(d);
+                continue;
+            }
+            std::string text;
+            char buf[4096];
+            for (;;) {
+                SQLRETURN rc = SQLGetData(h, c, SQL_C_CHAR, buf, sizeof buf, &ind);
+                if (rc == SQL_NO_DATA) break;
+                if (!SQL_SUCCEEDED(rc)) return st_.diag(rc, "SQLGetData");
+                if (ind == SQL_NULL_DATA) break;
+                size_t got = (ind == SQL_NO_TOTAL || ind >= static_cast<SQLLEN>(sizeof buf)) ? sizeof buf - 1
+                                                                                              : static_cast<size_t>(ind);
+                text.append(buf, got);
+                if (rc == SQL_SUCCESS) break;
+            }
+            if (ind != SQL_NULL_DATA) out[c - 1] = Value(std::move(text));
+        }
+        return {};
+    }
+
+    void closeCursor() override { SQLFreeStmt(st_.get(), SQL_CLOSE); }
+
+private:
+    odbc::Stmt st_;
+    size_t sets_ = 1;
+    SQLULEN processed_ = 0;
+    bool processedBound_ = false;
+    SQLLEN rowCount_ = 0;
+};
+
+class OdbcConnection : public Connection {
+public:
+    OdbcConnection(odbc::Dbc dbc, Target target) : dbc_(std::move(dbc)), target_(target) {}
+    ~OdbcConnection() override {
+        SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK);
+        SQLDisconnect(dbc_.get());
+    }
+
+    Target target() const override { return target_; }
+    Backend backend() const override { return Backend::Odbc; }
+    SQLHDBC hdbc() const override { return dbc_.get(); }
+
+    std::unique_ptr<Statement> prepare(const std::string& text, odbc::Diag& d) override {
+        odbc::Stmt st = allocate(d);
+        if (!st) return nullptr;
+        SQLRETURN rc = SQLPrepare(st.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.data())),
+                                  static_cast<SQLINTEGER>(text.size()));
+        if (!SQL_SUCCEEDED(rc)) {
+            d = st.diag(rc, "SQLPrepare");
+            return nullptr;
+        }
+        d = {};
+        return std::make_unique<OdbcStatement>(std::move(st));
+    }
+
+    odbc::Diag executeDirect(const std::string& text, long& rows) override {
+        rows = 0;
+        odbc::Diag d;
+        odbc::Stmt st = allocate(d);
+        if (!st) return d;
+        SQLRETURN rc = SQLExecDirect(st.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.data())),
+                                     static_cast<SQLINTEGER>(text.size()));
+        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) return st.diag(rc, "SQLExecDirect");
+        SQLLEN n = 0;
+        if (SQL_SUCCEEDED(SQLRowCount(st.get(), &n))) rows = static_cast<long>(n);
+        return {};
+    }
+
+    odbc::Diag endTransaction(bool commit) override {
+        SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), commit ? SQL_COMMIT : SQL_ROLLBACK);
+        return SQL_SUCCEEDED(rc) ? odbc::Diag{} : dbc_.diag(rc, commit ? "SQLEndTran(COMMIT)" : "SQLEndTran(ROLLBACK)");
+    }
+
+    bool autocommit() const override {
+        SQLULEN mode = SQL_AUTOCOMMIT_OFF;
+        SQLGetConnectAttr(dbc_.get(), SQL_ATTR_AUTOCOMMIT, &mode, 0, nullptr);
+        return mode == SQL_AUTOCOMMIT_ON;
+    }
+
+    odbc::Diag setAutocommit(bool on) override {
+        SQLRETURN rc = SQLSetConnectAttr(dbc_.get(), SQL_ATTR_AUTOCOMMIT,
+                                         reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0);
+        return SQL_SUCCEEDED(rc) ? odbc::Diag{} : dbc_.diag(rc, "SQLSetConnectAttr(SQL_ATTR_AUTOCOMMIT)");
+    }
+
+private:
+    odbc::Stmt allocate(odbc::Diag& d) {
+        SQLHSTMT h = SQL_NULL_HSTMT;
+        SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc_.get(), &h);
+        if (!SQL_SUCCEEDED(rc)) {
+            d = dbc_.diag(rc, "SQLAllocHandle");
+            return {};
+        }
+        return odbc::Stmt(h);
+    }
+
+    odbc::Dbc dbc_;
+    Target target_;
+};
+
+} // namespace
+
+std::unique_ptr<Connection> adoptOdbcConnection(odbc::Dbc dbc, Target target) {
+    return std::make_unique<OdbcConnection>(std::move(dbc), target);
+}
+
+} // namespace rt

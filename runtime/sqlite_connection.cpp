@@ -1,0 +1,509 @@
+// The connection to a SQLite file through the SQLite library itself: each statement prepared once,
+// then bound, stepped and reset, values going between the caller's typed buffers and the library
+// without passing through text.
+//
+// Journal and sync, chosen by measurement (123-column rows, a commit every 100 rows, one prepared
+// upsert): rollback journal with synchronous=FULL 53,000 rows/s, with NORMAL 59,000; write-ahead log
+// with synchronous=FULL 87,000, with NORMAL 100,000. The write-ahead log with NORMAL is also the
+// pairing SQLite documents as never corrupting the file on a power loss (the last commits may be
+// lost), and a kill at any moment leaves the file and its log, which the next open recovers. When
+// the last connection closes, the file goes back to a rollback journal, which folds the log into it
+// and removes the log and its index: nothing is left beside the file. Where the log cannot be used
+// (a read-only file or folder, another program holding the file), the rollback journal stays, with
+// synchronous=FULL, the setting under which it survives a power loss.
+//
+// Manual-commit mode as the ODBC driver gives it: the first statement that writes begins a
+// transaction (BEGIN IMMEDIATE, so that the wait for a busy file happens there, under the busy
+// timeout); reads outside a transaction read what is committed and hold nothing afterwards.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "connection.h"
+
+namespace rt {
+namespace {
+
+odbc::Diag failure(int code, std::string message, std::string_view operation, std::string state = "HY000") {
+    odbc::Diag d;
+    d.rc = SQL_ERROR;
+    d.operation = std::string(operation);
+    d.records.push_back({std::move(state), static_cast<long>(code & 0xff), std::move(message)});
+    return d;
+}
+
+odbc::Diag failure(sqlite3* db, int code, std::string_view operation) {
+    return failure(code, db ? sqlite3_errmsg(db) : sqlite3_errstr(code), operation);
+}
+
+odbc::Diag noData() {
+    odbc::Diag d;
+    d.rc = SQL_NO_DATA;
+    return d;
+}
+
+odbc::Diag notConnected() { return failure(SQLITE_MISUSE, "Transaction not connected", "sqlite3", "08003"); }
+
+// A number written as text, whole (blanks around it allowed); false when the text is none.
+bool parseNumber(const char* p, int n, double& out) {
+    std::string s(p, static_cast<size_t>(n));
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(s.c_str(), &end);
+    if (end == s.c_str() || errno == ERANGE) return false;
+    while (*end == ' ') ++end;
+    return *end == '\0';
+}
+
+// "YYYY-MM-DD", optionally followed by " HH:MM", ":SS" and a fraction (or 'T' for the blank).
+bool parseTimestamp(const char* p, int n, SQL_TIMESTAMP_STRUCT& t) {
+    std::string s(p, static_cast<size_t>(n));
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, used = 0;
+    double sec = 0;
+    if (std::sscanf(s.c_str(), "%4d-%2d-%2d%n", &y, &mo, &d, &used) != 3) return false;
+    const char* rest = s.c_str() + used;
+    if (*rest == ' ' || *rest == 'T') {
+        int more = 0;
+        int got = std::sscanf(rest + 1, "%2d:%2d%n", &h, &mi, &more);
+        if (got != 2) return false;
+        rest += 1 + more;
+        if (*rest == ':') {
+            char* end = nullptr;
+            sec = std::strtod(rest + 1, &end);
+            rest = end;
+        }
+    }
+    while (*rest == ' ') ++rest;
+    if (*rest || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec < 0 || sec >= 62) return false;
+    t = SQL_TIMESTAMP_STRUCT{};
+    t.year = static_cast<SQLSMALLINT>(y);
+    t.month = static_cast<SQLUSMALLINT>(mo);
+    t.day = static_cast<SQLUSMALLINT>(d);
+    t.hour = static_cast<SQLUSMALLINT>(h);
+    t.minute = static_cast<SQLUSMALLINT>(mi);
+    t.second = static_cast<SQLUSMALLINT>(sec);
+    t.fraction = static_cast<SQLUINTEGER>(std::lround((sec - std::floor(sec)) * 1000) * 1000000);
+    return true;
+}
+
+class SqliteConnection;
+
+class SqliteStatement : public Statement {
+public:
+    SqliteStatement(SqliteConnection* owner, sqlite3* db, sqlite3_stmt* st);
+    ~SqliteStatement() override;
+
+    odbc::Diag bindParameter(SQLUSMALLINT n, SQLSMALLINT cType, SQLSMALLINT, SQLULEN, SQLSMALLINT, void* data,
+                             SQLLEN width, SQLLEN* ind) override {
+        if (!st_) return notConnected();
+        if (n < 1 || n > static_cast<int>(params_.size()))
+            return failure(SQLITE_RANGE, "parameter " + std::to_string(n) + " out of range", "bind");
+        params_[n - 1] = {cType, static_cast<char*>(data), width, ind};
+        return {};
+    }
+
+    int parameterCount() override { return static_cast<int>(params_.size()); }
+
+    odbc::Diag execute(size_t sets, size_t* processed) override;
+    long rowCount() override { return rowCount_; }
+    int resultColumns() override { return st_ ? sqlite3_column_count(st_) : 0; }
+
+    odbc::Diag bindColumn(SQLUSMALLINT n, SQLSMALLINT cType, void* data, SQLLEN width, SQLLEN* ind) override {
+        if (!st_) return notConnected();
+        if (n < 1) return failure(SQLITE_RANGE, "column " + std::to_string(n) + " out of range", "bind");
+        // A column past the result's is never written; the caller compares the counts after execute.
+        if (cols_.size() < n) cols_.resize(n);
+        cols_[n - 1] = {cType, static_cast<char*>(data), width, ind};
+        return {};
+    }
+
+    odbc::Diag setRowArray(size_t rows, SQLULEN* fetched, SQLUSMALLINT* status) override {
+        arraySize_ = std::max<size_t>(1, rows);
+        fetched_ = fetched;
+        status_ = status;
+        return {};
+    }
+
+    odbc::Diag fetch() override;
+    odbc::Diag readRow(std::vector<Value>& out) override;
+
+    void closeCursor() override {
+        if (st_) sqlite3_reset(st_);
+        ready_ = delivered_ = false;
+    }
+
+    // The connection closes: the statement is finalized and fails from now on.
+    void detach() {
+        sqlite3_finalize(st_);
+        st_ = nullptr;
+        db_ = nullptr;
+        owner_ = nullptr;
+    }
+
+private:
+    struct Buffer {
+        SQLSMALLINT cType = SQL_C_CHAR;
+        char* data = nullptr;
+        SQLLEN width = 0;
+        SQLLEN* ind = nullptr;
+    };
+    int bindSet(size_t k);
+    // Steps to the next row: ready_ when there is one, stepError_ when the step failed.
+    void advance();
+    // Copies column c of the current row into its buffer at row r; false when the value cannot be
+    // given in the buffer's type.
+    bool deliver(size_t c, size_t r);
+
+    SqliteConnection* owner_;
+    sqlite3* db_;
+    sqlite3_stmt* st_;
+    std::vector<Buffer> params_, cols_;
+    size_t arraySize_ = 1;
+    SQLULEN* fetched_ = nullptr;
+    SQLUSMALLINT* status_ = nullptr;
+    bool ready_ = false;     // the statement stands on a row not delivered yet
+    bool delivered_ = false; // the row it stands on was delivered (readRow reads it)
+    odbc::Diag stepError_;
+    long rowCount_ = 0;
+};
+
+class SqliteConnection : public Connection {
+public:
+    explicit SqliteConnection(sqlite3* db, bool wal) : db_(db), wal_(wal) {}
+    ~SqliteConnection() override {
+        for (SqliteStatement* s : std::set<SqliteStatement*>(live_)) s->detach();
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (wal_) {
+            // Another connection still open keeps the log; the last one to close folds it in.
+            sqlite3_busy_timeout(db_, 0);
+            sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(db_);
+    }
+
+    Target target() const override { return Target::SQLite; }
+    Backend backend() const override { return Backend::SqliteLibrary; }
+
+    std::unique_ptr<Statement> prepare(const std::string& text, odbc::Diag& d) override {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db_, text.data(), static_cast<int>(text.size()), &st, nullptr);
+        if (rc != SQLITE_OK) {
+            d = failure(db_, rc, "sqlite3_prepare_v2");
+            return nullptr;
+        }
+        if (!st) { // only blanks or a comment: a statement that does nothing
+            rc = sqlite3_prepare_v2(db_, "SELECT 1 WHERE 0", -1, &st, nullptr);
+            if (rc != SQLITE_OK) {
+                d = failure(db_, rc, "sqlite3_prepare_v2");
+                return nullptr;
+            }
+        }
+        d = {};
+        return std::make_unique<SqliteStatement>(this, db_, st);
+    }
+
+    odbc::Diag executeDirect(const std::string& text, long& rows) override {
+        rows = 0;
+        const char* at = text.data();
+        const char* end = text.data() + text.size();
+        while (at < end) {
+            sqlite3_stmt* st = nullptr;
+            const char* tail = nullptr;
+            int rc = sqlite3_prepare_v2(db_, at, static_cast<int>(end - at), &st, &tail);
+            if (rc != SQLITE_OK) return failure(db_, rc, "sqlite3_prepare_v2");
+            at = tail;
+            if (!st) continue;
+            odbc::Diag d = beginFor(st);
+            sqlite3_int64 before = sqlite3_total_changes64(db_);
+            while (d.ok() && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            }
+            if (d.ok() && rc != SQLITE_DONE) d = failure(db_, rc, "sqlite3_step");
+            rows += static_cast<long>(sqlite3_total_changes64(db_) - before);
+            sqlite3_finalize(st);
+            if (!d.ok()) return d;
+        }
+        return {};
+    }
+
+    odbc::Diag endTransaction(bool commit) override {
+        if (sqlite3_get_autocommit(db_)) return {};
+        int rc = sqlite3_exec(db_, commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+        return rc == SQLITE_OK ? odbc::Diag{} : failure(db_, rc, commit ? "COMMIT" : "ROLLBACK");
+    }
+
+    bool autocommit() const override { return autocommit_; }
+    odbc::Diag setAutocommit(bool on) override {
+        if (on && !autocommit_) {
+            odbc::Diag d = endTransaction(true);
+            if (!d.ok()) return d;
+        }
+        autocommit_ = on;
+        return {};
+    }
+
+    // Before a statement that writes: the transaction it belongs to, begun when none is open.
+    odbc::Diag beginFor(sqlite3_stmt* st) {
+        if (autocommit_ || sqlite3_stmt_readonly(st) || !sqlite3_get_autocommit(db_)) return {};
+        int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        return rc == SQLITE_OK ? odbc::Diag{} : failure(db_, rc, "BEGIN IMMEDIATE");
+    }
+
+    void attach(SqliteStatement* s) { live_.insert(s); }
+    void forget(SqliteStatement* s) { live_.erase(s); }
+
+private:
+    sqlite3* db_;
+    bool wal_;
+    bool autocommit_ = false;
+    std::set<SqliteStatement*> live_;
+};
+
+SqliteStatement::SqliteStatement(SqliteConnection* owner, sqlite3* db, sqlite3_stmt* st)
+    : owner_(owner), db_(db), st_(st), params_(static_cast<size_t>(sqlite3_bind_parameter_count(st))) {
+    owner_->attach(this);
+}
+
+SqliteStatement::~SqliteStatement() {
+    if (owner_) owner_->forget(this);
+    sqlite3_finalize(st_);
+}
+
+int SqliteStatement::bindSet(size_t k) {
+    for (size_t i = 0; i < params_.size(); ++i) {
+        const Buffer& b = params_[i];
+        int n = static_cast<int>(i + 1), rc;
+        if (!b.data && !b.ind) {
+            rc = sqlite3_bind_null(st_, n);
+        } else if (b.ind && b.ind[k] == SQL_NULL_DATA) {
+            rc = sqlite3_bind_null(st_, n);
+        } else {
+            const char* p = b.data + k * static_cast<size_t>(b.width);
+            switch (b.cType) {
+            case SQL_C_SBIGINT: {
+                sqlite3_int64 v;
+                std::memcpy(&v, p, sizeof v);
+                rc = sqlite3_bind_int64(st_, n, v);
+                break;
+            }
+            case SQL_C_DOUBLE: {
+                double v;
+                std::memcpy(&v, p, sizeof v);
+                rc = sqlite3_bind_double(st_, n, v);
+                break;
+            }
+            case SQL_C_TYPE_TIMESTAMP: {
+                SQL_TIMESTAMP_STRUCT t;
+                std::memcpy(&t, p, sizeof t);
+                char buf[64];
+                // As the SQLite ODBC driver writes a timestamp, so files read alike whoever wrote them.
+                std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02u:%02u:%02u.%03u", t.year, t.month, t.day, t.hour,
+                              t.minute, t.second, static_cast<unsigned>(t.fraction / 1000000));
+                rc = sqlite3_bind_text(st_, n, buf, -1, SQLITE_TRANSIENT);
+                break;
+            }
+            default: { // text, its length given (it may hold NUL bytes)
+                SQLLEN len = b.ind ? b.ind[k] : SQL_NTS;
+                if (len == SQL_NTS) len = static_cast<SQLLEN>(std::strlen(p));
+                rc = sqlite3_bind_text(st_, n, p, static_cast<int>(len), SQLITE_STATIC);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK) return rc;
+    }
+    return SQLITE_OK;
+}
+
+odbc::Diag SqliteStatement::execute(size_t sets, size_t* processed) {
+    if (processed) *processed = 0;
+    rowCount_ = 0;
+    if (!st_) return notConnected();
+    ready_ = delivered_ = false;
+    stepError_ = {};
+    sqlite3_reset(st_);
+    if (odbc::Diag d = owner_->beginFor(st_); !d.ok()) return d;
+    if (sqlite3_column_count(st_) > 0) { // a query: the first step tells whether it runs
+        if (int rc = bindSet(0); rc != SQLITE_OK) return failure(db_, rc, "sqlite3_bind");
+        int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) ready_ = true;
+        else if (rc != SQLITE_DONE) {
+            odbc::Diag d = failure(db_, rc, "sqlite3_step");
+            sqlite3_reset(st_);
+            return d;
+        }
+        if (processed) *processed = 1;
+        return {};
+    }
+    sqlite3_int64 before = sqlite3_total_changes64(db_);
+    for (size_t k = 0; k < sets; ++k) {
+        int rc = bindSet(k);
+        if (rc == SQLITE_OK) rc = sqlite3_step(st_);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            odbc::Diag d = failure(db_, rc, "sqlite3_step");
+            sqlite3_reset(st_);
+            rowCount_ = static_cast<long>(sqlite3_total_changes64(db_) - before);
+            return d;
+        }
+        sqlite3_reset(st_);
+        if (processed) *processed = k + 1;
+    }
+    rowCount_ = static_cast<long>(sqlite3_total_changes64(db_) - before);
+    return {};
+}
+
+void SqliteStatement::advance() {
+    int rc = sqlite3_step(st_);
+    ready_ = rc == SQLITE_ROW;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) stepError_ = failure(db_, rc, "sqlite3_step");
+}
+
+bool SqliteStatement::deliver(size_t c, size_t r) {
+    const Buffer& b = cols_[c];
+    if (!b.data) return true;
+    int col = static_cast<int>(c);
+    int type = sqlite3_column_type(st_, col);
+    SQLLEN* ind = b.ind ? b.ind + r : nullptr;
+    char* p = b.data + r * static_cast<size_t>(b.width);
+    if (type == SQLITE_NULL) {
+        if (ind) *ind = SQL_NULL_DATA;
+        return true;
+    }
+    switch (b.cType) {
+    case SQL_C_SBIGINT:
+    case SQL_C_DOUBLE: {
+        double d = 0;
+        sqlite3_int64 i = 0;
+        if (type == SQLITE_INTEGER) {
+            i = sqlite3_column_int64(st_, col);
+            d = static_cast<double>(i);
+        } else if (type == SQLITE_FLOAT) {
+            d = sqlite3_column_double(st_, col);
+            i = static_cast<sqlite3_int64>(d);
+        } else {
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
+            if (!parseNumber(t, sqlite3_column_bytes(st_, col), d)) return false;
+            i = static_cast<sqlite3_int64>(d);
+        }
+        if (b.cType == SQL_C_SBIGINT) std::memcpy(p, &i, sizeof i);
+        else std::memcpy(p, &d, sizeof d);
+        if (ind) *ind = 8;
+        return true;
+    }
+    case SQL_C_TYPE_TIMESTAMP: {
+        SQL_TIMESTAMP_STRUCT t;
+        const char* s = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
+        if (type != SQLITE_TEXT || !parseTimestamp(s, sqlite3_column_bytes(st_, col), t)) return false;
+        std::memcpy(p, &t, sizeof t);
+        if (ind) *ind = sizeof t;
+        return true;
+    }
+    default: { // text: as much as fits, cut at the buffer, the whole length in ind
+        const unsigned char* s = sqlite3_column_text(st_, col);
+        size_t n = static_cast<size_t>(sqlite3_column_bytes(st_, col));
+        size_t room = b.width > 0 ? static_cast<size_t>(b.width - 1) : 0;
+        size_t k = std::min(n, room);
+        if (k) std::memcpy(p, s, k);
+        if (b.width > 0) p[k] = '\0';
+        if (ind) *ind = static_cast<SQLLEN>(n);
+        return true;
+    }
+    }
+}
+
+odbc::Diag SqliteStatement::fetch() {
+    if (!st_) return notConnected();
+    if (delivered_) { // the row delivered last is done with
+        delivered_ = false;
+        advance();
+    }
+    if (!ready_) {
+        if (fetched_) *fetched_ = 0;
+        odbc::Diag d = stepError_.ok() ? noData() : stepError_;
+        stepError_ = {};
+        return d;
+    }
+    if (cols_.empty()) { // read by readRow
+        delivered_ = true;
+        if (fetched_) *fetched_ = 1;
+        if (status_) status_[0] = SQL_ROW_SUCCESS;
+        return {};
+    }
+    size_t r = 0, columns = std::min(cols_.size(), static_cast<size_t>(sqlite3_column_count(st_)));
+    for (; r < arraySize_ && ready_; ++r) {
+        bool whole = true;
+        for (size_t c = 0; c < columns; ++c) whole = deliver(c, r) && whole;
+        if (status_) status_[r] = whole ? SQL_ROW_SUCCESS : SQL_ROW_ERROR;
+        advance();
+    }
+    if (fetched_) *fetched_ = r;
+    return {};
+}
+
+odbc::Diag SqliteStatement::readRow(std::vector<Value>& out) {
+    if (!st_) return notConnected();
+    int n = sqlite3_column_count(st_);
+    out.assign(static_cast<size_t>(n), Value());
+    if (!delivered_) return {};
+    for (int c = 0; c < n; ++c) {
+        switch (sqlite3_column_type(st_, c)) {
+        case SQLITE_NULL: break;
+        case SQLITE_INTEGER: out[c] = Value(static_cast<long long>(sqlite3_column_int64(st_, c))); break;
+        case SQLITE_FLOAT: out[c] = Value(sqlite3_column_double(st_, c)); break;
+        default: {
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
+            out[c] = Value(std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(st_, c))));
+        }
+        }
+    }
+    return {};
+}
+
+// One pragma that answers one word ("wal", "delete"); empty when it failed, code then set.
+std::string pragmaWord(sqlite3* db, const char* sql, int& code) {
+    sqlite3_stmt* st = nullptr;
+    code = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    std::string word;
+    if (code == SQLITE_OK) {
+        code = sqlite3_step(st);
+        if (code == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(st, 0);
+            word = t ? reinterpret_cast<const char*>(t) : "";
+            code = SQLITE_OK;
+        } else if (code == SQLITE_DONE) code = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    return word;
+}
+
+} // namespace
+
+std::unique_ptr<Connection> openSqliteFile(const std::string& path, int busyTimeoutMs, odbc::Diag& d) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        d = failure(rc, std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ": " + path, "sqlite3_open_v2");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    // The first read of the file: a file that is no database fails here, not at the first statement.
+    // A file another program holds in the rollback way stays so, without waiting for it.
+    std::string mode = pragmaWord(db, "PRAGMA journal_mode=WAL", rc);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED && rc != SQLITE_READONLY) {
+        d = failure(rc, std::string(sqlite3_errmsg(db)) + ": " + path, "PRAGMA journal_mode");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    bool wal = mode == "wal";
+    sqlite3_exec(db, wal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    d = {};
+    return std::make_unique<SqliteConnection>(db, wal);
+}
+
+} // namespace rt

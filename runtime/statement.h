@@ -1,0 +1,55 @@
+#pragma once
+// A prepared statement of one connection, the same whichever way the transaction reaches its
+// database: an ODBC driver, or the SQLite library for a SQLite file. Values are bound the way ODBC
+// binds them (deferred: the bound buffers are read when the statement runs and written when it
+// fetches), so the pipeline's row buffers serve both ways unchanged.
+// Failures come back as odbc::Diag; the SQLite library's are given as its ODBC driver gives them:
+// SQLSTATE HY000, the SQLite result code as the native code, and the library's own words.
+// One thread at a time, like the connection it belongs to.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "odbc.h"
+#include "value.h"
+
+namespace rt {
+
+class Statement {
+public:
+    virtual ~Statement() = default;
+
+    // Parameter n (from 1) is read when the statement runs: for parameter set k from data + k * width
+    // and ind[k], which is SQL_NULL_DATA or the length in bytes of a text (a text may hold NUL bytes).
+    // cType: SQL_C_CHAR, SQL_C_SBIGINT, SQL_C_DOUBLE or SQL_C_TYPE_TIMESTAMP.
+    virtual odbc::Diag bindParameter(SQLUSMALLINT n, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN columnSize,
+                                     SQLSMALLINT digits, void* data, SQLLEN width, SQLLEN* ind) = 0;
+    // Parameters the statement takes; -1 when the database does not say.
+    virtual int parameterCount() = 0;
+    // Runs the statement for each of `sets` parameter sets in turn and stops at the first that fails;
+    // processed (when given) receives the number of sets that ran before it (all of them on success).
+    // A query is then open for fetch().
+    virtual odbc::Diag execute(size_t sets = 1, size_t* processed = nullptr) = 0;
+    // Rows inserted, updated or deleted by the last execute.
+    virtual long rowCount() = 0;
+    // Columns of the result; 0 for a statement that returns none.
+    virtual int resultColumns() = 0;
+
+    // Column n (from 1) of fetched row r goes to data + r * width and ind[r]: SQL_NULL_DATA, or the
+    // value's whole length (a text longer than width - 1 bytes is cut there; its ind still says how
+    // long it was, so the caller sees the cut).
+    virtual odbc::Diag bindColumn(SQLUSMALLINT n, SQLSMALLINT cType, void* data, SQLLEN width, SQLLEN* ind) = 0;
+    // Each fetch() delivers up to rows rows into the bound columns, setting *fetched and one status
+    // per row (SQL_ROW_SUCCESS, or SQL_ROW_ERROR for a row whose value could not be delivered).
+    virtual odbc::Diag setRowArray(size_t rows, SQLULEN* fetched, SQLUSMALLINT* status) = 0;
+    // The next row (or block of rows); noData() when none is left.
+    virtual odbc::Diag fetch() = 0;
+    // The values of the row fetched last, when no column is bound: numbers as numbers, the rest as text.
+    virtual odbc::Diag readRow(std::vector<Value>& out) = 0;
+    // Closes the open result; the statement stays prepared and may run again.
+    virtual void closeCursor() = 0;
+};
+
+} // namespace rt
