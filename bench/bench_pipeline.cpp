@@ -1,10 +1,14 @@
-// Benchmark of the pipeline engine: copies one year of the 123-column enrolment table from the state
-// (the SQLite data source STATE_LITE or the PostgreSQL data source STATE_PG) into the intermediate
-// database (T4RXport), through the engine and through the minimal copy, over the same data sources.
+// Benchmark of the pipeline engine on the 123-column enrolment table, in both directions: from the
+// state (the SQLite data source STATE_LITE or the PostgreSQL data source STATE_PG) into the
+// intermediate database (T4RXport), and from there back into a table of the state. Each copy runs
+//  - through the engine, the SQLite files held by the SQLite library (the program's way),
+//  - through the engine, the SQLite files reached through their ODBC driver (the way before),
+//  - as the least copy the machine allows (bench/library_copy.h): the SQLite library on a SQLite
+//    side, the least ODBC on the PostgreSQL side, with the same commit interval and settings.
 //   bench_pipeline fill <lite|pg> <rows>   builds the state's KOREL_ENROLMENT with that many rows
-//   bench_pipeline speed <lite|pg>...      copies through both, prints rows/s and the ratio (best of
-//                                          T4RX_BENCH_ROUNDS rounds, default 3)
-//   bench_pipeline memory <lite|pg>        copies through the engine only, prints its peak memory
+//   bench_pipeline speed <lite|pg>...      prints rows/s of the three and the ratios (best of
+//                                          T4RX_BENCH_ROUNDS rounds, default 3), one table line each
+//   bench_pipeline memory <lite|pg>        the export through the engine only, with its peak memory
 // The data sources come from ODBCINI (bench/run.sh writes one); the PostgreSQL login from
 // T4RX_PG_USER and T4RX_PG_PASSWORD.
 #include <algorithm>
@@ -14,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/minimal_copy.h"
+#include "bench/library_copy.h"
 #include "runtime/dialect.h"
 #include "runtime/pipeline/engine.h"
 #include "runtime/transaction.h"
@@ -52,7 +56,11 @@ std::string env(const char* k) {
     return v ? v : "";
 }
 
-bool connect(rt::Transaction& t, const std::string& which) {
+enum class Way { Library, Odbc };
+
+// which: "lite" or "pg" (the state), "inter" (the intermediate database).
+bool connect(rt::Transaction& t, const std::string& which, Way way = Way::Library) {
+    t.sqliteThroughOdbc = way == Way::Odbc;
     if (which == "pg") {
         t.DBMS = rt::kOracleDbms;
         t.ServerName = "STATE_PG";
@@ -89,6 +97,11 @@ std::string createTable(const std::string& name, bool stateSide) {
 
 bool fill(const std::string& which, long rows) {
     rt::Transaction t;
+    std::string error;
+    if (which == "lite" && bench::fileOf("STATE_LITE", error).empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
     if (!connect(t, which)) return false;
     run(t, "DROP TABLE IF EXISTS KOREL_ENROLMENT");
     if (!run(t, createTable("KOREL_ENROLMENT", true))) return false;
@@ -112,129 +125,169 @@ bool fill(const std::string& which, long rows) {
     return run(t, sql);
 }
 
-rt::pipe::Definition definition() {
+// The copy of korel_enrolment from the state into the intermediate database (export), or from the
+// intermediate database into the state's KOREL_ENROLMENT_IN (import).
+rt::pipe::Definition definition(bool exporting) {
     rt::pipe::Definition d;
-    d.name = "p_zup_enrolment_data_todb_m_2k6";
-    d.sourceConnect = "Oracle86";
-    d.destinationConnect = "T4rxport";
-    d.keyname = d.destinationTable = d.retrieval.table = "korel_enrolment";
-    d.sourceTable = "KOREL_ENROLMENT";
+    d.name = exporting ? "p_zup_enrolment_data_todb_m_2k6" : "p_zup_enrolment_data_fromdb_m_2k6";
+    d.sourceConnect = exporting ? "Oracle86" : "T4rxport";
+    d.destinationConnect = exporting ? "T4rxport" : "Oracle86";
+    d.retrieval.table = "korel_enrolment";
+    d.sourceTable = exporting ? "KOREL_ENROLMENT" : "korel_enrolment";
+    d.keyname = d.destinationTable = exporting ? "korel_enrolment" : "KOREL_ENROLMENT_IN";
     d.commit = d.errors = kCommit;
     for (const Col& c : layout()) {
         bool key = c.name == "schcd" || c.name == "ac_year";
         std::string size = std::to_string(c.size);
-        d.source.push_back({c.text ? "char" : "decimal", upper(c.name),
-                            c.text ? "CHAR(" + size + ")" : "NUMBER(" + size + ",0)", key, !key, {}, {}});
-        rt::pipe::Column dst{c.text ? "varchar" : "decimal", c.name,
-                             c.text ? "varchar(" + size + ")" : "numeric(" + size + ",0)", key, !key, {}, {}};
-        if (key) dst.initialValue = "spaces";
-        d.destination.push_back(dst);
+        rt::pipe::Column state{c.text ? "char" : "decimal", upper(c.name),
+                               c.text ? "CHAR(" + size + ")" : "NUMBER(" + size + ",0)", key, !key, {}, {}};
+        rt::pipe::Column file{c.text ? "varchar" : "decimal", c.name,
+                              c.text ? "varchar(" + size + ")" : "numeric(" + size + ",0)", key, !key, {}, {}};
+        (exporting ? file : state).initialValue = key ? std::optional<std::string>("spaces") : std::nullopt;
+        d.source.push_back(exporting ? state : file);
+        d.destination.push_back(exporting ? file : state);
         d.retrieval.columns.push_back("korel_enrolment." + c.name);
     }
-    d.retrieval.where = {{"\"KOREL_ENROLMENT\".\"AC_YEAR\"", "=", ":TYear", nullptr, "and"},
-                         {"SUBSTR(\"KOREL_ENROLMENT\".\"SCHCD\",1,4)", "like", "Nvl( :TDistCd, '%' )", nullptr, ""}};
+    std::string t = exporting ? "\"KOREL_ENROLMENT\"." : "\"korel_enrolment\".";
+    d.retrieval.where = {{t + "\"AC_YEAR\"", "=", ":TYear", nullptr, "and"},
+                         {"SUBSTR(" + t + "\"SCHCD\",1,4)", "like", "Nvl( :TDistCd, '%' )", nullptr, ""}};
     d.arguments = {{"TYear", "String"}, {"TDistCd", "String"}};
     d.retrieval.args = {{"TYear", "string"}, {"TDistCd", "string"}};
     return d;
 }
 
-bool freshDestination(rt::Transaction& dst) {
-    run(dst, "DROP TABLE IF EXISTS korel_enrolment");
-    return run(dst, createTable("korel_enrolment", false));
+// The destination table of a copy, made anew.
+bool freshDestination(rt::Transaction& dst, bool exporting) {
+    std::string name = exporting ? "korel_enrolment" : "KOREL_ENROLMENT_IN";
+    run(dst, "DROP TABLE IF EXISTS " + name);
+    return run(dst, createTable(name, !exporting));
 }
 
 double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Rows per second through the engine, or -1 on failure.
-double engineCopy(rt::Transaction& src, rt::Transaction& dst, long& rows) {
-    rt::pipe::Pipeline p;
-    rt::pipe::ErrorRows errors;
-    auto t0 = std::chrono::steady_clock::now();
-    int code = p.run(definition(), src, dst, errors, {rt::Value(kYear), rt::Value()});
-    double s = seconds(t0);
-    rows = p.RowsWritten;
-    if (code != rt::pipe::kOk || p.RowsInError != 0) {
-        std::fprintf(stderr, "engine: %d %s\n", code, p.lastError.c_str());
-        return -1;
-    }
-    return rows / s;
-}
+// One copy's rows per second, or -1 on failure.
+struct Copy {
+    const std::string& state; // "lite" or "pg"
+    bool exporting;
+    long rows = 0;
 
-// Rows per second through the minimal copy (a parameter array per block, or one statement of many
-// rows per block), or -1 on failure.
-double minimal(rt::Transaction& src, rt::Transaction& dst, bool manyRows, long& rows) {
-    std::vector<bench::CopyColumn> cols;
-    std::string names, marks, sets, qnames;
-    for (const Col& c : layout()) {
-        bench::CopyColumn b;
-        if (c.text) b = {SQL_C_CHAR, SQL_VARCHAR, c.size + 1, static_cast<SQLULEN>(c.size)};
-        else b = {SQL_C_SBIGINT, SQL_BIGINT, sizeof(long long), 19};
-        cols.push_back(b);
-        std::string q = rt::quoteIdentifier(c.name, dst.target());
-        names += (names.empty() ? "" : ", ") + c.name;
-        qnames += (qnames.empty() ? "" : ", ") + q;
-        marks += marks.empty() ? "?" : ", ?";
-        if (c.name != "schcd" && c.name != "ac_year") sets += (sets.empty() ? "" : ", ") + q + " = excluded." + q;
+    const char* source() const { return exporting ? state.c_str() : "inter"; }
+    const char* destination() const { return exporting ? "inter" : state.c_str(); }
+
+    // Through the engine; each copy opens and closes its own connections, so no other connection
+    // holds a file in another journal mode while it runs.
+    double engine(Way way) {
+        rt::Transaction src, dst;
+        if (!connect(src, source(), way) || !connect(dst, destination(), way) || !freshDestination(dst, exporting))
+            return -1;
+        rt::pipe::Pipeline p;
+        rt::pipe::ErrorRows errors;
+        auto t0 = std::chrono::steady_clock::now();
+        int code = p.run(definition(exporting), src, dst, errors, {rt::Value(kYear), rt::Value()});
+        double s = seconds(t0);
+        rows = p.RowsWritten;
+        if (code != rt::pipe::kOk || p.RowsInError != 0) {
+            std::fprintf(stderr, "engine: %d %s\n", code, p.lastError.c_str());
+            return -1;
+        }
+        return rows / s;
     }
-    std::string select = "SELECT " + names + " FROM korel_enrolment WHERE ac_year = '" + kYear +
-                         "' AND SUBSTR(schcd, 1, 4) LIKE '%'";
-    std::string head = "INSERT INTO \"korel_enrolment\" (" + qnames + ") VALUES ";
-    std::string tail = " ON CONFLICT (\"schcd\", \"ac_year\") DO UPDATE SET " + sets;
-    auto insertFor = [&](size_t n) {
-        std::string sql = head;
-        for (size_t i = 0; i < n; ++i) sql += (i ? ", (" : "(") + marks + ")";
-        return sql + tail;
-    };
-    // Read as the engine reads: the SQLite driver streams only in autocommit mode.
-    if (src.target() == rt::Target::SQLite)
-        SQLSetConnectAttr(src.hdbc(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-    auto t0 = std::chrono::steady_clock::now();
-    bench::CopyResult r =
-        manyRows ? bench::minimalCopyManyRows(src.hdbc(), dst.hdbc(), select, insertFor, cols, kCommit, kCommit)
-                 : bench::minimalCopy(src.hdbc(), dst.hdbc(), select, insertFor(1), cols, kCommit, kCommit);
-    double s = seconds(t0);
-    rows = r.rows;
-    if (!r.ok) {
-        std::fprintf(stderr, "minimal copy: %s\n", r.error.c_str());
-        return -1;
+
+    // The least copy: the SQLite library on a SQLite side, ODBC on the PostgreSQL side.
+    double limit() {
+        {
+            rt::Transaction dst;
+            if (!connect(dst, destination()) || !freshDestination(dst, exporting)) return -1;
+        }
+        rt::Transaction pg; // the PostgreSQL side, when there is one
+        std::string error;
+        auto side = [&](const std::string& which, bench::Endpoint& e) {
+            if (which == "pg") {
+                if (!connect(pg, "pg")) return false;
+                e.odbc = pg.hdbc();
+                return true;
+            }
+            std::string file = bench::fileOf(which == "inter" ? "T4RXport" : "STATE_LITE", error);
+            e.lite = file.empty() ? nullptr : bench::openFile(file, error);
+            return e.lite != nullptr;
+        };
+        bench::Endpoint from, to;
+        if (!side(source(), from) || !side(destination(), to)) {
+            std::fprintf(stderr, "limit: %s\n", error.c_str());
+            return -1;
+        }
+        std::vector<bench::CopyColumn> cols;
+        std::string names, marks, sets, qnames;
+        rt::Target dt = to.lite ? rt::Target::SQLite : pg.target();
+        for (const Col& c : layout()) {
+            if (c.text) cols.push_back({SQL_C_CHAR, SQL_VARCHAR, c.size * 4 + 1, static_cast<SQLULEN>(c.size)});
+            else cols.push_back({SQL_C_SBIGINT, SQL_BIGINT, sizeof(long long), 19});
+            std::string q = rt::quoteIdentifier(c.name, dt);
+            names += (names.empty() ? "" : ", ") + c.name;
+            qnames += (qnames.empty() ? "" : ", ") + q;
+            marks += marks.empty() ? "?" : ", ?";
+            if (c.name != "schcd" && c.name != "ac_year") sets += (sets.empty() ? "" : ", ") + q + " = excluded." + q;
+        }
+        std::string table = rt::quoteIdentifier(exporting ? "korel_enrolment" : "KOREL_ENROLMENT_IN", dt);
+        std::string select = "SELECT " + names + " FROM korel_enrolment WHERE ac_year = '" + kYear +
+                             "' AND SUBSTR(schcd, 1, 4) LIKE '%'";
+        std::string head = "INSERT INTO " + table + " (" + qnames + ") VALUES ";
+        std::string tail = " ON CONFLICT (" + rt::quoteIdentifier("schcd", dt) + ", " +
+                           rt::quoteIdentifier("ac_year", dt) + ") DO UPDATE SET " + sets;
+        auto insertFor = [&](size_t n) {
+            std::string sql = head;
+            for (size_t i = 0; i < n; ++i) sql += (i ? ", (" : "(") + marks + ")";
+            return sql + tail;
+        };
+        auto t0 = std::chrono::steady_clock::now();
+        bench::CopyResult r = bench::libraryCopy(from, to, select, insertFor, cols, kCommit, kCommit);
+        double s = seconds(t0);
+        if (from.lite) bench::closeFile(from.lite);
+        if (to.lite) bench::closeFile(to.lite);
+        rows = r.rows;
+        if (!r.ok) {
+            std::fprintf(stderr, "limit: %s\n", r.error.c_str());
+            return -1;
+        }
+        return rows / s;
     }
-    return rows / s;
-}
+};
 
 int speed(const std::vector<std::string>& sources) {
     int rounds = std::max(1, std::atoi(env("T4RX_BENCH_ROUNDS").empty() ? "3" : env("T4RX_BENCH_ROUNDS").c_str()));
+    std::printf("| copy | state | rows | engine, SQLite library | engine over ODBC (before) | least copy (limit) | "
+                "engine / limit | engine / before |\n|---|---|---|---|---|---|---|---|\n");
     for (const std::string& which : sources) {
-        rt::Transaction src, dst;
-        if (!connect(src, which) || !connect(dst, "inter")) return 1;
-        // The best of a few rounds, the three copies taking turns: the machine is shared.
-        long aRows = 0, mRows = 0, eRows = 0;
-        double a = 0, m = 0, e = 0;
-        for (int round = 0; round < rounds; ++round) {
-            double ra, rm, re;
-            if (!freshDestination(dst) || (ra = minimal(src, dst, false, aRows)) < 0) return 1;
-            if (!freshDestination(dst) || (rm = minimal(src, dst, true, mRows)) < 0) return 1;
-            if (!freshDestination(dst) || (re = engineCopy(src, dst, eRows)) < 0) return 1;
-            a = std::max(a, ra);
-            m = std::max(m, rm);
-            e = std::max(e, re);
+        for (bool exporting : {true, false}) {
+            // The best of a few rounds, the three copies taking turns: the machine is shared.
+            Copy c{which, exporting};
+            double library = 0, odbc = 0, least = 0, r;
+            for (int round = 0; round < rounds; ++round) {
+                if ((r = c.engine(Way::Library)) < 0) return 1;
+                library = std::max(library, r);
+                if ((r = c.engine(Way::Odbc)) < 0) return 1;
+                odbc = std::max(odbc, r);
+                if ((r = c.limit()) < 0) return 1;
+                least = std::max(least, r);
+            }
+            std::printf("| %s | %s | %ld | %.0f | %.0f | %.0f | %.2f | %.2f |\n",
+                        exporting ? "state to file" : "file to state", which == "pg" ? "PostgreSQL" : "SQLite", c.rows,
+                        library, odbc, least, library / least, library / odbc);
+            std::fflush(stdout);
         }
-        std::printf("%-4s rows %ld  minimal copy: parameter array %6.0f rows/s, %zu rows per statement %6.0f rows/s"
-                    "  engine %6.0f rows/s  engine/minimal %.2f and %.2f\n",
-                    which.c_str(), eRows, a, static_cast<size_t>(kCommit), m, e, e / a, e / m);
     }
     return 0;
 }
 
 int memory(const std::string& which) {
-    rt::Transaction src, dst;
-    if (!connect(src, which) || !connect(dst, "inter") || !freshDestination(dst)) return 1;
-    long before = bench::peakMemoryKb(), rows = 0;
-    double e = engineCopy(src, dst, rows);
+    long before = bench::peakMemoryKb();
+    Copy c{which, true};
+    double e = c.engine(Way::Library);
     if (e < 0) return 1;
     std::printf("%-4s rows %ld  engine %8.0f rows/s  peak memory (VmHWM) %ld kB (%ld kB before the copy)\n",
-                which.c_str(), rows, e, bench::peakMemoryKb(), before);
+                which.c_str(), c.rows, e, bench::peakMemoryKb(), before);
     return 0;
 }
 
@@ -243,6 +296,11 @@ int memory(const std::string& which) {
 int main(int argc, char** argv) {
     std::vector<std::string> a(argv + 1, argv + argc);
     if (a.size() == 3 && a[0] == "fill") return fill(a[1], std::atol(a[2].c_str())) ? 0 : 1;
+    std::string error;
+    if (a.size() >= 2 && a[0] != "fill" && bench::fileOf("T4RXport", error).empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
     if (a.size() >= 2 && a[0] == "speed") return speed({a.begin() + 1, a.end()});
     if (a.size() == 2 && a[0] == "memory") return memory(a[1]);
     std::fprintf(stderr, "usage: bench_pipeline fill <lite|pg> <rows> | speed <lite|pg>... | memory <lite|pg>\n");

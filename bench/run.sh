@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The pipeline benchmark on data sources of its own: a temporary folder with an odbc.ini, SQLite files
+# The pipeline benchmark on data sources of its own (the engine with the SQLite library, the engine
+# through the SQLite ODBC driver as before, and the least copy the machine allows, both directions): a temporary folder with an odbc.ini, SQLite files
 # for the state (STATE_LITE) and the intermediate database (T4RXport), and a throw-away PostgreSQL
 # server (STATE_PG). The drivers stream a result only with StepAPI=1 (SQLite) and UseDeclareFetch=1
 # (PostgreSQL); otherwise they hold it whole in memory.
@@ -45,7 +46,7 @@ export ODBCINI=$tmp/odbc.ini
 
 peak() { sed -n 's/.*VmHWM) \([0-9]*\) kB.*/\1/p'; }
 
-echo "== speed: $rows rows of korel_enrolment (123 columns), state -> intermediate SQLite, commit every 100"
+echo "== speed: $rows rows of korel_enrolment (123 columns), a commit every 100 rows, rows/s"
 for s in lite pg; do "$bin" fill $s "$rows"; done
 "$bin" speed lite pg
 

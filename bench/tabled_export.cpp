@@ -1,8 +1,9 @@
 // Benchmark of the table-driven transfers: a generated state of many schools, all districts, one
 // year, exported through the transfer (76 tables and the optional groups, through the pipeline
-// engine) into a fresh intermediate database, then imported from that file into the emptied state;
-// in each direction the same tables are also copied by the minimal array copy with the same commit
-// interval. Prints seconds and rows per second of both and their ratio, for each direction.
+// engine) into a fresh intermediate database, then imported from that file into the emptied state.
+// Each direction runs with the SQLite files held by the SQLite library (the program's way) and
+// through the SQLite ODBC driver (the way before); the same tables are also copied by the minimal
+// array copy over ODBC with the same commit interval. Prints seconds and rows per second of each.
 //   tabled_export [schools]     default 5000; the state is SQLite (STATE_LITE), and also PostgreSQL
 //                               (a database of its own) when T4RX_PG_PORT is set
 // Writes its own odbc.ini in a temporary folder; the PostgreSQL login comes from T4RX_PG_HOST,
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/library_copy.h"
 #include "bench/minimal_copy.h"
 #include "console/create_tables.h"
 #include "console/uo_pipe.h"
@@ -58,6 +60,7 @@ public:
     rt::pipe::ErrorRows errors;
 
     std::string title = "Export School and Village data";
+    bool sqliteThroughOdbc = false; // the intermediate database through its ODBC driver, as before
 
     std::string gyear() const override { return kYear; }
     std::string titleText() const override { return title; }
@@ -80,6 +83,7 @@ public:
     rt::Transaction& newXportDb(const std::string& dbms, const std::string& database,
                                 const std::string& dbparm) override {
         xport.push_back(std::make_unique<rt::Transaction>());
+        xport.back()->sqliteThroughOdbc = sqliteThroughOdbc;
         xport.back()->DBMS = dbms;
         xport.back()->Database = database;
         xport.back()->DBParm = dbparm;
@@ -129,7 +133,7 @@ Setup writeIni() {
     s.pgDatabase = "t4rx_bench_" + std::to_string(getpid());
     std::ofstream ini(s.dir + "/odbc.ini");
     for (const char* dsn : {"T4RXport", "STATE_LITE"})
-        ini << "[" << dsn << "]\nDriver=SQLite3\nDatabase=" << s.dir << "/" << dsn << ".db\nTimeout=5000\n\n";
+        ini << "[" << dsn << "]\nDriver=SQLite3\nDatabase=" << s.dir << "/" << dsn << ".db\nTimeout=5000\nStepAPI=1\n\n";
     if (!env("T4RX_PG_PORT").empty())
         for (const auto& [dsn, db] : {std::pair<std::string, std::string>{"PG_ADMIN", "postgres"}, {"STATE_PG", s.pgDatabase}})
             ini << "[" << dsn << "]\nDriver=PostgreSQL ANSI\nServername=" << env("T4RX_PG_HOST", "127.0.0.1")
@@ -141,7 +145,8 @@ Setup writeIni() {
     return s;
 }
 
-bool connectState(rt::Transaction& t, const std::string& dsn) {
+bool connectState(rt::Transaction& t, const std::string& dsn, bool sqliteThroughOdbc = false) {
+    t.sqliteThroughOdbc = sqliteThroughOdbc;
     t.DBMS = rt::kOracleDbms;
     t.ServerName = dsn;
     bool pg = dsn == "STATE_PG";
@@ -156,11 +161,15 @@ bool connectState(rt::Transaction& t, const std::string& dsn) {
 // A fresh intermediate database file: the template, then the console's table creation.
 bool freshIntermediate(const Setup& s) {
     fs::remove(s.dir + "/T4RXport.db");
+    std::string error;
+    if (bench::fileOf("T4RXport", error).empty()) {
+        std::fprintf(stderr, "intermediate: %s\n", error.c_str());
+        return false;
+    }
     rt::Transaction x;
     x.DBMS = rt::kOdbcDbms;
     x.DBParm = "Connectstring='DSN=T4RXport'";
     x.connect();
-    std::string error;
     if (x.SQLCode != 0 || !statedata::createIntermediateTemplate(x, error)) {
         std::fprintf(stderr, "intermediate: %s%s\n", x.SQLErrText.c_str(), error.c_str());
         return false;
@@ -256,77 +265,96 @@ bool minimalRun(const QuietConsole& c, rt::Transaction& src, rt::Transaction& ds
     return true;
 }
 
-void report(const char* direction, const Timing& engine, const Timing& minimal) {
-    std::printf("  %-6s table-driven %7.2f s %9.0f rows/s | minimal copy %7.2f s %9.0f rows/s (rows %ld) | ratio %.2f\n",
-                direction, engine.seconds, engine.rate(), minimal.seconds, minimal.rate(), minimal.rows,
-                minimal.rate() > 0 ? engine.rate() / minimal.rate() : 0);
+void report(const char* direction, const Timing& library, const Timing& before, const Timing& minimal) {
+    std::printf("  %-6s SQLite library %7.2f s %9.0f rows/s | ODBC as before %7.2f s %9.0f rows/s | speed-up %.2f"
+                " | minimal ODBC copy %7.2f s %9.0f rows/s (rows %ld)\n",
+                direction, library.seconds, library.rate(), before.seconds, before.rate(),
+                before.rate() > 0 ? library.rate() / before.rate() : 0, minimal.seconds, minimal.rate(), minimal.rows);
+}
+
+struct Runs {
+    Timing exported, imported;
+    QuietConsole ex, im; // what each direction ran
+};
+
+// The export into a fresh file and the import of the exported file into the emptied state, with the
+// SQLite files held by the library, or through their ODBC driver.
+bool runBoth(const Setup& s, const std::string& dsn, bool throughOdbc, Runs& r) {
+    rt::Transaction orcl;
+    if (!connectState(orcl, dsn, throughOdbc) || !freshIntermediate(s)) return false;
+    r.ex.orcl = &orcl;
+    r.ex.sqliteThroughOdbc = throughOdbc;
+    r.ex.texts["ddlb_block"] = "0000 - All Districts";
+    console::setW_xport(&r.ex);
+    auto t0 = std::chrono::steady_clock::now();
+    tabled::TableTransfer(tabled::exportDirection(), r.ex).run();
+    r.exported = {writtenOf(r.ex.log), seconds(t0)};
+    console::setW_xport(nullptr);
+    r.ex.xport.clear(); // closed: the file holds every committed row by itself
+    if (!throughOdbc)
+        fs::copy_file(s.dir + "/T4RXport.db", s.dir + "/exported.db", fs::copy_options::overwrite_existing);
+
+    fs::copy_file(s.dir + "/exported.db", s.dir + "/T4RXport.db", fs::copy_options::overwrite_existing);
+    if (!emptyState(orcl)) return false;
+    r.im.orcl = &orcl;
+    r.im.sqliteThroughOdbc = throughOdbc;
+    r.im.title = "Import School and Village data";
+    r.im.texts["ddlb_block"] = "0000 - All Districts";
+    console::setW_xport(&r.im);
+    t0 = std::chrono::steady_clock::now();
+    tabled::TableTransfer(tabled::importDirection(), r.im).run();
+    r.imported = {writtenOf(r.im.log), seconds(t0)};
+    console::setW_xport(nullptr);
+    r.im.xport.clear();
+    return true;
 }
 
 int benchOne(const Setup& s, const std::string& dsn, int schools) {
-    rt::Transaction orcl;
-    if (!connectState(orcl, dsn)) return 1;
-    std::string error;
-    statedata::Options options;
-    options.schools = schools;
-    options.years = {kYear};
-    statedata::Summary summary;
-    if (!statedata::createStateTables(orcl, error) || !statedata::fillState(orcl, options, &summary, error)) {
-        std::fprintf(stderr, "%s: %s\n", dsn.c_str(), error.c_str());
-        return 1;
-    }
-
-    // State to file: the export, then the minimal copy into a second fresh file.
-    if (!freshIntermediate(s)) return 1;
-    QuietConsole ex;
-    ex.orcl = &orcl;
-    ex.texts["ddlb_block"] = "0000 - All Districts";
-    console::setW_xport(&ex);
-    auto t0 = std::chrono::steady_clock::now();
-    tabled::TableTransfer(tabled::exportDirection(), ex).run();
-    Timing exportRun{writtenOf(ex.log), seconds(t0)};
-    console::setW_xport(nullptr);
-    fs::copy_file(s.dir + "/T4RXport.db", s.dir + "/exported.db", fs::copy_options::overwrite_existing);
-
-    if (!freshIntermediate(s)) return 1;
-    Timing exportMinimal;
     {
-        rt::Transaction x;
+        rt::Transaction orcl;
+        std::string error;
+        if (dsn != "STATE_PG" && bench::fileOf(dsn, error).empty()) {
+            std::fprintf(stderr, "%s: %s\n", dsn.c_str(), error.c_str());
+            return 1;
+        }
+        if (!connectState(orcl, dsn)) return 1;
+        statedata::Options options;
+        options.schools = schools;
+        options.years = {kYear};
+        statedata::Summary summary;
+        if (!statedata::createStateTables(orcl, error) || !statedata::fillState(orcl, options, &summary, error)) {
+            std::fprintf(stderr, "%s: %s\n", dsn.c_str(), error.c_str());
+            return 1;
+        }
+    }
+    Runs library, before;
+    if (!runBoth(s, dsn, false, library) || !runBoth(s, dsn, true, before)) return 1;
+
+    // The minimal copy over ODBC of the same tables, into a fresh file and back into the emptied state.
+    Timing exportMinimal, importMinimal;
+    {
+        rt::Transaction orcl, x;
+        if (!connectState(orcl, dsn, true) || !freshIntermediate(s)) return 1;
+        x.sqliteThroughOdbc = true;
         x.DBMS = rt::kOdbcDbms;
         x.DBParm = "Connectstring='DSN=T4RXport'";
         x.connect();
-        if (!minimalRun(ex, orcl, x, exportMinimal)) return 1;
-    }
-
-    // File to state: the import of the exported file into the emptied state, then the minimal copy
-    // of the same tables into the emptied state again.
-    fs::copy_file(s.dir + "/exported.db", s.dir + "/T4RXport.db", fs::copy_options::overwrite_existing);
-    if (!emptyState(orcl)) return 1;
-    QuietConsole im;
-    im.orcl = &orcl;
-    im.title = "Import School and Village data";
-    im.texts["ddlb_block"] = "0000 - All Districts";
-    console::setW_xport(&im);
-    t0 = std::chrono::steady_clock::now();
-    tabled::TableTransfer(tabled::importDirection(), im).run();
-    Timing importRun{writtenOf(im.log), seconds(t0)};
-    console::setW_xport(nullptr);
-
-    if (!emptyState(orcl)) return 1;
-    Timing importMinimal;
-    {
-        rt::Transaction x;
-        x.DBMS = rt::kOdbcDbms;
-        x.DBParm = "Connectstring='DSN=T4RXport'";
+        if (!minimalRun(library.ex, orcl, x, exportMinimal)) return 1;
+        x.disconnect();
+        fs::copy_file(s.dir + "/exported.db", s.dir + "/T4RXport.db", fs::copy_options::overwrite_existing);
         x.connect();
-        if (!minimalRun(im, x, orcl, importMinimal)) return 1;
+        if (!emptyState(orcl) || !minimalRun(library.im, x, orcl, importMinimal)) return 1;
     }
 
     std::printf("%-10s %d schools, export %zu tables (%zu failed by design) %ld rows, import %zu tables (%zu failed) %ld rows\n",
-                dsn.c_str(), schools, ex.pipes.size(), ex.failed.size(), exportRun.rows, im.pipes.size(),
-                im.failed.size(), importRun.rows);
-    report("export", exportRun, exportMinimal);
-    report("import", importRun, importMinimal);
-    return exportRun.rows == exportMinimal.rows && importRun.rows == importMinimal.rows ? 0 : 1;
+                dsn.c_str(), schools, library.ex.pipes.size(), library.ex.failed.size(), library.exported.rows,
+                library.im.pipes.size(), library.im.failed.size(), library.imported.rows);
+    report("export", library.exported, before.exported, exportMinimal);
+    report("import", library.imported, before.imported, importMinimal);
+    bool same = library.exported.rows == before.exported.rows && library.exported.rows == exportMinimal.rows &&
+                library.imported.rows == before.imported.rows && library.imported.rows == importMinimal.rows;
+    if (!same) std::printf("  the copies wrote different numbers of rows\n");
+    return same ? 0 : 1;
 }
 
 } // namespace
