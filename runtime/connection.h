@@ -21,8 +21,8 @@ public:
     virtual Target target() const = 0;
     virtual Backend backend() const = 0;
     // Prepares text as it is (already in the target's dialect, host variables as "?"); nullptr with d
-    // saying why on failure. The statement must not outlive the connection's use: once the
-    // connection closes, it fails with "Transaction not connected".
+    // saying why on failure. A statement is not used once its connection has closed (one of the
+    // SQLite library then fails with "Transaction not connected").
     virtual std::unique_ptr<Statement> prepare(const std::string& text, odbc::Diag& d) = 0;
     // Runs text at once; rows receives the rows it changed.
     virtual odbc::Diag executeDirect(const std::string& text, long& rows) = 0;
@@ -30,6 +30,10 @@ public:
     // Autocommit mode (off unless switched on); switching it on commits what is open.
     virtual bool autocommit() const = 0;
     virtual odbc::Diag setAutocommit(bool on) = 0;
+    // When no transaction is open: a SQLite file is made to hold everything committed by itself (its
+    // write-ahead log folded in and removed, until the next write takes it up again), so that it can
+    // be copied as it is. Nothing to do for a server.
+    virtual void settle() {}
     // The ODBC connection handle; null for a file the SQLite library holds.
     virtual SQLHDBC hdbc() const { return SQL_NULL_HDBC; }
 };

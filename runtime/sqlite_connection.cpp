@@ -7,10 +7,13 @@
 // with synchronous=FULL 87,000, with NORMAL 100,000. The write-ahead log with NORMAL is also the
 // pairing SQLite documents as never corrupting the file on a power loss (the last commits may be
 // lost), and a kill at any moment leaves the file and its log, which the next open recovers. When
-// the last connection closes, the file goes back to a rollback journal, which folds the log into it
-// and removes the log and its index: nothing is left beside the file. Where the log cannot be used
-// (a read-only file or folder, another program holding the file), the rollback journal stays, with
-// synchronous=FULL, the setting under which it survives a power loss.
+// a piece of work ends (a commit other than the pipeline's commit interval or a DDL statement's, a
+// rollback) and when the connection closes, the file goes back to a rollback journal, which folds the log into it and
+// removes the log and its index: nothing is left beside the file that the operator would have to
+// carry (that costs some 3 ms; the next write takes the log up again). Another connection still open
+// on the file keeps the log until the last one settles or closes. Where the log cannot be used (a
+// read-only file or folder, another program holding the file the rollback way), the rollback journal
+// stays, with synchronous=FULL, the setting under which it survives a power loss.
 //
 // Manual-commit mode as the ODBC driver gives it: the first statement that writes begins a
 // transaction (BEGIN IMMEDIATE, so that the wait for a busy file happens there, under the busy
@@ -173,18 +176,36 @@ private:
     long rowCount_ = 0;
 };
 
+// One pragma that answers one word ("wal", "delete"); empty when it failed, code then set.
+std::string pragmaWord(sqlite3* db, const char* sql, int& code) {
+    sqlite3_stmt* st = nullptr;
+    code = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    std::string word;
+    if (code == SQLITE_OK) {
+        code = sqlite3_step(st);
+        if (code == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(st, 0);
+            word = t ? reinterpret_cast<const char*>(t) : "";
+            code = SQLITE_OK;
+        } else if (code == SQLITE_DONE) code = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    return word;
+}
+
 class SqliteConnection : public Connection {
 public:
-    explicit SqliteConnection(sqlite3* db, bool wal) : db_(db), wal_(wal) {}
+    SqliteConnection(sqlite3* db, int busyTimeoutMs) : db_(db), busy_(busyTimeoutMs) {}
     ~SqliteConnection() override {
         for (SqliteStatement* s : std::set<SqliteStatement*>(live_)) s->detach();
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        if (wal_) {
-            // Another connection still open keeps the log; the last one to close folds it in.
-            sqlite3_busy_timeout(db_, 0);
-            sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-        }
+        useLog(false); // the last connection to close, whichever it is, folds the log in
         sqlite3_close(db_);
+    }
+
+    // A connection that only reads leaves the file as it found it.
+    void settle() override {
+        if (logged_ && sqlite3_get_autocommit(db_)) logged_ = useLog(false);
     }
 
     Target target() const override { return Target::SQLite; }
@@ -247,9 +268,12 @@ public:
         return {};
     }
 
-    // Before a statement that writes: the transaction it belongs to, begun when none is open.
+    // Before a statement that writes: the transaction it belongs to, begun when none is open (with
+    // the log taken up again where the file was settled).
     odbc::Diag beginFor(sqlite3_stmt* st) {
-        if (autocommit_ || sqlite3_stmt_readonly(st) || !sqlite3_get_autocommit(db_)) return {};
+        if (sqlite3_stmt_readonly(st) || !sqlite3_get_autocommit(db_)) return {};
+        logged_ = useLog(true) || logged_;
+        if (autocommit_) return {};
         int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         return rc == SQLITE_OK ? odbc::Diag{} : failure(db_, rc, "BEGIN IMMEDIATE");
     }
@@ -258,8 +282,27 @@ public:
     void forget(SqliteStatement* s) { live_.erase(s); }
 
 private:
+    // Switches the file to the write-ahead log, or back to the rollback journal, without waiting for
+    // another connection (which may also have switched it since: the file's header tells), and sets
+    // the sync that goes with the journal in use. A switch that cannot be made leaves things as they
+    // are. Returns whether the file is in the log's way afterwards.
+    bool useLog(bool wal) {
+        sqlite3_busy_timeout(db_, 0);
+        int code = 0;
+        std::string mode = pragmaWord(db_, wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE", code);
+        sqlite3_busy_timeout(db_, busy_);
+        if (mode.empty()) mode = pragmaWord(db_, "PRAGMA journal_mode", code);
+        int sync = mode == "wal" ? 1 : 2; // NORMAL with the log, FULL with a rollback journal
+        if (sync != sync_ && sqlite3_exec(db_, sync == 1 ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL",
+                                          nullptr, nullptr, nullptr) == SQLITE_OK)
+            sync_ = sync;
+        return sync == 1;
+    }
+
     sqlite3* db_;
-    bool wal_;
+    int busy_;      // the wait for a busy file, in milliseconds
+    int sync_ = -1;       // the synchronous setting last made
+    bool logged_ = false; // this connection took the file into the log's way
     bool autocommit_ = false;
     std::set<SqliteStatement*> live_;
 };
@@ -464,23 +507,6 @@ odbc::Diag SqliteStatement::readRow(std::vector<Value>& out) {
     return {};
 }
 
-// One pragma that answers one word ("wal", "delete"); empty when it failed, code then set.
-std::string pragmaWord(sqlite3* db, const char* sql, int& code) {
-    sqlite3_stmt* st = nullptr;
-    code = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    std::string word;
-    if (code == SQLITE_OK) {
-        code = sqlite3_step(st);
-        if (code == SQLITE_ROW) {
-            const unsigned char* t = sqlite3_column_text(st, 0);
-            word = t ? reinterpret_cast<const char*>(t) : "";
-            code = SQLITE_OK;
-        } else if (code == SQLITE_DONE) code = SQLITE_OK;
-    }
-    sqlite3_finalize(st);
-    return word;
-}
-
 } // namespace
 
 std::unique_ptr<Connection> openSqliteFile(const std::string& path, int busyTimeoutMs, odbc::Diag& d) {
@@ -491,19 +517,17 @@ std::unique_ptr<Connection> openSqliteFile(const std::string& path, int busyTime
         sqlite3_close(db);
         return nullptr;
     }
-    // The first read of the file: a file that is no database fails here, not at the first statement.
-    // A file another program holds in the rollback way stays so, without waiting for it.
-    std::string mode = pragmaWord(db, "PRAGMA journal_mode=WAL", rc);
-    if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED && rc != SQLITE_READONLY) {
-        d = failure(rc, std::string(sqlite3_errmsg(db)) + ": " + path, "PRAGMA journal_mode");
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    // The first read of the file: a file that is no database fails here, not at the first statement
+    // (a file busy with another program's writing is no failure of the connection).
+    pragmaWord(db, "SELECT COUNT(*) FROM sqlite_master", rc);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED) {
+        d = failure(rc, std::string(sqlite3_errmsg(db)) + ": " + path, "sqlite3_step");
         sqlite3_close(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, busyTimeoutMs);
-    bool wal = mode == "wal";
-    sqlite3_exec(db, wal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     d = {};
-    return std::make_unique<SqliteConnection>(db, wal);
+    return std::make_unique<SqliteConnection>(db, busyTimeoutMs);
 }
 
 } // namespace rt

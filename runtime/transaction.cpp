@@ -311,6 +311,11 @@ void Transaction::executeImmediate(std::string_view sql) {
 }
 
 void Transaction::commit() {
+    commitAndContinue();
+    if (SQLCode == 0) conn_->settle();
+}
+
+void Transaction::commitAndContinue() {
     if (!conn_) return setFailure("Transaction not connected", "08003");
     {
         Waiting waiting(*this);
@@ -329,6 +334,7 @@ void Transaction::rollback() {
         Waiting waiting(*this);
         setOutcome(conn_->endTransaction(false));
     }
+    if (SQLCode == 0) conn_->settle();
 }
 
 void Transaction::setAutocommit(bool on) {

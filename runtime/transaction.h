@@ -98,10 +98,16 @@ public:
     void selectInto(std::string_view sql, const std::vector<Value>& in, std::vector<Value>& into);
     // INSERT, UPDATE, DELETE with host variables ("?" or ":name", bound by position).
     void execute(std::string_view sql, const std::vector<Value>& in = {});
-    // EXECUTE IMMEDIATE of a statement built at run time. DDL is committed at once, as Oracle does.
+    // EXECUTE IMMEDIATE of a statement built at run time. DDL is committed at once, as Oracle does, as
+    // a part of the piece of work (a SQLite file keeps its log, as after commitAndContinue()).
     void executeImmediate(std::string_view sql);
+    // COMMIT and ROLLBACK end a piece of work: afterwards a SQLite file holds everything committed by
+    // itself (its write-ahead log folded in), so it can be copied as it is.
     void commit();
     void rollback();
+    // COMMIT inside a longer piece of work (the pipeline's commit interval): a SQLite file keeps its
+    // write-ahead log for the commits that follow, until commit(), rollback() or disconnect().
+    void commitAndContinue();
     // Autocommit mode, off after connect as the scripts expect; switching it on commits what is open.
     bool autocommit() const { return conn_ && conn_->autocommit(); }
     void setAutocommit(bool on);

@@ -242,8 +242,10 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
         return abort(kTooManyErrors, name + ": more than " + std::to_string(d.errors) + " rows in error in " +
                                          d.destinationTable + ", the last at " + stopReason);
     };
-    auto commit = [&]() {
-        destination.commit();
+    // The commits of the interval keep a SQLite destination's log going; the last one folds it in.
+    auto commit = [&](bool last) {
+        if (last) destination.commit();
+        else destination.commitAndContinue();
         if (destination.SQLCode != 0) return false;
         committed = RowsWritten;
         sinceCommit = 0;
@@ -289,7 +291,7 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
                 if (res == Writer::Result::Failed)
                     return abort(kDestinationSqlError, name + ": writing " + d.destinationTable + " failed at " +
                                                            rowText(a) + ": " + why);
-                if (d.commit > 0 && sinceCommit >= d.commit && !commit())
+                if (d.commit > 0 && sinceCommit >= d.commit && !commit(false))
                     return abort(kDestinationSqlError, name + ": the commit of " + d.destinationTable +
                                                            " failed: " + destination.SQLErrText);
                 a += k;
@@ -297,7 +299,7 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
         }
         pipeMeter();
     }
-    if (!commit())
+    if (!commit(true))
         return abort(kDestinationSqlError,
                      name + ": the commit of " + d.destinationTable + " failed: " + destination.SQLErrText);
     return kOk;

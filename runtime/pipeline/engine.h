@@ -17,12 +17,14 @@
 //  - A row the destination refuses (or whose text is longer than its column) is added to ErrorRows
 //    with its table and the database's reason and counts in RowsInError; when RowsInError exceeds
 //    `errors` the run stops with kTooManyErrors.
-//  - A SQLite source is read in autocommit mode, with the argument values put into the statement as
-//    quoted literals: its driver holds the whole result in memory in manual-commit mode or when the
-//    statement has parameters (its data source also needs StepAPI=1). Switching to autocommit commits
-//    what that connection had open. A PostgreSQL source streams when its data source sets
-//    UseDeclareFetch=1; a PostgreSQL destination isolates refused rows only when its data source
-//    rolls back statements, not whole transactions, on error (Protocol=7.4-2 or 7.4-0).
+//  - A SQLite file that the SQLite library holds streams as it is, its arguments bound. One reached
+//    through its ODBC driver (Transaction::sqliteThroughOdbc) is read in autocommit mode, with the
+//    argument values put into the statement as quoted literals: that driver holds the whole result in
+//    memory in manual-commit mode or when the statement has parameters (its data source also needs
+//    StepAPI=1). Switching to autocommit commits what that connection had open. A PostgreSQL source
+//    streams when its data source sets UseDeclareFetch=1; a PostgreSQL destination isolates refused
+//    rows only when its data source rolls back statements, not whole transactions, on error
+//    (Protocol=7.4-2 or 7.4-0).
 //  - On any failure after rows have moved, the rows of the current commit interval are rolled back
 //    and RowsWritten counts only the rows committed before: those stay in the destination.
 #include <memory>

@@ -118,7 +118,7 @@ TEST_P(KilledExport, LeavesASoundFileWithItsCommittedRowsAndARunAgainMakesItEqua
     std::vector<std::string> source = rowsOf(state, "KOREL_KILL"), copied = rowsOf(inter, "korel_kill");
     ASSERT_EQ(copied.size(), source.size());
     EXPECT_TRUE(copied == source) << "the second export makes the file equal to the source";
-    inter.disconnect();
+    // The export over, the file holds it all by itself, though the transaction is still connected.
     for (const char* suffix : {"-wal", "-shm", "-journal"})
         EXPECT_FALSE(std::filesystem::exists(testdb::sqliteFile("T4RXport") + suffix)) << suffix;
 }

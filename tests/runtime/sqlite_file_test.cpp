@@ -106,23 +106,47 @@ TEST_F(SqliteFile, AFileAnotherConnectionWritesIsReportedLockedAfterTheWait) {
     EXPECT_EQ(other.SQLCode, 0) << other.SQLErrText;
 }
 
-TEST_F(SqliteFile, NothingIsLeftBesideTheFileOnceTheLastConnectionCloses) {
-    auto a = std::make_unique<rt::Transaction>(), b = std::make_unique<rt::Transaction>();
+// What the operator carries away is the file alone: once a piece of work is committed it holds every
+// committed row by itself, with nothing beside it, while the program still has it open.
+TEST_F(SqliteFile, ACommittedFileHoldsEverythingByItselfWithNothingBesideIt) {
+    const std::string file = testdb::sqliteFile(kFile);
+    auto a = std::make_unique<rt::Transaction>();
     testdb::connectIntermediate(*a);
-    testdb::connectIntermediate(*b);
-    ASSERT_EQ(b->SQLCode, 0) << b->SQLErrText;
     testdb::exec(*a, "CREATE TABLE korel_x (a VARCHAR(3) PRIMARY KEY);\n");
+    // Inside a piece of work (the commits of a pipeline's interval) the log is in use.
     a->execute("INSERT INTO korel_x VALUES ('a')");
+    a->commitAndContinue();
+    ASSERT_EQ(a->SQLCode, 0) << a->SQLErrText;
+    EXPECT_EQ(formatOf(file), 2) << "the write-ahead log in use";
+    EXPECT_TRUE(fs::exists(file + "-wal"));
+    a->execute("INSERT INTO korel_x VALUES ('b')");
     a->commit();
-    EXPECT_EQ(formatOf(testdb::sqliteFile(kFile)), 2) << "a log while connected";
-    a.reset(); // the other connection still has the file open
-    b->execute("INSERT INTO korel_x VALUES ('b')");
-    b->commit();
-    ASSERT_EQ(b->SQLCode, 0) << b->SQLErrText;
+    ASSERT_EQ(a->SQLCode, 0) << a->SQLErrText;
+    EXPECT_EQ(besideTheFile(), std::vector<std::string>{}) << "still connected";
+    EXPECT_EQ(formatOf(file), 1) << "a rollback-journal file";
+    // A second connection that reads keeps the log (and is not in the writer's way) until the last
+    // connection, whichever it is, folds it in as it closes.
+    auto b = std::make_unique<rt::Transaction>();
+    testdb::connectIntermediate(*b);
+    a->execute("INSERT INTO korel_x VALUES ('c')");
+    a->commitAndContinue();
+    {
+        rt::Cursor reading(*b, "SELECT a FROM korel_x");
+        reading.open();
+        std::vector<Value> row;
+        reading.fetch(row);
+        ASSERT_EQ(b->SQLCode, 0) << b->SQLErrText;
+        a->execute("INSERT INTO korel_x VALUES ('d')");
+        a->commit();
+        ASSERT_EQ(a->SQLCode, 0) << a->SQLErrText;
+        EXPECT_EQ(formatOf(file), 2) << "a reader in the middle of the file keeps the log";
+    }
+    a.reset();
+    EXPECT_EQ(formatOf(file), 2) << "the reader still has the file";
     b.reset();
     EXPECT_EQ(besideTheFile(), std::vector<std::string>{});
-    EXPECT_EQ(formatOf(testdb::sqliteFile(kFile)), 1) << "a rollback-journal file once closed";
-    // What was committed is in the file alone, as the SQLite ODBC driver reads it.
+    EXPECT_EQ(formatOf(file), 1);
+    // The file alone holds what was committed, as the SQLite ODBC driver reads it.
     rt::Transaction driver;
     driver.sqliteThroughOdbc = true;
     testdb::connectIntermediate(driver);
@@ -131,7 +155,7 @@ TEST_F(SqliteFile, NothingIsLeftBesideTheFileOnceTheLastConnectionCloses) {
     std::vector<Value> n;
     driver.selectInto("SELECT COUNT(*) FROM korel_x", {}, n);
     ASSERT_EQ(driver.SQLCode, 0) << driver.SQLErrText;
-    EXPECT_EQ(n[0].number(), 2);
+    EXPECT_EQ(n[0].number(), 4);
 }
 
 TEST_F(SqliteFile, AFileThatIsNoDatabaseFailsAtConnect) {
