@@ -311,6 +311,32 @@ TEST_P(EngineTest, AStartAddsItsRefusedRowsToThoseHeldWithTheirTable) {
     EXPECT_EQ(std::stoi(errors.rows[2][3]), 5002);
 }
 
+// A NUL inside a text: SQLite keeps it, so the value arrives whole; PostgreSQL cannot store one in
+// any text, so the row is refused with the reason. Only a SQLite source can hold such a value.
+TEST_P(EngineTest, ANulByteArrivesWholeOrTheRowIsRefused) {
+    if (src->target() != rt::Target::SQLite) GTEST_SKIP() << "a PostgreSQL source cannot hold a NUL";
+    testdb::exec(*src, "INSERT INTO KOREL_SCHOOL VALUES ('" + schoolCode(1) +
+                           "', '2009-10', 'nul' || char(0) || 'byte', 1);\n" + schoolRow(2, "2009-10", "plain", 2));
+    Pipeline p;
+    ASSERT_EQ(p.run(def, *src, *dst, errors, {Value("2009-10"), Value()}), kOk) << p.lastError;
+    const std::string nul("nul\0byte", 8);
+    auto rows = destinationRows();
+    if (dst->target() == rt::Target::PostgreSQL) {
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors.rows[0][2], nul);
+        EXPECT_EQ(errors.reasons[0], "the value of " + def.destination[2].name +
+                                         " holds a NUL character, which the destination cannot store");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][2], "plain");
+        return;
+    }
+    EXPECT_EQ(errors.size(), 0u);
+    ASSERT_EQ(rows.size(), 2u);
+    auto held = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r[0] == schoolCode(1); });
+    ASSERT_NE(held, rows.end());
+    EXPECT_EQ((*held)[2], nul) << "every byte";
+}
+
 TEST_P(EngineTest, NullIntoAColumnThatTakesNoneGetsItsInitialValue) {
     fill(schoolRow(1, "2009-10", nullptr, -1));
     Pipeline p;
