@@ -1,6 +1,8 @@
 #include "library_copy.h"
 
 #include "runtime/data_source.h"
+#include "runtime/odbc.h"
+#include "runtime/pipeline/writer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,17 +14,9 @@
 namespace bench {
 namespace {
 
-// Parameters of one statement that the PostgreSQL client library takes (see the pipeline's writer).
-constexpr size_t kMaxOdbcParameters = (30000 - 6) / 4;
 
 std::string odbcText(SQLSMALLINT type, SQLHANDLE h, const char* what) {
-    std::string out = what;
-    SQLCHAR state[6], msg[1024];
-    SQLINTEGER native = 0;
-    SQLSMALLINT len = 0;
-    for (SQLSMALLINT i = 1; SQL_SUCCEEDED(SQLGetDiagRec(type, h, i, state, &native, msg, sizeof msg, &len)); ++i)
-        out += std::string(": ") + reinterpret_cast<char*>(msg);
-    return out;
+    return std::string(what) + ": " + rt::odbc::readDiag(type, h, SQL_ERROR, what).text();
 }
 
 bool exec(sqlite3* db, const char* sql, std::string& error) {
@@ -250,7 +244,7 @@ CopyResult libraryCopy(Endpoint source, Endpoint destination, const std::string&
 
     size_t sinceCommit = 0;
     while (ok && read() && b.rows > 0) {
-        size_t most = destination.lite ? b.rows : std::max<size_t>(1, kMaxOdbcParameters / cols.size());
+        size_t most = destination.lite ? b.rows : std::max<size_t>(1, rt::pipe::maxParameters(rt::Target::PostgreSQL) / cols.size());
         for (size_t first = 0; ok && first < b.rows;) {
             size_t k = std::min({b.rows - first, commitEvery - sinceCommit, most});
             ok = write(first, k);

@@ -1,5 +1,7 @@
 #include "minimal_copy.h"
 
+#include "runtime/odbc.h"
+
 #include <fstream>
 #include <map>
 #include <memory>
@@ -8,13 +10,7 @@ namespace bench {
 namespace {
 
 std::string diagText(SQLSMALLINT type, SQLHANDLE h, const char* what) {
-    std::string out = what;
-    SQLCHAR state[6], msg[1024];
-    SQLINTEGER native = 0;
-    SQLSMALLINT len = 0;
-    for (SQLSMALLINT i = 1; SQL_SUCCEEDED(SQLGetDiagRec(type, h, i, state, &native, msg, sizeof msg, &len)); ++i)
-        out += std::string(": ") + reinterpret_cast<char*>(msg);
-    return out;
+    return std::string(what) + ": " + rt::odbc::readDiag(type, h, SQL_ERROR, what).text();
 }
 
 struct StmtHandle {

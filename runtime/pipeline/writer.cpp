@@ -6,15 +6,6 @@ namespace rt::pipe {
 namespace {
 
 constexpr const char* kSavepoint = "t4rx_pipe";
-// Parameters of one statement. SQLite takes up to 32766 (SQLITE_MAX_VARIABLE_NUMBER).
-constexpr size_t kMaxParameters = 30000;
-// The PostgreSQL driver, with server-side prepare (UseServerSidePrepare=1, as the data sources set
-// it), has the server describe the statement: the reply lists 4 bytes per parameter after 6 bytes of
-// header, and the client library refuses a reply of this kind longer than 30000 bytes as a loss of
-// synchronisation, dropping the connection. So at most (30000 - 6) / 4 = 7498 parameters; without
-// server-side prepare there is no such reply, and the same bound holds safely.
-constexpr size_t kMaxPostgresParameters = (30000 - 6) / 4;
-
 std::string join(const std::vector<std::string>& items, const std::string& sep) {
     std::string out;
     for (size_t i = 0; i < items.size(); ++i) out += (i ? sep : std::string()) + items[i];
@@ -37,6 +28,16 @@ bool refusesRows(const odbc::Diag& d, Target t) {
 }
 
 } // namespace
+
+size_t maxParameters(Target t) {
+    // SQLite takes up to 32766 (SQLITE_MAX_VARIABLE_NUMBER). The PostgreSQL driver, with server-side
+    // prepare (UseServerSidePrepare=1, as the data sources set it), has the server describe the
+    // statement: the reply lists 4 bytes per parameter after 6 bytes of header, and the client library
+    // refuses a reply of this kind longer than 30000 bytes as a loss of synchronisation, dropping the
+    // connection. So at most (30000 - 6) / 4 = 7498 parameters; without server-side prepare there is
+    // no such reply, and the same bound holds safely.
+    return t == Target::PostgreSQL ? (30000 - 6) / 4 : 30000;
+}
 
 Writer::Writer(Transaction& destination, const Definition& d, RowSet& rows) : dst_(destination), def_(d), rows_(rows) {}
 
@@ -142,8 +143,7 @@ int Writer::open(std::string& message) {
     conflict_ = conflict;
     std::string insert = values_ + marks_;
     if (mode_ == Mode::Array) {
-        size_t most = t == Target::PostgreSQL ? kMaxPostgresParameters : kMaxParameters;
-        perStatement_ = std::max<size_t>(1, most / std::max<size_t>(1, cols.size()));
+        perStatement_ = std::max<size_t>(1, maxParameters(t) / std::max<size_t>(1, cols.size()));
         if (!prepare(upsert_, insert + conflict, all, message)) return kDestinationSqlError;
         return kOk;
     }

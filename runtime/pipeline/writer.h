@@ -29,6 +29,9 @@
 
 namespace rt::pipe {
 
+// Most parameters one statement may take on the target, whatever the data source's settings.
+size_t maxParameters(Target t);
+
 class Writer {
 public:
     enum class Result { Done, Stopped, Failed };
