@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/console_port.h"
+#include "console/create_tables.h"
 
 class RecordingConsole : public console::ConsolePort {
 public:
@@ -99,3 +100,18 @@ public:
         return out;
     }
 };
+
+// A console of the table-driven transfers for one run over all districts with every optional group
+// ticked, in the mode of the direction, that creates the newer tables as the console does.
+inline std::unique_ptr<RecordingConsole> allDistrictsConsole(rt::Transaction& orcl, const std::string& year,
+                                                            bool isExport) {
+    auto c = std::make_unique<RecordingConsole>();
+    c->orcl = &orcl;
+    c->year = year;
+    c->title = isExport ? "Export School and Village data" : "Import School and Village data";
+    c->texts["ddlb_block"] = "0000 - All Districts";
+    c->ticked = {"cbx_enragebycaste", "cbx_suppvar", "cbx_attendance"};
+    c->onCreateTables = [](rt::Transaction& x) { return console::createTables(x); };
+    return c;
+}
+

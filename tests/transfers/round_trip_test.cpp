@@ -132,16 +132,7 @@ protected:
         ASSERT_EQ(orcl.SQLCode, 0) << orcl.SQLErrText;
     }
     // A console for one run, in the mode of the direction.
-    std::unique_ptr<RecordingConsole> newConsole(bool isExport) {
-        auto c = std::make_unique<RecordingConsole>();
-        c->orcl = &orcl;
-        c->year = kYear;
-        c->title = isExport ? "Export School and Village data" : "Import School and Village data";
-        c->texts["ddlb_block"] = "0000 - All Districts";
-        c->ticked = {"cbx_enragebycaste", "cbx_suppvar", "cbx_attendance"};
-        c->onCreateTables = [](rt::Transaction& x) { return console::createTables(x); };
-        return c;
-    }
+    std::unique_ptr<RecordingConsole> newConsole(bool isExport) { return allDistrictsConsole(orcl, kYear, isExport); }
     void run(const tabled::Direction& d, RecordingConsole& c) {
         console::setW_xport(&c);
         tabled::TableTransfer(d, c).run();

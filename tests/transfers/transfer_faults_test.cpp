@@ -53,16 +53,7 @@ protected:
         rt::setDialogs(nullptr);
         rt::LibraryList::instance().clear();
     }
-    std::unique_ptr<RecordingConsole> newConsole(bool isExport) {
-        auto c = std::make_unique<RecordingConsole>();
-        c->orcl = &orcl;
-        c->year = kYear;
-        c->title = isExport ? "Export School and Village data" : "Import School and Village data";
-        c->texts["ddlb_block"] = "0000 - All Districts";
-        c->ticked = {"cbx_enragebycaste", "cbx_suppvar", "cbx_attendance"};
-        c->onCreateTables = [](rt::Transaction& x) { return console::createTables(x); };
-        return c;
-    }
+    std::unique_ptr<RecordingConsole> newConsole(bool isExport) { return allDistrictsConsole(orcl, kYear, isExport); }
     // Runs one direction; returns the seconds it took.
     double run(bool isExport, RecordingConsole& c) {
         dialogs.boxes.clear();
