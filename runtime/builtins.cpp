@@ -74,6 +74,12 @@ std::string mid(std::string_view s, size_t start1, size_t n) {
 
 bool iequals(std::string_view a, std::string_view b) { return lower(a) == lower(b); }
 
+std::string oneLine(std::string s) {
+    for (char& c : s)
+        if (c == '\n' || c == '\r') c = ' ';
+    return s;
+}
+
 long long cpuMillis() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();

@@ -17,6 +17,8 @@ long toLong(std::string_view s);          // Long(text): 0 when the text is no n
 std::string left(std::string_view s, size_t n);
 std::string mid(std::string_view s, size_t start1, size_t n = std::string::npos); // Mid, 1-based
 bool iequals(std::string_view a, std::string_view b);
+// The text with its line breaks made blanks: a database's words kept to one line of a log.
+std::string oneLine(std::string s);
 
 // A monotonic millisecond clock, for elapsed times (CPU() of the scripts).
 long long cpuMillis();

@@ -86,6 +86,12 @@ void Transaction::setOutcome(const odbc::Diag& d) {
     else setFailure(d.text(), d.firstState(), d.firstNative());
 }
 
+std::string Transaction::firstFaultReason(std::initializer_list<const Transaction*> transactions) {
+    for (const Transaction* t : transactions)
+        if (t && t->fault() != Fault::None) return t->faultReason();
+    return {};
+}
+
 std::string Transaction::faultReason() const {
     switch (fault_) {
     case Fault::None: return {};

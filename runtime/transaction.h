@@ -12,6 +12,7 @@
 #include "statement.h"
 #include "value.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -88,6 +89,8 @@ public:
     }
     // The one sentence a run gives for what it no longer tries after the fault; "" when none.
     std::string faultReason() const;
+    // The fault reason of the first of the transactions (null ones skipped) that met a fault; "" when none did.
+    static std::string firstFaultReason(std::initializer_list<const Transaction*> transactions);
     Backend backend() const { return conn_ ? conn_->backend() : Backend::Odbc; }
     // The ODBC connection; null when the SQLite library holds the file (or not connected).
     SQLHDBC hdbc() const { return conn_ ? conn_->hdbc() : SQL_NULL_HDBC; }

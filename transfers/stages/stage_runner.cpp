@@ -20,12 +20,6 @@ rt::pipe::Pipeline* keepForever(std::unique_ptr<rt::pipe::Pipeline> pipe) {
     return kept->back().get();
 }
 
-// The database's words on one line, so that they stay one line of the log.
-std::string oneLine(std::string s) {
-    for (char& c : s)
-        if (c == '\n' || c == '\r') c = ' ';
-    return s;
-}
 
 // Plain 32-bit additions, as the runtime's long adds.
 std::int32_t add32(std::int32_t a, long b) {
@@ -148,7 +142,7 @@ void StageRunner::runStage(const Stage& s) {
         ++failed_;
         if (istart != 1) console_.pipeError(istart, pipe_->DataObject);
         report(s.errorLine);
-        if (istart != 1 && !pipe_->lastError.empty()) report("\t" + oneLine(pipe_->lastError));
+        if (istart != 1 && !pipe_->lastError.empty()) report("\t" + rt::oneLine(pipe_->lastError));
         if (refused > 0) report("\t" + std::to_string(refused) + " rows refused by the destination");
         // Stages without the check do not reveal the grid, but keep it current once it shows.
         if ((s.errorRowsCheck || shown_) && console_.errorRows().size() > 0) {
@@ -156,11 +150,11 @@ void StageRunner::runStage(const Stage& s) {
             shown_ = true;
         }
     }
-    for (const rt::Transaction* t : {source_, destination_})
-        if (stopReason_.empty() && t->fault() != rt::Fault::None) {
-            stopReason_ = t->faultReason();
-            report("\t" + stopReason_); // in plain words: why this stage failed, and the ones after it
-        }
+    if (stopReason_.empty()) {
+        stopReason_ = rt::Transaction::firstFaultReason({source_, destination_});
+        // in plain words: why this stage failed, and the ones after it
+        if (!stopReason_.empty()) report("\t" + stopReason_);
+    }
     totRead_ = add32(totRead_, rt::toLong(console_.text("st_read")));
     totWritten_ = add32(totWritten_, rt::toLong(console_.text("st_written")));
     totError_ = add32(totError_, rt::toLong(console_.text("st_error")));

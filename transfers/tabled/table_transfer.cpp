@@ -27,12 +27,6 @@ std::string failedText(int failed) {
     return std::to_string(failed) + (failed == 1 ? " table failed." : " tables failed.");
 }
 
-// The database's words on one line, so that they stay one line of the log.
-std::string oneLine(std::string s) {
-    for (char& c : s)
-        if (c == '\n' || c == '\r') c = ' ';
-    return s;
-}
 
 } // namespace
 
@@ -55,7 +49,7 @@ void TableTransfer::run() {
         for (const console::CreationFailure& f : console_.createTables()) {
             ++failed_;
             writeLine("Error in creating tables : " + f.step);
-            writeLine("\t" + oneLine(f.reason));
+            writeLine("\t" + rt::oneLine(f.reason));
         }
         noteFault();
     }
@@ -194,7 +188,7 @@ void TableTransfer::finishTable(int istart, std::string_view errorLine, std::str
         console_.addMessage(std::string(errorLine));
         // The log says so too: a failed table's counts alone would read like an empty table.
         console_.writeLog(std::string(errorLine));
-        if (!pipe_->lastError.empty()) writeLine("\t" + oneLine(pipe_->lastError));
+        if (!pipe_->lastError.empty()) writeLine("\t" + rt::oneLine(pipe_->lastError));
     } else if (refused > 0) {
         // The copy ran but rows did not arrive: as much a failed table as one that did not start.
         ++failed_;
@@ -210,12 +204,7 @@ void TableTransfer::finishTable(int istart, std::string_view errorLine, std::str
 // After a fault every statement on that connection would fail the same way, each after its wait
 // (the busy wait of a file in use, the statement timeout of a stalled server): stop trying.
 void TableTransfer::noteFault() {
-    if (!stopReason_.empty()) return;
-    for (const rt::Transaction* t : {source_, destination_})
-        if (t && t->fault() != rt::Fault::None) {
-            stopReason_ = t->faultReason();
-            return;
-        }
+    if (stopReason_.empty()) stopReason_ = rt::Transaction::firstFaultReason({source_, destination_});
 }
 
 // A table left out after a fault: failed, with the one reason, at once.
