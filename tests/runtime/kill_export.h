@@ -1,7 +1,7 @@
 #pragma once
 // The export that the kill test interrupts: a school table of 33 columns (two key columns, a name in
-// Devanagari, 30 counts) copied by year from the state (KOREL_KILL) into the intermediate database
-// (korel_kill), committing every 100 rows. Shared by the test and the program it kills.
+// Devanagari at the full width of its column, 30 counts) copied by year from the state (KOREL_KILL)
+// into the intermediate database (korel_kill), committing every 100 rows. Shared by the test and the program it kills.
 #include <cctype>
 #include <string>
 
@@ -38,7 +38,11 @@ inline std::string createTable(const std::string& name) {
 // Fills the state's table with kRows rows of the year in one statement.
 inline std::string fillSql(rt::Target t) {
     std::string code = t == rt::Target::PostgreSQL ? "'28' || lpad(i::text, 9, '0')" : "printf('28%09d', i)";
-    std::string values = code + ", '" + kYear + "', '\u0935\u093f\u0926\u094d\u092f\u093e\u0932\u092f ' || i";
+    // The name in Devanagari at the full width of its column in characters: words, then the row's number.
+    std::string words;
+    for (int w = 0; w < 4; ++w) words += "\u0935\u093f\u0926\u094d\u092f\u093e\u0932\u092f "; // 9 characters each
+    std::string number = t == rt::Target::PostgreSQL ? "i::text" : "i";
+    std::string values = code + ", '" + kYear + "', substr('" + words + "', 1, 35 - length(" + number + ")) || " + number;
     for (int k = 1; k <= kCounts; ++k) values += ", (i * " + std::to_string(k) + ") % 100000";
     std::string n = std::to_string(kRows);
     if (t == rt::Target::PostgreSQL)
