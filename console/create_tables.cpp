@@ -1,8 +1,9 @@
 #include "create_tables.h"
 
-#include <cctype>
 #include <string>
 #include <vector>
+
+#include "runtime/builtins.h"
 
 namespace console {
 namespace {
@@ -14,15 +15,10 @@ std::string joined(const std::vector<std::string>& defs) {
     return s;
 }
 
-std::string lowered(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // The statement failed because its change is there already: the table, or one of its columns.
 bool alreadyThere(const rt::Transaction& t) {
     const std::string& st = t.SQLState;
-    std::string w = lowered(t.SQLErrText);
+    std::string w = rt::lower(t.SQLErrText);
     return st == "42S01" || st == "42S21" || st == "42P07" || st == "42701" ||
            w.find("already exists") != std::string::npos || w.find("already used") != std::string::npos ||
            w.find("duplicate column") != std::string::npos;

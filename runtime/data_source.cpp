@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "builtins.h"
 #include "transaction.h"
 
 namespace rt {
@@ -13,11 +14,6 @@ std::string entry(const std::string& section, const char* key, const char* file)
     char buf[4096] = {0};
     int n = SQLGetPrivateProfileString(section.c_str(), key, "", buf, sizeof buf, file);
     return n > 0 ? std::string(buf, std::min<size_t>(static_cast<size_t>(n), sizeof buf - 1)) : std::string();
-}
-
-std::string lowered(std::string s) {
-    for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return s;
 }
 
 } // namespace
@@ -31,7 +27,7 @@ DataSource findDataSource(std::string_view name) {
     if (!ds.defined) return ds;
     // The Driver entry names a driver of odbcinst.ini or the driver's library itself.
     std::string library = ds.driver.find('/') == std::string::npos ? entry(ds.driver, "Driver", "odbcinst.ini") : "";
-    ds.sqlite = lowered(ds.driver + " " + library).find("sqlite") != std::string::npos;
+    ds.sqlite = rt::lower(ds.driver + " " + library).find("sqlite") != std::string::npos;
     std::string path = library.empty() ? ds.driver : library;
     ds.sqliteLibrary = std::filesystem::path(path).filename().string().rfind("libsqlite3odbc", 0) == 0;
     if (ds.sqlite) ds.database = entry(ds.name, "Database", "odbc.ini");
