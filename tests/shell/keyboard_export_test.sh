@@ -135,6 +135,12 @@ echo "the log holds $(grep -c 'Read : ' "$work/log.txt") table lines, none faile
 
 keys Return # OK
 wait_focus '[ "$id" = "$console" ]' || fail "the console did not get the keyboard back after the box"
+# On request, a picture of the console after the run (T4RX_SHOT="GRAB-TOOL FILE", scripts/screenshot.sh).
+if [ -n "${T4RX_SHOT:-}" ]; then
+  read -r grab shot <<<"$T4RX_SHOT"
+  sleep 0.5 # the box's place repainted
+  "$grab" "$console" "$shot" || fail "no picture of the console"
+fi
 keys alt+x # Exit
 wait_focus '[ "$name" = "$frame" ]' || fail "the frame did not get the keyboard back after the console"
 echo "keyboard export on X: passed"
