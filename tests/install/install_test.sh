@@ -32,10 +32,9 @@ done
 
 desktop=$prefix/share/applications/t4rx.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate refused $desktop"
-exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
-icon=$(sed -n 's/^Icon=//p' "$desktop")
-[ -x "$prefix/bin/$exec_name" ] || fail "the desktop entry starts '$exec_name', which the prefix's bin does not hold"
-ls "$prefix"/share/icons/hicolor/*/apps/"$icon".* >/dev/null 2>&1 || fail "no icon '$icon' under $prefix/share/icons/hicolor"
+grep -qxF "Exec=$prefix/bin/t4rx" "$desktop" || fail "the desktop entry does not start $prefix/bin/t4rx: $(grep ^Exec= "$desktop")"
+grep -qxF "Icon=$prefix/share/icons/hicolor/scalable/apps/t4rx.svg" "$desktop" ||
+  fail "the desktop entry's icon is not the installed one: $(grep ^Icon= "$desktop")"
 echo "installed into $prefix: program, libraries, tool, desktop entry and icon"
 
 env -u LD_LIBRARY_PATH "$src/tests/support/with_xvfb.sh" bash "$src/tests/shell/keyboard_export_test.sh" \

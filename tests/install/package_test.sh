@@ -17,6 +17,13 @@ done
 # Nothing of the program's own in the system's library folder (its runtime library is librt.so).
 if grep -qE "[[:space:]]\./usr/lib/[^/]+\.so" <<<"$listing"; then fail "a library in /usr/lib itself"; fi
 
+# The desktop entry starts the packaged program and shows the packaged icon, and is valid.
+dpkg-deb -x "$deb" "$out/root"
+entry=$out/root/usr/share/applications/t4rx.desktop
+grep -qx "Exec=/usr/bin/t4rx" "$entry" || fail "the desktop entry does not start /usr/bin/t4rx: $(grep ^Exec= "$entry")"
+grep -qx "Icon=/usr/share/icons/hicolor/scalable/apps/t4rx.svg" "$entry" || fail "the desktop entry's icon: $(grep ^Icon= "$entry")"
+desktop-file-validate "$entry" || fail "desktop-file-validate refused the packaged desktop entry"
+
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for p in unixodbc libsqliteodbc qt6-qpa-plugins fonts-lohit-deva libqt6widgets6 libsqlite3-0 libodbc2 libsodium23; do
