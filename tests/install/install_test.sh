@@ -25,9 +25,10 @@ for exe in bin/t4rx bin/t4rx-makedb; do
   if grep -q "not found" <<<"$deps"; then fail "$exe: $(grep 'not found' <<<"$deps")"; fi
   if grep -qF "$(realpath "$build")" <<<"$deps"; then fail "$exe takes libraries from the build: $deps"; fi
 done
+program_deps=$(env -u LD_LIBRARY_PATH ldd "$prefix/bin/t4rx")
 for lib in librt_data.so librt.so libt4rxprtm.so libt4rxpp2k.so libt4rximport.so; do
-  env -u LD_LIBRARY_PATH ldd "$prefix/bin/t4rx" | grep -qE "^[[:space:]]*$lib => $prefix/bin/../lib/t4rx/$lib " ||
-    fail "the program does not take $lib from $prefix/lib/t4rx"
+  grep -qE "^[[:space:]]*$lib => $prefix/bin/../lib/t4rx/$lib " <<<"$program_deps" ||
+    fail "the program does not take $lib from $prefix/lib/t4rx: $program_deps"
 done
 
 desktop=$prefix/share/applications/t4rx.desktop
