@@ -96,15 +96,20 @@ std::string Transaction::faultReason() const {
     switch (fault_) {
     case Fault::None: return {};
     case Fault::ConnectionLost: return "The connection to " + dsn_ + " was lost.";
-    case Fault::InUse:
-        return std::string(iequals(DBMS, kOdbcDbms) ? "The intermediate database " : "The database ") +
-               (file_.empty() ? dsn_ : file_) + " is in use by another program.";
+    case Fault::InUse: return fileName() + " is in use by another program.";
+    case Fault::DiskFull: return fileName() + " cannot grow: its disk is full.";
+    case Fault::ReadOnly: return fileName() + " is read-only: it cannot be written.";
     case Fault::Stalled:
         return "The database server of " + dsn_ + " did not answer within " +
                std::to_string(watch_ ? watch_->limit().count() / 1000 : connectionLimits().statementSeconds) +
                " seconds (statement_timeout); the connection to it was closed.";
     }
     return {};
+}
+
+std::string Transaction::fileName() const {
+    return std::string(iequals(DBMS, kOdbcDbms) ? "The intermediate database " : "The database ") +
+           (file_.empty() ? dsn_ : file_);
 }
 
 bool Transaction::connectionDead() const {
@@ -131,7 +136,7 @@ void Transaction::connect() {
     if (ds.sqliteLibrary && !sqliteThroughOdbc) {
         if (file_.empty()) return setFailure("The data source " + dsn_ + " names no Database file", "08001");
         odbc::Diag d;
-        conn_ = openSqliteFile(file_, limits.busySeconds * 1000, d);
+        conn_ = openSqliteFile(file_, limits.busySeconds * 1000, limits.journal, d);
         if (!conn_) {
             setOutcome(d);
             fault_ = Fault::None;
@@ -305,12 +310,16 @@ void Transaction::executeImmediate(std::string_view sql) {
     long n = 0;
     odbc::Diag d = conn_->executeDirect(text, n);
     if (!d.ok()) {
-        if (ddl) conn_->endTransaction(false);
+        if (ddl) {
+            conn_->endTransaction(false);
+            conn_->settle();
+        }
         return setOutcome(d);
     }
     if (ddl) {
         d = conn_->endTransaction(true);
         if (!d.ok()) return setOutcome(d);
+        conn_->settle(); // DDL alone (a table creation) is a piece of work of its own
     }
     setOk();
     SQLNRows = n;
