@@ -334,6 +334,12 @@ private:
         setSync(2);
         int code = 0;
         std::string mode = pragmaWord(db_, wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE", code);
+        if (!wal && mode != "delete" && (code & 0xff) != SQLITE_BUSY && (code & 0xff) != SQLITE_LOCKED) {
+            // On a full disk the rollback journal of the switch finds no room while the log holds it:
+            // the log folded in and emptied first gives it back.
+            pragmaWord(db_, "PRAGMA wal_checkpoint(TRUNCATE)", code);
+            mode = pragmaWord(db_, "PRAGMA journal_mode=DELETE", code);
+        }
         if (mode.empty()) mode = pragmaWord(db_, "PRAGMA journal_mode", code);
         sqlite3_busy_timeout(db_, busy_);
         if (mode.empty()) return logged_;

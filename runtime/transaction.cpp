@@ -309,18 +309,12 @@ void Transaction::executeImmediate(std::string_view sql) {
     Waiting waiting(*this);
     long n = 0;
     odbc::Diag d = conn_->executeDirect(text, n);
-    if (!d.ok()) {
-        if (ddl) {
-            conn_->endTransaction(false);
-            conn_->settle();
-        }
-        return setOutcome(d);
-    }
-    if (ddl) {
-        d = conn_->endTransaction(true);
-        if (!d.ok()) return setOutcome(d);
-        conn_->settle(); // DDL alone (a table creation) is a piece of work of its own
-    }
+    // DDL alone (a table creation) is a piece of work of its own: committed, or on any failure (its
+    // commit's included) taken back, and a SQLite file settled either way.
+    if (ddl && d.ok()) d = conn_->endTransaction(true);
+    if (ddl && !d.ok()) conn_->endTransaction(false);
+    if (ddl) conn_->settle();
+    if (!d.ok()) return setOutcome(d);
     setOk();
     SQLNRows = n;
 }
@@ -349,7 +343,8 @@ void Transaction::rollback() {
         Waiting waiting(*this);
         setOutcome(conn_->endTransaction(false));
     }
-    if (SQLCode == 0) conn_->settle();
+    // Also after a failed ROLLBACK: the library may have ended the transaction itself (a full disk).
+    conn_->settle();
 }
 
 void Transaction::setAutocommit(bool on) {
