@@ -74,6 +74,7 @@ void Transaction::setFailure(std::string text, std::string state, long native) {
     Fault f = watch_ && watch_->fired() ? Fault::Stalled : classifyFailure(target_, state, native, text);
     // A driver's words may not say it ("internal SAVEPOINT failed"), but it knows its connection is gone.
     if (f == Fault::None && connectionDead()) f = Fault::ConnectionLost;
+    if (!conn_) f = Fault::None; // a transaction never connected (or whose connect failed) lost nothing
     if (fault_ == Fault::None) fault_ = f;
     // The driver's words after the watch closed the connection would blame the server.
     SQLErrText = f == Fault::Stalled ? faultReason() : std::move(text);
