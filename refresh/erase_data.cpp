@@ -60,6 +60,7 @@ int eraseData(rt::Transaction& t, RefreshPort& port, const EraseChoice& choice) 
     int notErased = run.finish("Data Successfully Deleted for Block '" + item + "' for year '" + choice.year + "'",
                                "Data not deleted for Block : " + item + " for year '" + choice.year + "'");
     if (notErased) port.addMessage(notErasedText(notErased));
+    if (!run.reason().empty()) port.addMessage(run.reason());
     return notErased;
 }
 

@@ -5,12 +5,18 @@ namespace refresh {
 void StatementRun::run(const std::string& cmdline) {
     port_.redrawMessages();
     ++ran_;
+    if (!stopReason_.empty()) {
+        ++failed_;
+        port_.addMessage("Not done: " + cmdline);
+        return;
+    }
     // Not executeImmediate: that commits a TRUNCATE at once, as the server does, and the run must
     // keep every change inside its one transaction until finish() decides.
     t_.execute(cmdline);
     if (t_.SQLCode != 0) {
         ++failed_;
         port_.addMessage("Error in " + cmdline + " : " + t_.SQLErrText);
+        stopReason_ = t_.faultReason();
     }
 }
 

@@ -29,6 +29,7 @@ int truncateTables(rt::Transaction& t, RefreshPort& port) {
     }
     int notEmptied = run.finish("Database Successfully Refreshed.", "Database Not Refreshed : ");
     if (notEmptied) port.addMessage(notEmptiedText(notEmptied));
+    if (!run.reason().empty()) port.addMessage(run.reason());
     return notEmptied;
 }
 

@@ -325,26 +325,30 @@ long w_delete::ue_erasedata() {
     choice.districtItem = s(ddlb_dist->currentText());
     choice.initData = cbx_init->isChecked();
     const int notErased = eraseData(transaction(), *this, choice);
-    endOfRun("Delete Data", "Deletion of data", notErased ? notErasedText(notErased) : "");
+    endOfRun("Delete Data", "Deletion of data", notErased ? notErasedText(notErased) : "",
+             transaction().faultReason());
     return 1;
 }
 
 long w_delete::ue_truncate() {
     const int notEmptied = truncateTables(transaction(), *this);
-    endOfRun("Refresh Database", "Refreshing of Database", notEmptied ? notEmptiedText(notEmptied) : "");
+    endOfRun("Refresh Database", "Refreshing of Database", notEmptied ? notEmptiedText(notEmptied) : "",
+             transaction().faultReason());
     return 1;
 }
 
 // "<what> Complete." when every statement took effect; otherwise "<what> over." and what was not
-// done: a run never says complete when it changed nothing or not all it was asked.
-void w_delete::endOfRun(const char* title, const std::string& what, const std::string& notDone) {
+// done: a run never says complete when it changed nothing or not all it was asked. The box ends
+// with the reason when a fault of the file or connection stopped the run.
+void w_delete::endOfRun(const char* title, const std::string& what, const std::string& notDone,
+                        const std::string& reason) {
     if (notDone.empty()) {
         setStatus(what + " Complete.");
         rt::messageBox(title, what + " Complete.");
         return;
     }
     setStatus(what + " over. " + notDone);
-    rt::messageBox(title, what + " over.\n" + notDone, rt::Icon::Exclamation);
+    rt::messageBox(title, what + " over.\n" + notDone + (reason.empty() ? "" : "\n" + reason), rt::Icon::Exclamation);
 }
 
 void w_delete::addMessage(const std::string& line) { lb_msg->addItem(q(line)); }

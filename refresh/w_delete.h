@@ -61,7 +61,8 @@ private:
     // event has not made it, on which every statement fails.
     rt::Transaction& transaction();
     // The status text and the box that end a work event; notDone empty when all was done.
-    void endOfRun(const char* title, const std::string& what, const std::string& notDone);
+    void endOfRun(const char* title, const std::string& what, const std::string& notDone,
+                  const std::string& reason = {});
 
     rt::EventTarget events_{this};
     std::optional<std::string> iblkcd_{std::string()}; // null: "0000 - All Districts"

@@ -14,6 +14,11 @@ namespace rt {
 
 enum class Backend { Odbc, SqliteLibrary };
 
+// The journal a SQLite file is written with: Auto takes the write-ahead log inside a piece of work
+// unless the file lies on a network file system (where the log is not safe); Rollback never takes it;
+// Wal takes it wherever the library can.
+enum class Journal { Auto, Wal, Rollback };
+
 class Connection {
 public:
     virtual ~Connection() = default; // rolls back what is not committed and closes
@@ -44,6 +49,11 @@ std::unique_ptr<Connection> adoptOdbcConnection(odbc::Dbc dbc, Target target);
 // Opens an existing SQLite file for reading and writing (a missing file is never created: it fails
 // with the path in the message); a statement waits busyTimeoutMs for a file another connection is
 // writing before it fails with "database is locked". nullptr with d on failure.
-std::unique_ptr<Connection> openSqliteFile(const std::string& path, int busyTimeoutMs, odbc::Diag& d);
+std::unique_ptr<Connection> openSqliteFile(const std::string& path, int busyTimeoutMs, Journal journal,
+                                           odbc::Diag& d);
+
+// Whether the folder holding path lies on a network file system (NFS, SMB/CIFS and the like), read
+// from the file system's magic number (statfs f_type).
+bool onNetworkFileSystem(const std::string& path);
 
 } // namespace rt

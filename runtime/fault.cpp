@@ -17,6 +17,9 @@ Fault classifyFailure(Target target, std::string_view state, long native, std::s
     // SQLITE_BUSY (5) and SQLITE_LOCKED (6), with their extended codes in the higher bits.
     if (target == Target::SQLite && ((native & 0xff) == 5 || (native & 0xff) == 6)) return Fault::InUse;
     if (contains(w, "database is locked") || contains(w, "database table is locked")) return Fault::InUse;
+    // SQLITE_FULL (13) and SQLITE_READONLY (8): every later write to the file fails the same way.
+    if (target == Target::SQLite && (native & 0xff) == 13) return Fault::DiskFull;
+    if (target == Target::SQLite && (native & 0xff) == 8) return Fault::ReadOnly;
 
     // Connection exceptions (class 08), except the refusals of a connection attempt itself, and the
     // server's own shutdown of the session (57P01 administrator, 57P02 crash, 57P03 not now).

@@ -13,6 +13,8 @@ enum class Fault {
     None,           // the failure concerns the statement (or nothing failed)
     ConnectionLost, // the server closed the connection, or it is gone
     InUse,          // the database file is held by another program (SQLite: SQLITE_BUSY, "database is locked")
+    DiskFull,       // the database file cannot grow: its disk is full (SQLite: SQLITE_FULL)
+    ReadOnly,       // the database file cannot be written (SQLite: SQLITE_READONLY)
     Stalled,        // the server left a request unanswered past the statement timeout (set by the watch)
 };
 

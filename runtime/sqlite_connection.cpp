@@ -7,18 +7,26 @@
 // with synchronous=FULL 87,000, with NORMAL 100,000. The write-ahead log with NORMAL is also the
 // pairing SQLite documents as never corrupting the file on a power loss (the last commits may be
 // lost), and a kill at any moment leaves the file and its log, which the next open recovers. When
-// a piece of work ends (a commit other than the pipeline's commit interval or a DDL statement's, a
-// rollback) and when the connection closes, the file goes back to a rollback journal, which folds the log into it and
-// removes the log and its index: nothing is left beside the file that the operator would have to
-// carry (that costs some 3 ms; the next write takes the log up again). Another connection still open
-// on the file keeps the log until the last one settles or closes. Where the log cannot be used (a
-// read-only file or folder, another program holding the file the rollback way), the rollback journal
-// stays, with synchronous=FULL, the setting under which it survives a power loss.
+// a piece of work ends (a commit other than the pipeline's commit interval, a DDL statement, a
+// rollback) and when the connection closes, the file goes back to a rollback journal, which folds
+// the log into it and removes the log and its index: nothing is left beside the file that the
+// operator would have to carry (that costs some 3 ms; the next write takes the log up again).
+// Another connection still open on the file keeps the log until the last one settles or closes.
+// Every switch between the two journals is itself a write of page 1 under a rollback journal, and
+// every commit outside the log is one too: all of them run with synchronous=FULL, under which the
+// journal is synced with its pages before its header counts them (with NORMAL both go in one
+// batch, and a disk that reorders writes within it leaves a file that is no database). Where the
+// log cannot be used (a read-only file or folder, another program holding the file the rollback
+// way) or must not be (a network file system, or the setting [connection] journal=rollback), the
+// rollback journal stays.
 //
 // Manual-commit mode as the ODBC driver gives it: the first statement that writes begins a
 // transaction (BEGIN IMMEDIATE, so that the wait for a busy file happens there, under the busy
 // timeout); reads outside a transaction read what is committed and hold nothing afterwards.
+// Closing waits for nobody: a file another program holds is left as it is, sound, with its log
+// where one is (the next open, or that program's close, folds it in).
 #include <sqlite3.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -195,9 +203,14 @@ std::string pragmaWord(sqlite3* db, const char* sql, int& code) {
 
 class SqliteConnection : public Connection {
 public:
-    SqliteConnection(sqlite3* db, int busyTimeoutMs) : db_(db), busy_(busyTimeoutMs) {}
+    SqliteConnection(sqlite3* db, int busyTimeoutMs, bool logAllowed)
+        : db_(db), busy_(busyTimeoutMs), logAllowed_(logAllowed) {
+        setSync(2);
+    }
     ~SqliteConnection() override {
         for (SqliteStatement* s : std::set<SqliteStatement*>(live_)) s->detach();
+        busy_ = 0; // a file another program holds keeps its log: closing does not wait for it
+        sqlite3_busy_timeout(db_, 0);
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         useLog(false); // the last connection to close, whichever it is, folds the log in
         sqlite3_close(db_);
@@ -211,11 +224,20 @@ public:
     Target target() const override { return Target::SQLite; }
     Backend backend() const override { return Backend::SqliteLibrary; }
 
+    // One statement: a text that holds more is refused whole (the library would prepare the first
+    // and drop the rest without a word); executeDirect runs a text of several.
     std::unique_ptr<Statement> prepare(const std::string& text, odbc::Diag& d) override {
         sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(db_, text.data(), static_cast<int>(text.size()), &st, nullptr);
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v2(db_, text.data(), static_cast<int>(text.size()), &st, &tail);
         if (rc != SQLITE_OK) {
             d = failure(db_, rc, "sqlite3_prepare_v2");
+            return nullptr;
+        }
+        if (std::string rest = statementsAfter(tail, text.data() + text.size()); !rest.empty()) {
+            sqlite3_finalize(st);
+            d = failure(SQLITE_ERROR, "The SQL text holds more than one statement; one statement is run at a time. "
+                                      "Not run: " + rest, "sqlite3_prepare_v2");
             return nullptr;
         }
         if (!st) { // only blanks or a comment: a statement that does nothing
@@ -278,29 +300,63 @@ public:
         return rc == SQLITE_OK ? odbc::Diag{} : failure(db_, rc, "BEGIN IMMEDIATE");
     }
 
+    // The text from the first statement after at, blanks and comments before it skipped; "" when
+    // nothing but blanks and comments follows.
+    std::string statementsAfter(const char* at, const char* end) {
+        while (at < end) {
+            sqlite3_stmt* st = nullptr;
+            const char* tail = nullptr;
+            int rc = sqlite3_prepare_v2(db_, at, static_cast<int>(end - at), &st, &tail);
+            sqlite3_finalize(st);
+            if (rc != SQLITE_OK || st) {
+                std::string rest(at, end);
+                rest.erase(0, rest.find_first_not_of(" \t\r\n"));
+                return rest;
+            }
+            if (!tail || tail <= at) break;
+            at = tail;
+        }
+        return {};
+    }
+
     void attach(SqliteStatement* s) { live_.insert(s); }
     void forget(SqliteStatement* s) { live_.erase(s); }
 
 private:
     // Switches the file to the write-ahead log, or back to the rollback journal, without waiting for
-    // another connection (which may also have switched it since: the file's header tells), and sets
-    // the sync that goes with the journal in use. A switch that cannot be made leaves things as they
-    // are. Returns whether the file is in the log's way afterwards.
+    // another connection (which may also have switched it since: the file's header tells). The switch
+    // runs with synchronous=FULL, NORMAL following only once the log is in use. A switch that cannot
+    // be made leaves things as they are. Returns whether the file is in the log's way afterwards (as
+    // this connection last knew it when the header could not be read).
     bool useLog(bool wal) {
+        if (wal && !logAllowed_) return false;
         sqlite3_busy_timeout(db_, 0);
+        setSync(2);
         int code = 0;
         std::string mode = pragmaWord(db_, wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE", code);
-        sqlite3_busy_timeout(db_, busy_);
+        if (!wal && mode != "delete" && (code & 0xff) != SQLITE_BUSY && (code & 0xff) != SQLITE_LOCKED) {
+            // On a full disk the rollback journal of the switch finds no room while the log holds it:
+            // the log folded in and emptied first gives it back.
+            pragmaWord(db_, "PRAGMA wal_checkpoint(TRUNCATE)", code);
+            mode = pragmaWord(db_, "PRAGMA journal_mode=DELETE", code);
+        }
         if (mode.empty()) mode = pragmaWord(db_, "PRAGMA journal_mode", code);
-        int sync = mode == "wal" ? 1 : 2; // NORMAL with the log, FULL with a rollback journal
+        sqlite3_busy_timeout(db_, busy_);
+        if (mode.empty()) return logged_;
+        if (mode == "wal") setSync(1);
+        return mode == "wal";
+    }
+
+    // synchronous: 1 NORMAL (with the log), 2 FULL (everything else).
+    void setSync(int sync) {
         if (sync != sync_ && sqlite3_exec(db_, sync == 1 ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL",
                                           nullptr, nullptr, nullptr) == SQLITE_OK)
             sync_ = sync;
-        return sync == 1;
     }
 
     sqlite3* db_;
     int busy_;      // the wait for a busy file, in milliseconds
+    bool logAllowed_;     // the write-ahead log may be taken up (see Journal)
     int sync_ = -1;       // the synchronous setting last made
     bool logged_ = false; // this connection took the file into the log's way
     bool autocommit_ = false;
@@ -509,7 +565,35 @@ odbc::Diag SqliteStatement::readRow(std::vector<Value>& out) {
 
 } // namespace
 
-std::unique_ptr<Connection> openSqliteFile(const std::string& path, int busyTimeoutMs, odbc::Diag& d) {
+// The file systems on which SQLite's write-ahead log is not safe: its index is shared memory, which
+// another machine reading the same file does not see, and their locks are not to be relied on.
+// Magic numbers as statfs(2) gives them in f_type (linux/magic.h and the file systems' own).
+bool onNetworkFileSystem(const std::string& path) {
+    std::string folder = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
+    struct statfs fs {};
+    if (statfs(folder.empty() ? "." : folder.c_str(), &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type) & 0xffffffffUL) {
+    case 0x6969UL:     // NFS
+    case 0x517BUL:     // SMB
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case 0x564CUL:     // NCP (NetWare)
+    case 0x73757245UL: // Coda
+    case 0x5346414FUL: // AFS
+    case 0x6B414653UL: // kAFS
+    case 0x01021997UL: // 9p
+    case 0x00C36400UL: // Ceph
+    case 0x0BD00BD0UL: // Lustre
+    case 0x47504653UL: // GPFS
+    case 0x01161970UL: // GFS2
+    case 0x7461636FUL: // OCFS2
+        return true;
+    default: return false;
+    }
+}
+
+std::unique_ptr<Connection> openSqliteFile(const std::string& path, int busyTimeoutMs, Journal journal,
+                                           odbc::Diag& d) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -527,7 +611,9 @@ std::unique_ptr<Connection> openSqliteFile(const std::string& path, int busyTime
         return nullptr;
     }
     d = {};
-    return std::make_unique<SqliteConnection>(db, busyTimeoutMs);
+    // Auto: the log unless the file lies on a network file system.
+    bool logAllowed = journal == Journal::Wal || (journal == Journal::Auto && !onNetworkFileSystem(path));
+    return std::make_unique<SqliteConnection>(db, busyTimeoutMs, logAllowed);
 }
 
 } // namespace rt

@@ -66,6 +66,7 @@ void Transaction::setFailure(std::string text, std::string state, long native) {
     Fault f = watch_ && watch_->fired() ? Fault::Stalled : classifyFailure(target_, state, native, text);
     // A driver's words may not say it ("internal SAVEPOINT failed"), but it knows its connection is gone.
     if (f == Fault::None && connectionDead()) f = Fault::ConnectionLost;
+    if (!conn_) f = Fault::None; // a transaction never connected (or whose connect failed) lost nothing
     if (fault_ == Fault::None) fault_ = f;
     // The driver's words after the watch closed the connection would blame the server.
     SQLErrText = f == Fault::Stalled ? faultReason() : std::move(text);
@@ -88,15 +89,20 @@ std::string Transaction::faultReason() const {
     switch (fault_) {
     case Fault::None: return {};
     case Fault::ConnectionLost: return "The connection to " + dsn_ + " was lost.";
-    case Fault::InUse:
-        return std::string(iequals(DBMS, kOdbcDbms) ? "The intermediate database " : "The database ") +
-               (file_.empty() ? dsn_ : file_) + " is in use by another program.";
+    case Fault::InUse: return fileName() + " is in use by another program.";
+    case Fault::DiskFull: return fileName() + " cannot grow: its disk is full.";
+    case Fault::ReadOnly: return fileName() + " is read-only: it cannot be written.";
     case Fault::Stalled:
         return "The database server of " + dsn_ + " did not answer within " +
                std::to_string(watch_ ? watch_->limit().count() / 1000 : connectionLimits().statementSeconds) +
                " seconds (statement_timeout); the connection to it was closed.";
     }
     return {};
+}
+
+std::string Transaction::fileName() const {
+    return std::string(iequals(DBMS, kOdbcDbms) ? "The intermediate database " : "The database ") +
+           (file_.empty() ? dsn_ : file_);
 }
 
 bool Transaction::connectionDead() const {
@@ -123,7 +129,7 @@ void Transaction::connect() {
     if (ds.sqliteLibrary && !sqliteThroughOdbc) {
         if (file_.empty()) return setFailure("The data source " + dsn_ + " names no Database file", "08001");
         odbc::Diag d;
-        conn_ = openSqliteFile(file_, limits.busySeconds * 1000, d);
+        conn_ = openSqliteFile(file_, limits.busySeconds * 1000, limits.journal, d);
         if (!conn_) {
             setOutcome(d);
             fault_ = Fault::None;
@@ -296,14 +302,12 @@ void Transaction::executeImmediate(std::string_view sql) {
     Waiting waiting(*this);
     long n = 0;
     odbc::Diag d = conn_->executeDirect(text, n);
-    if (!d.ok()) {
-        if (ddl) conn_->endTransaction(false);
-        return setOutcome(d);
-    }
-    if (ddl) {
-        d = conn_->endTransaction(true);
-        if (!d.ok()) return setOutcome(d);
-    }
+    // DDL alone (a table creation) is a piece of work of its own: committed, or on any failure (its
+    // commit's included) taken back, and a SQLite file settled either way.
+    if (ddl && d.ok()) d = conn_->endTransaction(true);
+    if (ddl && !d.ok()) conn_->endTransaction(false);
+    if (ddl) conn_->settle();
+    if (!d.ok()) return setOutcome(d);
     setOk();
     SQLNRows = n;
 }
@@ -332,7 +336,8 @@ void Transaction::rollback() {
         Waiting waiting(*this);
         setOutcome(conn_->endTransaction(false));
     }
-    if (SQLCode == 0) conn_->settle();
+    // Also after a failed ROLLBACK: the library may have ended the transaction itself (a full disk).
+    conn_->settle();
 }
 
 void Transaction::setAutocommit(bool on) {

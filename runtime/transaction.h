@@ -29,6 +29,7 @@ struct ConnectionLimits {
     int statementSeconds = 60; // a server that leaves a request unanswered this long is taken as stalled
                                // and its connection closed (0: no limit)
     int busySeconds = 5;       // a SQLite file held by another program: how long a statement waits for it
+    Journal journal = Journal::Auto; // how a SQLite file is written (see Journal)
 };
 const ConnectionLimits& connectionLimits();
 void setConnectionLimits(const ConnectionLimits& limits); // for the next CONNECT
@@ -81,10 +82,10 @@ public:
     // The first failure since CONNECT that concerns the connection as a whole (lost, its file held
     // by another program, the server stalled): every later statement would fail the same way.
     Fault fault() const { return fault_; }
-    // Forgets a fault that may pass (a file in use), so that a later run tries again; a lost or
-    // stalled connection stays so until the next CONNECT.
+    // Forgets a fault that may pass (a file in use, a full disk, a file made read-only), so that a
+    // later run tries again; a lost or stalled connection stays so until the next CONNECT.
     void clearPassingFault() {
-        if (fault_ == Fault::InUse) fault_ = Fault::None;
+        if (fault_ == Fault::InUse || fault_ == Fault::DiskFull || fault_ == Fault::ReadOnly) fault_ = Fault::None;
     }
     // The one sentence a run gives for what it no longer tries after the fault; "" when none.
     std::string faultReason() const;
@@ -100,8 +101,9 @@ public:
     void selectInto(std::string_view sql, const std::vector<Value>& in, std::vector<Value>& into);
     // INSERT, UPDATE, DELETE with host variables ("?" or ":name", bound by position).
     void execute(std::string_view sql, const std::vector<Value>& in = {});
-    // EXECUTE IMMEDIATE of a statement built at run time. DDL is committed at once, as Oracle does, as
-    // a part of the piece of work (a SQLite file keeps its log, as after commitAndContinue()).
+    // EXECUTE IMMEDIATE of a statement built at run time (on a SQLite file every statement of a text
+    // of several). DDL is committed at once, as Oracle does, and ends a piece of work: a SQLite file
+    // then holds everything by itself, as after commit().
     void executeImmediate(std::string_view sql);
     // COMMIT and ROLLBACK end a piece of work: afterwards a SQLite file holds everything committed by
     // itself (its write-ahead log folded in), so it can be copied as it is.
@@ -128,6 +130,7 @@ public:
 
 private:
     bool connectionDead() const;
+    std::string fileName() const; // "The intermediate database <file>" (or "The database ...")
     std::unique_ptr<Connection> conn_;
     std::string dsn_, file_;
     Target target_ = Target::Other;

@@ -207,7 +207,10 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
                                          std::to_string(rows.columns()) + " source columns");
 
     Writer writer(destination, d, rows);
-    if (int code = writer.open(why); code != kOk) return fail(code, name + ": " + why);
+    if (int code = writer.open(why); code != kOk) {
+        destination.rollback(); // its probes may have begun a write: the file's lock goes with it
+        return fail(code, name + ": " + why);
+    }
 
     long committed = 0;     // rows written and committed
     long sinceCommit = 0;   // rows written since the last commit

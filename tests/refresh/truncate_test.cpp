@@ -2,6 +2,8 @@
 // the program made and on an older file.
 #include "fixture.h"
 #include "runtime/builtins.h"
+#include "support/faults.h"
+#include "support/testdb.h"
 
 namespace {
 
@@ -92,6 +94,57 @@ TEST_F(Truncate, RunsAgainAfterAFailedRunAndLinesFollowTheEarlierOnes) {
     EXPECT_EQ(lines[0], lines[2]);
     EXPECT_EQ(lines[0].rfind("Error in Truncate Table Korel_EnrolAge2 : ", 0), 0u) << lines[0];
     EXPECT_EQ(lines[3], "1 table could not be emptied.");
+}
+
+// A file in use by another program, or read-only, fails every statement the same way, each after its
+// wait: the refresh meets it once, lists the rest as not done and ends with the one reason.
+TEST_F(Truncate, AFileInUseOrReadOnlyStopsTheRefreshAtTheFirstStatementWithItsReason) {
+    faults::Limits limits(5, 5, 1);
+    const std::string file = testdb::sqliteFile("T4RXport");
+    struct Case {
+        bool held;          // another program holds the file; else the file is read-only
+        const char* words;  // the database's own
+        std::string reason;
+    } cases[] = {
+        {true, "database is locked", "The intermediate database " + file + " is in use by another program."},
+        {false, "attempt to write a readonly database",
+         "The intermediate database " + file + " is read-only: it cannot be written."},
+    };
+    const std::map<std::string, long> before = rfx::rowCounts();
+    const std::vector<std::string> tables = rfx::emptiedTables();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held ? "in use" : "read-only");
+        std::unique_ptr<faults::ReadOnlyFile> readOnly;
+        if (!c.held) {
+            readOnly = std::make_unique<faults::ReadOnlyFile>(file);
+            if (!readOnly->held()) GTEST_SKIP() << "the file cannot be made read-only here";
+        }
+        auto w = open();
+        std::unique_ptr<faults::FileHolder> other;
+        if (c.held) {
+            other = std::make_unique<faults::FileHolder>(file, 60);
+            ASSERT_TRUE(other->held());
+        }
+        auto start = std::chrono::steady_clock::now();
+        choose(*w, "ddlb_dist", "0000 - All Districts");
+        dlg.boxes.clear();
+        pressDelete(*w, {1});
+        EXPECT_LT(faults::secondsSince(start), 8.0) << "one wait for the file, not one per table";
+        std::vector<std::string> expected{"Error in Truncate Table " + tables[0] + " : " + c.words};
+        for (size_t i = 1; i < tables.size(); ++i) expected.push_back("Not done: Truncate Table " + tables[i]);
+        expected.push_back("47 tables could not be emptied.");
+        expected.push_back(c.reason);
+        EXPECT_EQ(items(*w, "lb_msg"), expected);
+        ASSERT_EQ(dlg.boxes.size(), 2u);
+        EXPECT_EQ(dlg.boxes[1].text, "Refreshing of Database over.\n47 tables could not be emptied.\n" + c.reason);
+        EXPECT_EQ(text(*w, "st_mess"), "Refreshing of Database over. 47 tables could not be emptied.");
+        w.reset();
+        other.reset();
+        readOnly.reset();
+        EXPECT_EQ(rfx::rowCounts(), before) << "nothing was emptied";
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(std::filesystem::exists(file + suffix)) << suffix;
+    }
 }
 
 } // namespace

@@ -32,6 +32,11 @@ TEST(Fault, EachBackendsWordsAreReadTheSameWay) {
         {"SQLite library, busy", rt::Target::SQLite, "", 5, "database is locked", Fault::InUse},
         {"SQLite, table locked by another connection", rt::Target::SQLite, "", 6, "database table is locked",
          Fault::InUse},
+        {"SQLite, full disk", rt::Target::SQLite, "HY000", 13, "database or disk is full", Fault::DiskFull},
+        {"SQLite, read-only file", rt::Target::SQLite, "", 8, "attempt to write a readonly database", Fault::ReadOnly},
+        {"SQLite, read-only folder (extended code)", rt::Target::SQLite, "", 8 | (6 << 8),
+         "attempt to write a readonly database", Fault::ReadOnly},
+        {"PostgreSQL's native 13 is no full disk", rt::Target::PostgreSQL, "42601", 13, "syntax error", Fault::None},
         {"SQLite, a constraint", rt::Target::SQLite, "HY000", 19, "UNIQUE constraint failed: t.a", Fault::None},
         {"SQLite, no such table", rt::Target::SQLite, "HY000", 1, "no such table: korel_x", Fault::None},
         {"PostgreSQL, connection gone", rt::Target::PostgreSQL, "08S01", 35,
@@ -73,6 +78,26 @@ TEST(Settings, TheLimitsOnWaitingComeFromTheSettingsFileOrTheirDefaults) {
         EXPECT_EQ(l.statementSeconds, c.limits.statementSeconds) << c.label;
         EXPECT_EQ(l.busySeconds, c.limits.busySeconds) << c.label;
         EXPECT_EQ(s.connection.statementSeconds, c.limits.statementSeconds) << c.label;
+    }
+}
+
+TEST(Settings, TheJournalOfASqliteFileComesFromTheSettingsFile) {
+    faults::Limits keep(1, 1, 1);
+    struct Case {
+        const char* text;
+        rt::Journal journal;
+    } cases[] = {
+        {"[paths]\ndrive_c=/tmp\n", rt::Journal::Auto},
+        {"[connection]\njournal=rollback\n", rt::Journal::Rollback},
+        {"[connection]\njournal = WAL\n", rt::Journal::Wal},
+        {"[connection]\njournal=auto\n", rt::Journal::Auto},
+    };
+    const std::string file = testdb::folder() + "/journal.ini";
+    for (const auto& c : cases) {
+        std::ofstream(file, std::ios::trunc) << c.text;
+        rt::Settings s;
+        s.loadFrom(file);
+        EXPECT_EQ(rt::connectionLimits().journal, c.journal) << c.text;
     }
 }
 

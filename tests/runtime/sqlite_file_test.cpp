@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "runtime/settings.h"
 #include "runtime/transaction.h"
 #include "support/faults.h"
 #include "support/testdb.h"
@@ -169,6 +170,128 @@ TEST_F(SqliteFile, AFileThatIsNoDatabaseFailsAtConnect) {
     EXPECT_FALSE(t.connected());
     EXPECT_NE(t.SQLErrText.find("file is not a database"), std::string::npos) << t.SQLErrText;
     EXPECT_EQ(t.SQLDBCode, 26); // SQLITE_NOTADB
+}
+
+// Table creation alone (as the import console's start does it, through EXECUTE IMMEDIATE) is a
+// piece of work of its own: the file holds it by itself while the connection stays open. So does a
+// file after a failed creation and after an open that failed.
+TEST_F(SqliteFile, DdlAloneAndFailedOpensLeaveTheFileSelfContainedAndUnlocked) {
+    faults::Limits limits(5, 5, 1);
+    const std::string file = testdb::sqliteFile(kFile);
+    rt::Transaction t;
+    testdb::connectIntermediate(t);
+    ASSERT_EQ(t.SQLCode, 0) << t.SQLErrText;
+    auto unlocked = [&](const char* after) {
+        EXPECT_EQ(besideTheFile(), std::vector<std::string>{}) << after;
+        EXPECT_EQ(formatOf(file), 1) << after;
+        rt::Transaction other;
+        testdb::connectIntermediate(other);
+        other.executeImmediate("CREATE TABLE korel_probe (a INTEGER)");
+        EXPECT_EQ(other.SQLCode, 0) << after << ": " << other.SQLErrText;
+        other.executeImmediate("DROP TABLE korel_probe");
+    };
+    t.executeImmediate("CREATE TABLE korel_x (a VARCHAR(3) PRIMARY KEY)");
+    ASSERT_EQ(t.SQLCode, 0) << t.SQLErrText;
+    unlocked("a table created, still connected");
+    t.executeImmediate("CREATE TABLE korel_x (a VARCHAR(3) PRIMARY KEY)");
+    EXPECT_EQ(t.SQLCode, -1);
+    unlocked("a creation that failed");
+    // A piece of work whose writer could not open its table (an insert into a missing column).
+    t.execute("INSERT INTO korel_x VALUES ('a')");
+    t.execute("INSERT INTO korel_x (nosuch) VALUES ('b')");
+    EXPECT_EQ(t.SQLCode, -1);
+    t.rollback();
+    unlocked("a rolled-back write");
+    // Opens that fail: a file that is no database, a folder in the file's place.
+    t.disconnect();
+    for (bool folder : {false, true}) {
+        fs::remove_all(file);
+        if (folder) fs::create_directories(file);
+        else std::ofstream(file, std::ios::binary) << std::string(4096, 'x');
+        rt::Transaction bad;
+        testdb::connectIntermediate(bad);
+        EXPECT_EQ(bad.SQLCode, -1);
+        EXPECT_EQ(besideTheFile(), std::vector<std::string>{}) << (folder ? "a folder" : "no database");
+    }
+    fs::remove_all(file);
+}
+
+// The setting [connection] journal=rollback keeps the write-ahead log away from the file, also
+// inside a piece of work; the default takes it there.
+TEST_F(SqliteFile, TheRollbackSettingKeepsTheLogAwayInsideAPieceOfWork) {
+    faults::Limits keep(5, 5, 1);
+    const std::string file = testdb::sqliteFile(kFile);
+    const std::string ini = testdb::folder() + "/journal.ini";
+    for (bool rollback : {true, false}) {
+        SCOPED_TRACE(rollback ? "journal=rollback" : "default");
+        std::ofstream(ini, std::ios::trunc) << (rollback ? "[connection]\njournal=rollback\n" : "[paths]\n");
+        rt::Settings s;
+        s.loadFrom(ini);
+        rt::Transaction t;
+        testdb::connectIntermediate(t);
+        testdb::exec(t, "CREATE TABLE IF NOT EXISTS korel_x (a INTEGER PRIMARY KEY);\n");
+        t.execute("INSERT INTO korel_x VALUES (?)", {Value(rollback ? 1 : 2)});
+        t.commitAndContinue();
+        ASSERT_EQ(t.SQLCode, 0) << t.SQLErrText;
+        EXPECT_EQ(formatOf(file), rollback ? 1 : 2);
+        EXPECT_EQ(fs::exists(file + "-wal"), !rollback);
+        t.commit();
+        EXPECT_EQ(besideTheFile(), std::vector<std::string>{});
+    }
+}
+
+// A text of several statements: EXECUTE IMMEDIATE runs every one; a prepared statement takes one and
+// refuses a text of more whole, saying so, rather than running the first alone.
+TEST_F(SqliteFile, ATextOfSeveralStatementsRunsWholeOrIsRefusedWhole) {
+    rt::Transaction t;
+    testdb::connectIntermediate(t);
+    testdb::exec(t, "CREATE TABLE korel_x (a INTEGER PRIMARY KEY);\n");
+    t.executeImmediate("INSERT INTO korel_x VALUES (1); INSERT INTO korel_x VALUES (2)");
+    ASSERT_EQ(t.SQLCode, 0) << t.SQLErrText;
+    EXPECT_EQ(t.SQLNRows, 2);
+    t.execute("INSERT INTO korel_x VALUES (3); INSERT INTO korel_x VALUES (4)");
+    EXPECT_EQ(t.SQLCode, -1);
+    EXPECT_EQ(t.SQLErrText, "The SQL text holds more than one statement; one statement is run at a time. "
+                            "Not run: INSERT INTO korel_x VALUES (4)");
+    t.execute("INSERT INTO korel_x VALUES (5); -- the fifth\n");
+    EXPECT_EQ(t.SQLCode, 0) << "a closing comment is no statement: " << t.SQLErrText;
+    t.commit();
+    std::vector<Value> n;
+    t.selectInto("SELECT group_concat(a) FROM korel_x", {}, n);
+    ASSERT_EQ(t.SQLCode, 0) << t.SQLErrText;
+    EXPECT_EQ(n[0].text(), "1,2,5");
+}
+
+// Closing a file another program holds waits for nothing and leaves the file sound: what was
+// committed is there once the other program lets go.
+TEST_F(SqliteFile, ClosingAFileAnotherProgramHoldsDoesNotWaitForIt) {
+    faults::Limits limits(5, 5, 3);
+    const std::string file = testdb::sqliteFile(kFile);
+    for (bool inLog : {true, false}) {
+        SCOPED_TRACE(inLog ? "inside a piece of work, the log in use" : "settled");
+        testdb::resetIntermediate();
+        auto t = std::make_unique<rt::Transaction>();
+        testdb::connectIntermediate(*t);
+        testdb::exec(*t, "CREATE TABLE korel_x (a INTEGER PRIMARY KEY);\n");
+        t->execute("INSERT INTO korel_x VALUES (1)");
+        if (inLog) t->commitAndContinue();
+        else t->commit();
+        ASSERT_EQ(t->SQLCode, 0) << t->SQLErrText;
+        faults::FileHolder other(file, 30);
+        ASSERT_TRUE(other.held());
+        auto start = std::chrono::steady_clock::now();
+        t.reset();
+        EXPECT_LT(faults::secondsSince(start), 1.0) << "the busy timeout is 3 s";
+        other.release();
+        rt::Transaction after;
+        testdb::connectIntermediate(after);
+        std::vector<Value> check;
+        after.selectInto("PRAGMA integrity_check", {}, check);
+        ASSERT_EQ(after.SQLCode, 0) << after.SQLErrText;
+        EXPECT_EQ(check[0].text(), "ok");
+        after.selectInto("SELECT COUNT(*) FROM korel_x", {}, check);
+        EXPECT_EQ(check[0].number(), 1);
+    }
 }
 
 } // namespace

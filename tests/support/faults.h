@@ -2,10 +2,14 @@
 // Faults at the edges, made on purpose: another program holding a SQLite file, a frozen or killed
 // PostgreSQL backend, limits on waiting for one test. Each undoes itself when it goes out of scope.
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -125,6 +129,70 @@ inline bool terminateBackend(rt::Transaction& admin, int pid) {
     admin.commit();
     return admin.SQLCode == 0;
 }
+
+// A file that cannot be written while it lives: mode 0444, or for root (whom file modes do not stop)
+// the immutable attribute. held() is false where neither could be set.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(std::string file) : file_(std::move(file)) {
+        if (geteuid() != 0) held_ = chmod(file_.c_str(), 0444) == 0;
+        else held_ = std::system(("chattr +i '" + file_ + "' 2>/dev/null").c_str()) == 0;
+    }
+    ~ReadOnlyFile() {
+        if (!held_) return;
+        if (geteuid() != 0) chmod(file_.c_str(), 0644);
+        else (void)std::system(("chattr -i '" + file_ + "'").c_str());
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    bool held() const { return held_; }
+
+private:
+    std::string file_;
+    bool held_ = false;
+};
+
+// A disk with little room: the file moves onto a file system of its own (a tmpfs of the file's size
+// plus `room` bytes) and a link takes its place, so that its journals lie there too. Needs root;
+// held() is false where the file system cannot be mounted. On destruction the file comes back.
+class SmallDisk {
+public:
+    SmallDisk(std::string file, long room) : file_(std::move(file)) {
+        char tmpl[] = "/tmp/t4rx-disk-XXXXXX";
+        if (!mkdtemp(tmpl)) return;
+        dir_ = tmpl;
+        namespace fs = std::filesystem;
+        long size = static_cast<long>(fs::file_size(file_)) + room;
+        std::string options = "size=" + std::to_string((size + 4095) / 4096 * 4096);
+        if (mount("tmpfs", dir_.c_str(), "tmpfs", 0, options.c_str()) != 0) return;
+        mounted_ = true;
+        std::error_code e;
+        fs::copy_file(file_, dir_ + "/file.db", e);
+        if (e) return;
+        fs::remove(file_);
+        fs::create_symlink(dir_ + "/file.db", file_);
+        held_ = true;
+    }
+    ~SmallDisk() {
+        namespace fs = std::filesystem;
+        if (held_) {
+            fs::remove(file_);
+            std::error_code e;
+            for (const char* suffix : {"", "-wal"}) // a log the full disk kept holds committed work
+                if (fs::exists(dir_ + "/file.db" + suffix)) fs::copy_file(dir_ + "/file.db" + suffix, file_ + suffix, e);
+        }
+        if (mounted_) umount(dir_.c_str());
+        if (!dir_.empty()) rmdir(dir_.c_str());
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool held() const { return held_; }
+    std::string target() const { return dir_ + "/file.db"; } // where the file lies meanwhile
+
+private:
+    std::string file_, dir_;
+    bool mounted_ = false, held_ = false;
+};
 
 inline double secondsSince(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();

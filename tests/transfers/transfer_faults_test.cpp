@@ -185,6 +185,76 @@ TEST_F(TransferFaults, AFileTakenInTheMiddleIsReportedAsInUseNotAsAMissingTable)
     EXPECT_EQ(countOf(con->messages, "\tNot started: " + heldReason()), kTables - 2);
 }
 
+// A full disk and a read-only file fail every later write the same way: the run meets them once,
+// with the database's words, lists the rest as not started with the one reason, and leaves nothing
+// beside the file.
+TEST_F(TransferFaults, AFullDiskOrAReadOnlyFileIsMetOnceWithItsReason) {
+    faults::Limits limits(5, 5, 1);
+    ASSERT_NO_FATAL_FAILURE(prepare(testdb::sqliteState()));
+    const std::string file = testdb::sqliteFile("T4RXport");
+    struct Case {
+        const char* name;
+        const char* words; // the database's own, on the first failure
+        std::string reason;
+    } cases[] = {
+        {"read-only file", "attempt to write a readonly database",
+         "The intermediate database " + file + " is read-only: it cannot be written."},
+        {"full disk", "database or disk is full",
+         "The intermediate database " + file + " cannot grow: its disk is full."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<faults::SmallDisk> disk;
+        std::unique_ptr<faults::ReadOnlyFile> readOnly;
+        std::string lies = file; // where the file and its journals lie during the run
+        if (c.reason.find("full") != std::string::npos) {
+            disk = std::make_unique<faults::SmallDisk>(file, 200 * 1024);
+            if (!disk->held()) GTEST_SKIP() << "a small file system cannot be mounted here (root only)";
+            lies = disk->target();
+        } else {
+            readOnly = std::make_unique<faults::ReadOnlyFile>(file);
+            if (!readOnly->held()) GTEST_SKIP() << "the file cannot be made read-only here";
+        }
+        auto con = newConsole(true);
+        double took = run(true, *con);
+        EXPECT_LT(took, 30.0);
+        long said = std::count_if(con->messages.begin(), con->messages.end(), [&](const std::string& m) {
+            return m.find(c.words) != std::string::npos;
+        });
+        EXPECT_EQ(said, 1) << "the fault is met once";
+        auto first = std::find(con->messages.begin(), con->messages.end(), "\tNot started: " + c.reason);
+        ASSERT_NE(first, con->messages.end());
+        // From the first table not started on, every table is one.
+        long after = 0;
+        for (auto m = first; m != con->messages.end(); ++m)
+            if (m->rfind("\tNot started: ", 0) == 0) {
+                EXPECT_EQ(*m, "\tNot started: " + c.reason);
+                ++after;
+            } else if (m->rfind("\t", 0) == 0) ADD_FAILURE() << "tried after the fault: " << *m;
+        EXPECT_GT(after, 0);
+        ASSERT_FALSE(dialogs.boxes.empty());
+        const std::string& box = dialogs.boxes.back().text;
+        EXPECT_EQ(box.rfind(con->title + " over.\n", 0), 0u) << box;
+        const std::string tail = " tables failed.\n" + c.reason;
+        EXPECT_TRUE(box.size() > tail.size() && box.compare(box.size() - tail.size(), tail.size(), tail) == 0) << box;
+        con.reset();
+        if (disk) {
+            // The log holds the commits of the table that met the full disk, and the file cannot grow
+            // to take them in until there is room: the file and its log stay sound together.
+            rt::Transaction x;
+            testdb::connectIntermediate(x);
+            std::vector<rt::Value> check;
+            x.selectInto("PRAGMA integrity_check", {}, check);
+            ASSERT_EQ(x.SQLCode, 0) << x.SQLErrText;
+            EXPECT_EQ(check[0].text(), "ok");
+            EXPECT_EQ(rows(x, "korel_district"), static_cast<long>(summary.districts.size()));
+            continue;
+        }
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(std::filesystem::exists(lies + suffix)) << suffix << " beside the file";
+    }
+}
+
 TEST_F(TransferFaults, ADataSourceWhoseFileIsNotThereRunsNothingAndMakesNoFile) {
     ASSERT_NO_FATAL_FAILURE(prepare(testdb::sqliteState()));
     const std::string file = testdb::sqliteFile("T4RXport");
