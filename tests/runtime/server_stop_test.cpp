@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +38,8 @@ public:
         if (!mkdtemp(tmpl)) return;
         dir_ = tmpl;
         rmdir(tmpl); // pg.sh makes it, for the server's owner
-        FILE* f = popen(("bash " PG_SCRIPT " start " + dir_).c_str(), "r");
+        // Its own port and password, not those of the suite's server.
+        FILE* f = popen(("env -u T4RX_PG_PORT -u T4RX_PG_PASSWORD bash " PG_SCRIPT " start " + dir_).c_str(), "r");
         if (!f) return;
         char line[512] = {0};
         char password[256] = {0};
@@ -114,6 +116,7 @@ TEST(ServerStoppedDuringExport, EveryRunEndsByItselfWithTheLostConnectionAsItsRe
     }
     const std::string lost = "fault The connection to STOPPING_PG was lost.\n";
     int crashes = 0;
+    std::chrono::steady_clock::duration slowest{}; // from a stop to the end of its run
     for (int run = 0; run < kRuns; ++run) {
         SCOPED_TRACE("run " + std::to_string(run + 1));
         testdb::resetIntermediate();
@@ -137,8 +140,10 @@ TEST(ServerStoppedDuringExport, EveryRunEndsByItselfWithTheLostConnectionAsItsRe
         ASSERT_TRUE(end.empty()) << "the export ended before the stop:\n" << end;
         const char* mode = run % 2 ? "immediate" : "fast";
         ASSERT_TRUE(server.script("halt", mode)) << mode;
+        auto stopped = std::chrono::steady_clock::now();
         int status = 0;
         bool ended = waitEnd(pid, status, kEndDeadline);
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - stopped);
         while (std::fgets(line, sizeof line, lines))
             if (std::strncmp(line, "written ", 8) != 0) end += line;
         std::fclose(lines);
@@ -150,6 +155,8 @@ TEST(ServerStoppedDuringExport, EveryRunEndsByItselfWithTheLostConnectionAsItsRe
         ASSERT_TRUE(server.script("resume"));
     }
     EXPECT_EQ(crashes, 0) << "of " << kRuns << " runs";
+    RecordProperty("slowest_end_ms",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count()));
 }
 
 } // namespace
