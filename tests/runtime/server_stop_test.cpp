@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,10 +17,9 @@
 #include <thread>
 
 #include "kill_export.h"
+#include "spawn_export.h"
 #include "runtime/pipeline/engine.h"
 #include "support/testdb.h"
-
-extern char** environ;
 
 namespace {
 
@@ -66,26 +64,6 @@ private:
     testdb::StateTarget target_;
 };
 
-// Starts the export program on the state s with its standard output on a pipe; the pid, or -1.
-pid_t startExport(const testdb::StateTarget& s, int& out) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<std::string> args = {EXPORT_CHILD, s.dsn, s.user, s.password};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, EXPORT_CHILD, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    out = fds[0];
-    return rc == 0 ? pid : -1;
-}
-
 // Waits for the program to end; false (and the program killed) past the deadline.
 bool waitEnd(pid_t pid, int& status, std::chrono::steady_clock::duration deadline) {
     auto until = std::chrono::steady_clock::now() + deadline;
@@ -127,7 +105,7 @@ TEST(ServerStoppedDuringExport, EveryRunEndsByItselfWithTheLostConnectionAsItsRe
             testdb::exec(inter, killexport::createTable("korel_kill") + ";\n");
         }
         int out = -1;
-        pid_t pid = startExport(server.target(), out);
+        pid_t pid = killexport::spawnExport(server.target().dsn, server.target().user, server.target().password, out);
         ASSERT_GT(pid, 0);
         FILE* lines = fdopen(out, "r");
         // Stopped at a point that moves from run to run, always well inside the copy.
