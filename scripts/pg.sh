@@ -3,6 +3,8 @@
 # authentication (scram), stopped by "pg.sh stop DIR". As root the server runs as user postgres.
 #   pg.sh start DIR   -> prints export lines for T4RX_PG_HOST/PORT/USER/PASSWORD
 #   pg.sh stop DIR
+#   pg.sh halt DIR MODE   -> stops the server (pg_ctl -m MODE: fast, immediate) and keeps its data
+#   pg.sh resume DIR      -> starts a halted server again on its port
 set -euo pipefail
 cmd=$1; dir=$2
 bindir=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n1)
@@ -16,9 +18,15 @@ start)
   printf '%s\n' "$password" > "$dir.pw"; chmod 644 "$dir.pw"
   as_owner "$bindir/initdb" -D "$dir/data" -U t4rx --pwfile="$dir.pw" -A scram-sha-256 -E UTF8 >/dev/null
   rm -f "$dir.pw"
-  as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
-    -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" start >/dev/null
+  printf '%s\n' "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" > "$dir/options"
+  as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -o "$(cat "$dir/options")" start >/dev/null
   echo "export T4RX_PG_HOST=127.0.0.1 T4RX_PG_PORT=$port T4RX_PG_USER=t4rx T4RX_PG_PASSWORD=$password"
+  ;;
+halt)
+  as_owner "$bindir/pg_ctl" -D "$dir/data" -m "$3" -w stop >/dev/null
+  ;;
+resume)
+  as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -o "$(cat "$dir/options")" start >/dev/null
   ;;
 stop)
   [ -d "$dir/data" ] && as_owner "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null || true

@@ -4,6 +4,7 @@
 
 #include "../library.h"
 #include "rowset.h"
+#include "server_cursor.h"
 #include "writer.h"
 
 namespace rt::pipe {
@@ -12,6 +13,8 @@ namespace {
 // Rows fetched at once when the definition commits only at the end.
 constexpr size_t kDefaultBlock = 500;
 constexpr size_t kMaxBlock = 1000;
+// Rows a server sends at once when the pipeline reads through a cursor of its own (about that many).
+constexpr size_t kServerRows = 1000;
 
 // The values of the retrieval's host variables, bound by name to the declared arguments.
 struct ArgumentBinding {
@@ -184,11 +187,11 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
     std::string why, sql = selectSql(d.retrieval);
     if (StreamingRead::throughSqliteDriver(source) && !spliceArguments(sql, declared, given, why))
         return fail(kWrongArguments, name + ": " + why);
-    std::unique_ptr<Statement> st = source.prepare(sql, &hostNames);
+    size_t block = d.commit > 0 ? std::clamp<size_t>(static_cast<size_t>(d.commit), 1, kMaxBlock) : kDefaultBlock;
+    std::unique_ptr<Statement> st = prepareSourceRead(source, sql, hostNames, block * std::max<size_t>(1, kServerRows / block));
     if (!st) return fail(kSourceSqlError, sourceFailure + source.SQLErrText);
     ArgumentBinding binding;
     if (!bindArguments(*st, hostNames, declared, given, binding, why)) return fail(kWrongArguments, name + ": " + why);
-    size_t block = d.commit > 0 ? std::clamp<size_t>(static_cast<size_t>(d.commit), 1, kMaxBlock) : kDefaultBlock;
     RowSet rows;
     rows.build(d, block, destination.target());
     if (odbc::Diag dg = rows.bindForFetch(*st); !dg.ok()) return fail(kSourceSqlError, sourceFailure + dg.text());

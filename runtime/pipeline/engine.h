@@ -22,7 +22,9 @@
 //    argument values put into the statement as quoted literals: that driver holds the whole result in
 //    memory in manual-commit mode or when the statement has parameters (its data source also needs
 //    StepAPI=1). Switching to autocommit commits what that connection had open. A PostgreSQL source
-//    streams when its data source sets UseDeclareFetch=1; a PostgreSQL destination isolates refused
+//    in manual-commit mode is read through a cursor of the pipeline's own (server_cursor.h) and
+//    streams whatever its data source sets; in autocommit mode it streams only when its data source
+//    sets UseDeclareFetch=1. A PostgreSQL destination isolates refused
 //    rows only when its data source rolls back statements, not whole transactions, on error
 //    (Protocol=7.4-2 or 7.4-0).
 //  - On any failure after rows have moved, the rows of the current commit interval are rolled back

@@ -420,6 +420,59 @@ TEST_P(EngineTest, EventsComeStartFirstThenMetersEndingWithTheFinalCounters) {
     EXPECT_EQ(std::count_if(p.events.begin(), p.events.end(), [](auto& e) { return e.rfind("start", 0) == 0; }), 1);
 }
 
+// A server is read a thousand rows or so at a time (a whole number of blocks): each row arrives once
+// however the blocks and the server's reads fall on the rows, run after run on the same connection,
+// also after a run that stopped in the middle of its rows.
+TEST_P(EngineTest, EveryRowArrivesOnceWhereverTheBlocksAndTheServerReadsEnd) {
+    struct Size {
+        const char* what;
+        int rows;
+        int commit;
+        int allowance; // rows in error allowed; the run stops past it
+    } table[] = {
+        {"reads of 1000 rows, the last one full", 2000, 100, 0},
+        {"reads of 900 rows in blocks of 300, the last one short", 2000, 300, 0},
+        {"the default block, one read and an empty one", 1000, 0, 0},
+        {"blocks of the largest size", 2701, 1000, 0},
+        {"a run stopped after its first read", 2500, 100, 0},
+        {"a run after it", 2500, 100, 0},
+    };
+    for (const Size& c : table) {
+        SCOPED_TRACE(c.what);
+        testdb::exec(*src, "DELETE FROM KOREL_SCHOOL");
+        testdb::exec(*dst, "DELETE FROM KOREL_SCHOOL");
+        bool stops = std::string(c.what).find("stopped") != std::string::npos;
+        // One row past the first read is refused by the destination when the run is to stop.
+        std::string n = stops ? "CASE WHEN i = 1500 THEN 5000 ELSE i % 1000 END" : "i % 1000";
+        std::string n_rows = std::to_string(c.rows);
+        if (src->target() == rt::Target::PostgreSQL)
+            fill("INSERT INTO KOREL_SCHOOL SELECT '2801' || lpad(i::text, 7, '0'), '2009-10', 'S', " + n +
+                 " FROM generate_series(1, " + n_rows + ") i");
+        else
+            fill("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " + n_rows +
+                 ") INSERT INTO KOREL_SCHOOL SELECT printf('2801%07d', i), '2009-10', 'S', " + n + " FROM s");
+        Definition d = def;
+        d.commit = c.commit;
+        d.errors = c.allowance;
+        Pipeline p;
+        int code = p.run(d, *src, *dst, errors, {Value("2009-10"), Value()});
+        if (stops) {
+            EXPECT_EQ(code, kTooManyErrors) << p.lastError;
+            EXPECT_EQ(p.RowsRead, 1500);
+            continue;
+        }
+        ASSERT_EQ(code, kOk) << p.lastError;
+        EXPECT_EQ(p.RowsRead, c.rows);
+        EXPECT_EQ(p.RowsWritten, c.rows);
+        EXPECT_EQ(count(*dst, "KOREL_SCHOOL"), c.rows);
+        auto last = query(*dst, "SELECT MAX(schcd) FROM KOREL_SCHOOL");
+        char code_text[16];
+        std::snprintf(code_text, sizeof code_text, "2801%07d", c.rows);
+        ASSERT_EQ(last.size(), 1u);
+        EXPECT_EQ(last[0][0], code_text) << "the last row too";
+    }
+}
+
 TEST_P(EngineTest, FailuresReturnTheirCodes) {
     fill(schoolRow(1, "2009-10", "A", 1));
     Pipeline p;

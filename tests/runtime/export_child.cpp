@@ -1,6 +1,7 @@
 // The program the kill test runs and kills: the export of killexport::definition() from the state
 // data source named on the command line into the intermediate database T4RXport, telling on its
-// standard output the rows written (and committed) after each block.
+// standard output the rows written (and committed) after each block, and at its end the code, the
+// fault that ended it ("fault " and the sentence, empty when none) and the message.
 //   export_child STATE_DSN [USER PASSWORD]      (ODBCINI names the data sources)
 #include <cstdio>
 
@@ -41,5 +42,7 @@ int main(int argc, char** argv) {
     rt::pipe::ErrorRows errors;
     int code = p.run(killexport::definition(), state, inter, errors, {rt::Value(killexport::kYear)});
     std::printf("done %d %ld\n", code, p.RowsWritten);
+    std::printf("fault %s\n", rt::Transaction::firstFaultReason({&state, &inter}).c_str());
+    std::printf("error %s\n", p.lastError.c_str());
     return code == rt::pipe::kOk ? 0 : 1;
 }

@@ -2,9 +2,7 @@
 // rows committed before the kill, and a second export makes it equal to the source.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,36 +10,19 @@
 #include <filesystem>
 
 #include "kill_export.h"
+#include "spawn_export.h"
 #include "runtime/pipeline/engine.h"
 #include "support/testdb.h"
-
-extern char** environ;
 
 namespace {
 
 using rt::Value;
 
-// Starts the export program with its standard output on a pipe; the pid, or -1.
+// Starts the export program on the state s.
 pid_t startExport(const testdb::StateTarget& s, int& out) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
     bool pg = s.dsn == testdb::postgresState().dsn;
-    std::string user = pg ? testdb::postgresState().user : "", password = pg ? testdb::postgresState().password : "";
-    std::vector<std::string> args = {EXPORT_CHILD, s.dsn};
-    if (pg) args.insert(args.end(), {user, password});
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, EXPORT_CHILD, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    out = fds[0];
-    return rc == 0 ? pid : -1;
+    return killexport::spawnExport(s.dsn, pg ? testdb::postgresState().user : "",
+                                   pg ? testdb::postgresState().password : "", out);
 }
 
 // The rows of a table in key order, each as one line of text.

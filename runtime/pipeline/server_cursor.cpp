@@ -1,0 +1,98 @@
+#include "server_cursor.h"
+
+namespace rt::pipe {
+namespace {
+
+class CursorRead : public Statement {
+public:
+    CursorRead(Transaction& source, std::unique_ptr<Statement> declare, std::unique_ptr<Statement> fetch,
+               std::unique_ptr<Statement> close, size_t rows)
+        : source_(source), declare_(std::move(declare)), fetch_(std::move(fetch)), close_(std::move(close)),
+          rows_(rows) {}
+    // The cursor is closed unless its connection is known to be gone: no call goes to a lost one.
+    ~CursorRead() override { closeCursor(); }
+
+    odbc::Diag bindParameter(SQLUSMALLINT n, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN columnSize,
+                             SQLSMALLINT digits, void* data, SQLLEN width, SQLLEN* ind) override {
+        return declare_->bindParameter(n, cType, sqlType, columnSize, digits, data, width, ind);
+    }
+    int parameterCount() override { return declare_->parameterCount(); }
+
+    odbc::Diag execute(size_t sets, size_t* processed) override {
+        closeCursor();
+        if (odbc::Diag d = declare_->execute(sets, processed); !d.ok()) return d;
+        open_ = true;
+        return fetchMore();
+    }
+    long rowCount() override { return 0; }
+    int resultColumns() override { return fetch_->resultColumns(); }
+
+    odbc::Diag bindColumn(SQLUSMALLINT n, SQLSMALLINT cType, void* data, SQLLEN width, SQLLEN* ind) override {
+        return fetch_->bindColumn(n, cType, data, width, ind);
+    }
+    odbc::Diag setRowArray(size_t rows, SQLULEN* fetched, SQLUSMALLINT* status) override {
+        fetched_ = fetched;
+        return fetch_->setRowArray(rows, fetched, status);
+    }
+
+    odbc::Diag fetch() override {
+        odbc::Diag d = fetch_->fetch();
+        // A FETCH that gave fewer rows than it asked for was the last.
+        if (d.noData() && delivered_ == rows_) {
+            if (d = fetchMore(); !d.ok()) return d;
+            d = fetch_->fetch();
+        }
+        if (d.ok() && !d.noData()) delivered_ += fetched_ ? static_cast<size_t>(*fetched_) : 1;
+        return d;
+    }
+    odbc::Diag readRow(std::vector<Value>& out) override { return fetch_->readRow(out); }
+
+    void closeCursor() override {
+        fetch_->closeCursor();
+        if (!open_) return;
+        open_ = false;
+        if (source_.fault() != Fault::None || !source_.connected()) return;
+        Waiting waiting(source_);
+        close_->execute();
+    }
+
+private:
+    odbc::Diag fetchMore() {
+        fetch_->closeCursor();
+        delivered_ = 0;
+        return fetch_->execute();
+    }
+
+    Transaction& source_;
+    std::unique_ptr<Statement> declare_, fetch_, close_;
+    size_t rows_;
+    size_t delivered_ = 0; // rows of the current FETCH handed out
+    SQLULEN* fetched_ = nullptr;
+    bool open_ = false;
+};
+
+// A name no other cursor of the process has.
+std::string cursorName() {
+    static unsigned long next = 0;
+    return "t4rx_read_" + std::to_string(++next);
+}
+
+} // namespace
+
+std::unique_ptr<Statement> prepareSourceRead(Transaction& source, const std::string& sql,
+                                             std::vector<std::string>& hostNames, size_t rows) {
+    // A cursor without hold lives inside a transaction: in autocommit mode the driver reads as it does.
+    if (source.target() != Target::PostgreSQL || source.backend() != Backend::Odbc || source.autocommit())
+        return source.prepare(sql, &hostNames);
+    std::string name = cursorName();
+    std::unique_ptr<Statement> declare = source.prepare("DECLARE " + name + " NO SCROLL CURSOR FOR " + sql, &hostNames);
+    if (!declare) return nullptr;
+    std::vector<std::string> none;
+    std::unique_ptr<Statement> fetch = source.prepare("FETCH FORWARD " + std::to_string(rows) + " FROM " + name, &none);
+    if (!fetch) return nullptr;
+    std::unique_ptr<Statement> close = source.prepare("CLOSE " + name, &none);
+    if (!close) return nullptr;
+    return std::make_unique<CursorRead>(source, std::move(declare), std::move(fetch), std::move(close), rows);
+}
+
+} // namespace rt::pipe
