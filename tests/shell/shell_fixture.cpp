@@ -1,8 +1,5 @@
 #include "shell_fixture.h"
 
-#include <QPointer>
-#include <algorithm>
-
 #include <QSettings>
 
 #include "runtime/environment.h"
@@ -65,16 +62,14 @@ void ShellTest::fakeWindow(const std::string& name) {
 std::vector<std::string> ShellTest::withModal(const std::function<void()>& action,
                                               const std::function<void(QWidget*)>& handle) {
     std::vector<std::string> seen;
-    // Every box met so far: a loaded machine may show no active modal widget for a moment while one
-    // box is up, and that box is still one box.
-    std::vector<QPointer<QWidget>> met;
+    QWidget* last = nullptr;
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* m = QApplication::activeModalWidget();
-        if (!m || !m->isVisible()) return;
-        if (std::any_of(met.begin(), met.end(), [m](const QPointer<QWidget>& w) { return w == m; })) return;
-        met.emplace_back(m);
+        if (!m) last = nullptr;
+        if (!m || m == last || !m->isVisible()) return;
+        last = m;
         seen.push_back(m->objectName().toStdString());
         handle(m);
     });
