@@ -475,7 +475,9 @@ long W_xport::ue_postopen() {
                     {rt::Value(g.usr_name)}, tblspname);
     st_tblspace->setText(q(rt::upper(orcl.SQLCode == 0 && !tblspname.empty() ? tblspname[0].text() : "")));
 
-    showRelease(wf_test_database() == 1 ? 1 : 2);
+    // A file that cannot be read is shown as no release: its box names the reason and Proceed,
+    // which tests the file again, refuses to run on it.
+    wf_test_database();
 
     std::string tstcd;
     auto stateInto = [&](rt::Transaction& t, const char* sql) {
@@ -625,19 +627,11 @@ int W_xport::wf_test_database() {
     rt::Transaction testxport_db;
     setIntermediateProperties(testxport_db, kReleaseTestDatabase);
     st_mess->setText("Connecting to intermediate database");
-    testxport_db.connect();
-    if (testxport_db.SQLCode != 0) {
-        st_mess->setText("");
-        rt::dialogs().setBusy(false);
-        rt::messageBox("Test Database", "Unable to connect to source database. Terminating data processing.");
-        return 1;
-    }
-    st_mess->setText("Checking version of intermediate database");
-    int release = probeRelease(testxport_db);
-    showRelease(release);
-    rt::dialogs().setBusy(false);
+    ReleaseFound found =
+        testRelease(testxport_db, kReleaseProbe, [this] { st_mess->setText("Checking version of intermediate database"); });
     st_mess->setText("");
-    return release;
+    rt::dialogs().setBusy(false);
+    return showFound(found);
 }
 
 // The caption and the format of a release; the format's event sets newdcf.
@@ -647,19 +641,21 @@ void W_xport::showRelease(int release) {
     ddlb_dcf_selectionchanged();
 }
 
+// What a release test found, on the console: the release in the caption and the format, or the
+// box with the reason for a file that could not be read (the caption and format left as they are).
+int W_xport::showFound(const ReleaseFound& found) {
+    if (!found.readable()) {
+        showUnreadable(found);
+        return 0;
+    }
+    showRelease(found.release);
+    return found.release;
+}
+
 // The same test against an older intermediate database or the state's server, by a singleton of
 // the column itself (several rows count as release 1.2), with no pointer and no status text.
 int W_xport::testOlderRelease(rt::Transaction& t) {
-    t.connect();
-    if (t.SQLCode != 0) {
-        rt::messageBox("Test Database", "Unable to connect to source database. Terminating data processing.");
-        return 1;
-    }
-    std::vector<rt::Value> tdvar1;
-    t.selectInto("Select DistVar1 From Vanu2k_District", {}, tdvar1);
-    int release = t.SQLCode < 0 ? 1 : 2;
-    showRelease(release);
-    return release;
+    return showFound(testRelease(t, "Select DistVar1 From Vanu2k_District"));
 }
 
 int W_xport::wf_test_database_db() {
@@ -710,6 +706,10 @@ void W_xport::wf_pipe_error(std::optional<int> err_val, const std::string& err_o
 void W_xport::cb_ok_clicked() {
     rt::dialogs().setBusy(true);
     int release = wf_test_database();
+    if (release == 0) { // its box has said why; nothing runs on a file that cannot be read
+        rt::dialogs().setBusy(false);
+        return;
+    }
     std::string dbver = std::string("C:\\Korel\\T4RXport\\T4RXport.Db Release ") + (release == 1 ? "1.2" : "2.0");
     std::string ddlbtext = s(ddlb_block->currentText());
     std::string tdistname = rt::mid(ddlbtext, 8);

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "console/intermediate_db.h"
 #include "erase_data.h"
 #include "runtime/builtins.h"
 #include "runtime/dialogs.h"
@@ -204,18 +205,14 @@ rt::Transaction& w_delete::transaction() {
 long w_delete::ue_postopen() {
     testxport_db_ = std::make_unique<rt::Transaction>();
     rt::Transaction& t = *testxport_db_;
-    t.DBMS = rt::kOdbcDbms;
-    t.Database = "\\Korel\\T4RXport\\T4RXport.Db";
-    t.DBParm = "Connectstring='DSN=T4RXport'";
-    t.connect();
-    if (t.SQLCode != 0) {
-        rt::messageBox("Test Database", "Unable to connect to source database. Terminating data processing.");
+    console::setIntermediateProperties(t, console::kReleaseTestDatabase);
+    console::ReleaseFound found = console::testRelease(t);
+    if (!found.readable()) { // no release shown and no district to choose: nothing runs on the file
+        console::showUnreadable(found);
         return 1;
     }
-    std::vector<rt::Value> tdvar1;
-    t.selectInto("Select Count ( Distinct DistVar1 ) From Korel_District", {}, tdvar1);
-    st_dbver->setText(t.SQLCode < 0 ? " C:\\Korel\\T4RXport\\T4RXport.Db Rel. 1.2"
-                                    : " C:\\Korel\\T4RXport\\T4RXport.Db Rel. 2.0");
+    st_dbver->setText(found.release == 1 ? " C:\\Korel\\T4RXport\\T4RXport.Db Rel. 1.2"
+                                         : " C:\\Korel\\T4RXport\\T4RXport.Db Rel. 2.0");
 
     rt::dialogs().setBusy(true);
     setStatus("Retreving District Info...");
