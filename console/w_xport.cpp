@@ -533,7 +533,8 @@ long W_xport::ue_postopen() {
     }
     ddlb_enrlvl->setCurrentIndex(1);
     ddlb_enrlvl_selectionchanged();
-    ddlb_dcf_selectionchanged();
+    // No format is chosen while the file could not be read: there is nothing to warn of yet.
+    if (ddlb_dcf->currentIndex() >= 0) ddlb_dcf_selectionchanged();
     if (tstcd == "23") cbx_attendance->setChecked(true);
     return 1;
 }

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "console/intermediate_db.h"
 #include "erase_data.h"
 #include "runtime/builtins.h"
 #include "runtime/dialogs.h"
@@ -209,8 +208,10 @@ long w_delete::ue_postopen() {
     console::ReleaseFound found = console::testRelease(t);
     if (!found.readable()) { // no release shown and no district to choose: nothing runs on the file
         console::showUnreadable(found);
+        unreadable_ = found;
         return 1;
     }
+    unreadable_.reset();
     st_dbver->setText(found.release == 1 ? " C:\\Korel\\T4RXport\\T4RXport.Db Rel. 1.2"
                                          : " C:\\Korel\\T4RXport\\T4RXport.Db Rel. 2.0");
 
@@ -294,6 +295,10 @@ void w_delete::cb_ok_clicked() {
     auto ask = [](const std::string& title, const std::string& text) {
         return rt::messageBox(title, text, rt::Icon::Question, rt::Buttons::YesNo, 2) != 2;
     };
+    if (unreadable_) { // the file could not be read when the window opened: the same box again
+        console::showUnreadable(*unreadable_);
+        return;
+    }
     if (!iblkcd_) {
         if (ask("Truncate Database", "Are you sure to truncate database ")) triggerEvent("Ue_Truncate");
         return;

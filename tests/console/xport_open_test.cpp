@@ -207,14 +207,16 @@ TEST_P(ConsoleOpen, AnUnreachableFileEndsTheImportStart) {
         auto w = open(mode);
         ASSERT_EQ(dialogs.boxes.size(), 2u);
         EXPECT_EQ(dialogs.boxes[0].title, "Test Database");
+        EXPECT_EQ(dialogs.boxes[0].text.rfind("Unable to connect to source database. Terminating data processing.\n\n", 0), 0u);
+        EXPECT_NE(dialogs.boxes[0].text.find(c.reason), std::string::npos) << dialogs.boxes[0].text;
         EXPECT_EQ(dialogs.boxes[1].title, w->titleText());
         const std::string fixed = "Unable to connect to source database.  Terminating merge data process.\n\n";
         EXPECT_EQ(dialogs.boxes[1].text.rfind(fixed, 0), 0u) << dialogs.boxes[1].text;
         EXPECT_NE(dialogs.boxes[1].text.find(c.reason), std::string::npos) << dialogs.boxes[1].text;
         if (c.noFile) EXPECT_FALSE(std::filesystem::exists(file)) << "no file is made in its place";
         EXPECT_EQ(label(*w, "st_mess"), "Destination connection failed");
-        EXPECT_EQ(label(*w, "st_3"), "(using intermediate database Rel. 1.2) ");
-        EXPECT_FALSE(w->newdcf());
+        // A file that cannot be read is no release.
+        EXPECT_EQ(label(*w, "st_3"), "(using intermediate database)");
         EXPECT_TRUE(items(*w, "ddlb_blk").empty());
         EXPECT_FALSE(enabled(*w, "cb_ok"));
     }

@@ -9,7 +9,11 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 
+#include <filesystem>
+#include <fstream>
+
 #include "fixture.h"
+#include "support/faults.h"
 #include "support/testdb.h"
 
 namespace {
@@ -167,33 +171,60 @@ TEST_F(RefreshOpen, DeleteChecksTheChoiceAndAnsweredNoChangesNothing) {
     }
 }
 
-TEST_F(RefreshOpen, AFileItCannotReachIsReportedAndTheWindowStaysOpen) {
+// A file the release test cannot read: the box gives the reason after the fixed words, no release is
+// shown, and Delete runs nothing on it but says the same again.
+TEST_F(RefreshOpen, AFileItCannotReadIsReportedAndNothingRunsOnIt) {
+    const std::string file = testdb::sqliteFile("T4RXport");
+    faults::Limits limits(5, 0, 1);
+    std::unique_ptr<faults::FileHolder> holder;
+    struct Case {
+        const char* label;
+        std::function<void()> make;
+        std::string reason;
+    } cases[] = {
+        {"a folder in place of the file", [] { rfx::breakIntermediate(); }, "unable to open database file: " + file},
+        {"no file", [&] { std::filesystem::remove_all(file); },
+         "The data source T4RXport names the database file " + file + ", which is not there."},
+        {"not a database", [&] { std::ofstream(file, std::ios::trunc) << std::string(8192, 'x'); },
+         "file is not a database"},
+        {"held by another program", [&] { holder = std::make_unique<faults::FileHolder>(file, 60); },
+         "database is locked"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        rfx::makeIntermediate(rfx::File::ProgramMade);
+        std::map<std::string, long> before = rfx::rowCounts();
+        c.make();
+        if (holder) ASSERT_TRUE(holder->held());
+        dlg.boxes.clear();
+        auto w = open();
+        ASSERT_EQ(dlg.boxes.size(), 1u);
+        EXPECT_EQ(dlg.boxes[0].title, "Test Database");
+        EXPECT_EQ(dlg.boxes[0].text.rfind("Unable to connect to source database. Terminating data processing.\n\n", 0),
+                  0u);
+        EXPECT_NE(dlg.boxes[0].text.find(c.reason), std::string::npos) << dlg.boxes[0].text;
+        EXPECT_EQ(dlg.boxes[0].buttons, rt::Buttons::OK);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(text(*w, "st_dbver"), "(C:\\Korel\\T4RXport\\T4RXport.Db)") << "no release";
+        EXPECT_EQ(items(*w, "ddlb_dist"), std::vector<std::string>{"0000 - All Districts"});
+        EXPECT_EQ(text(*w, "st_mess"), "");
+
+        choose(*w, "ddlb_dist", "0000 - All Districts");
+        dlg.boxes.clear();
+        pressDelete(*w, {1});
+        ASSERT_EQ(dlg.boxes.size(), 1u) << "no question, no run";
+        EXPECT_EQ(dlg.boxes[0].title, "Test Database");
+        EXPECT_NE(dlg.boxes[0].text.find(c.reason), std::string::npos) << dlg.boxes[0].text;
+        EXPECT_TRUE(items(*w, "lb_msg").empty());
+        w.reset();
+        holder.reset();
+        if (std::string(c.label) == "held by another program") EXPECT_EQ(rfx::rowCounts(), before) << "nothing emptied";
+    }
+}
+
+TEST_F(RefreshOpen, CancelClosesTheWindowOfAFileItCannotRead) {
     rfx::breakIntermediate();
     auto w = open();
-    ASSERT_EQ(dlg.boxes.size(), 1u);
-    EXPECT_EQ(dlg.boxes[0].title, "Test Database");
-    EXPECT_EQ(dlg.boxes[0].text, "Unable to connect to source database. Terminating data processing.");
-    EXPECT_EQ(dlg.boxes[0].buttons, rt::Buttons::OK);
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(text(*w, "st_dbver"), "(C:\\Korel\\T4RXport\\T4RXport.Db)");
-    EXPECT_EQ(items(*w, "ddlb_dist"), std::vector<std::string>{"0000 - All Districts"});
-    EXPECT_EQ(text(*w, "st_mess"), "");
-
-    // The emptying can still be asked for: every statement fails on the unconnected transaction.
-    choose(*w, "ddlb_dist", "0000 - All Districts");
-    dlg.boxes.clear();
-    pressDelete(*w, {1});
-    std::vector<std::string> lines = items(*w, "lb_msg");
-    ASSERT_EQ(lines.size(), 48u);
-    EXPECT_EQ(lines.front(), "Error in Truncate Table Korel_District : Transaction not connected");
-    EXPECT_EQ(lines[46], "Error in Truncate Table Korel_VilInst : Transaction not connected");
-    EXPECT_EQ(lines.back(), "47 tables could not be emptied.");
-    EXPECT_EQ(text(*w, "st_mess"), "Refreshing of Database over. 47 tables could not be emptied.");
-    ASSERT_EQ(dlg.boxes.size(), 2u);
-    EXPECT_EQ(dlg.boxes[1].title, "Refresh Database");
-    EXPECT_EQ(dlg.boxes[1].text, "Refreshing of Database over.\n47 tables could not be emptied.");
-    EXPECT_TRUE(w->isVisible());
-
     // Cancel closes it.
     w->findChild<QPushButton*>("cb_cancel")->click();
     EXPECT_FALSE(w->isVisible());

@@ -1,9 +1,11 @@
 // Database > Test Version on intermediate files of each release, and on one that cannot be opened.
 #include <filesystem>
+#include <fstream>
 
 #include "runtime/transaction.h"
 #include "shell/version_test.h"
 #include "shell_fixture.h"
+#include "support/faults.h"
 #include "support/testdb.h"
 
 namespace {
@@ -63,14 +65,45 @@ INSTANTIATE_TEST_SUITE_P(
         VersionCase{"table_missing", "", -1, "1.2"}),
     [](const auto& i) { return std::string(i.param.label); });
 
-TEST_F(ShellTest, TestVersionOnAnUnreachableSourceSaysOnlyThatItCannotConnect) {
-    std::filesystem::remove(testdb::sqliteFile("T4RXport"));
-    std::filesystem::create_directories(testdb::sqliteFile("T4RXport")); // a folder where the file should be
-    shell::testVersion();
-    std::filesystem::remove_all(testdb::sqliteFile("T4RXport"));
-    ASSERT_EQ(dlg.boxes.size(), 1u);
-    EXPECT_EQ(dlg.boxes[0].title, "Test Database");
-    EXPECT_EQ(dlg.boxes[0].text, "Unable to connect to source database. Terminating data processing.");
+// A file it cannot read is no release: the box gives the reason after the fixed words.
+TEST_F(ShellTest, TestVersionOnAFileItCannotReadSaysWhy) {
+    const std::string file = testdb::sqliteFile("T4RXport");
+    faults::Limits limits(5, 0, 1);
+    std::unique_ptr<faults::FileHolder> holder;
+    struct Case {
+        const char* label;
+        std::function<void()> make;
+        std::string reason;
+    } cases[] = {
+        {"a folder in place of the file", [&] { std::filesystem::create_directories(file); },
+         "unable to open database file: " + file},
+        {"no file", [] {}, "The data source T4RXport names the database file " + file + ", which is not there."},
+        {"not a database", [&] { std::ofstream(file) << std::string(8192, 'x'); }, "file is not a database"},
+        {"held by another program",
+         [&] {
+             testdb::resetIntermediate();
+             rt::Transaction t;
+             testdb::connectIntermediate(t);
+             testdb::exec(t, "CREATE TABLE Korel_District (DistCd VARCHAR(4), DistVar1 VARCHAR(10));\n");
+             t.disconnect();
+             holder = std::make_unique<faults::FileHolder>(file, 60);
+         },
+         "database is locked"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(file);
+        c.make();
+        if (holder) ASSERT_TRUE(holder->held());
+        dlg.boxes.clear();
+        shell::testVersion();
+        ASSERT_EQ(dlg.boxes.size(), 1u);
+        EXPECT_EQ(dlg.boxes[0].title, "Test Database");
+        EXPECT_EQ(dlg.boxes[0].text.rfind("Unable to connect to source database. Terminating data processing.\n\n", 0), 0u);
+        EXPECT_NE(dlg.boxes[0].text.find(c.reason), std::string::npos) << dlg.boxes[0].text;
+        holder.reset();
+    }
+    std::filesystem::remove_all(file);
 }
 
 } // namespace
