@@ -506,7 +506,9 @@ long W_xport::ue_postopen() {
             connectFailed(x);
             return 1;
         }
-        wf_create_tables_new();
+        // A table or column the file could not be given is listed as a run lists it.
+        for (const CreationFailure& f : wf_create_tables_new())
+            for (const std::string& line : creationFailureLines(f)) addMessage(line);
         stateInto(x, "Select Distinct Upper ( StatName ) ,SubStr ( DistCd ,1 ,2 ) From Korel_District");
         fillYears(x, "Select Distinct Ac_Year From Korel_KeyVar");
         break;

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -220,6 +221,31 @@ TEST_P(ConsoleOpen, AnUnreachableFileEndsTheImportStart) {
         EXPECT_TRUE(items(*w, "ddlb_blk").empty());
         EXPECT_FALSE(enabled(*w, "cb_ok"));
     }
+}
+
+// The import start brings the file up to the newer tables and columns; what it could not give the
+// file is listed in the messages as a run lists it.
+TEST_P(ConsoleOpen, TheImportStartListsWhatItCouldNotCreate) {
+    auto messages = [](QWidget& w) {
+        std::vector<std::string> out;
+        auto* l = w.findChild<QListWidget*>("lb_messages");
+        for (int i = 0; l && i < l->count(); ++i) out.push_back(l->item(i)->text().toStdString());
+        return out;
+    };
+    {
+        // The fixture's file has no Korel_Repeaters912 to take the caste columns.
+        auto w = open(2);
+        std::vector<std::string> lines = messages(*w);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0], "Error in creating tables : Alter Table Korel_Repeaters912");
+        EXPECT_EQ(lines[1].rfind("\t", 0), 0u);
+        EXPECT_NE(lines[1].find("no such table: Korel_Repeaters912"), std::string::npos) << lines[1];
+        EXPECT_FALSE(fx::items(*w, "ddlb_blk").empty()) << "the start goes on";
+    }
+    fx::execIntermediate("CREATE TABLE Korel_Repeaters912 ( SchCd CHAR(11) NOT NULL, Ac_Year CHAR(7) NOT NULL );\n");
+    auto w = open(2);
+    EXPECT_TRUE(messages(*w).empty());
+    EXPECT_EQ(fx::queryIntermediate("SELECT name FROM pragma_table_info('Korel_Repeaters912')").size(), 2u + 48u);
 }
 
 TEST_P(ConsoleOpen, ExitClosesAtOnce) {
