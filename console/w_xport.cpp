@@ -374,7 +374,12 @@ void W_xport::setVisible(std::string_view name, bool visible) {
     if (QWidget* w = control(name)) w->setVisible(visible);
 }
 
-void W_xport::addMessage(const std::string& line) { lb_messages->addItem(q(line)); }
+// A run adds a table's line as the table ends: it shows at once, the operator's input still waiting.
+void W_xport::addMessage(const std::string& line) {
+    lb_messages->addItem(q(line));
+    laidOut_ = false;
+    repaint();
+}
 
 rt::Transaction& W_xport::newXportDb(const std::string& dbms, const std::string& database,
                                      const std::string& dbparm) {
@@ -438,6 +443,7 @@ void W_xport::showErrorRows() {
         addLine(table, r < e.reasons.size() ? e.reasons[r] : "", e.rows[r], false);
     }
     dw_error->setVisible(true);
+    laidOut_ = false;
 }
 
 void W_xport::clearErrorRows() {
@@ -457,7 +463,16 @@ std::vector<CreationFailure> W_xport::createTables() {
 void W_xport::writeLog(const std::string& line) { fileWriteLine(ilfilenum_, line); }
 
 // Every window paints what changed or was uncovered; the operator's input waits for the run's end.
-void W_xport::repaint() { rt::paintWindows(); }
+// Item views lay out new rows on a timer, and this painting leaves timers for later: the lists are
+// laid out here, once after each change, so that their rows show during a run.
+void W_xport::repaint() {
+    if (!laidOut_) {
+        lb_messages->doItemsLayout();
+        dw_error->doItemsLayout();
+        laidOut_ = true;
+    }
+    rt::paintWindows();
+}
 
 // ---- Start-up ----
 

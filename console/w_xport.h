@@ -117,6 +117,7 @@ private:
     std::optional<std::string> tdistcd_;
     std::string title_text_, gyear_, isfilename_;
     bool newdcf_ = false;
+    bool laidOut_ = true; // the message and error lists hold no row added since repaint() laid them out
     int ilfilenum_ = 0, ii_enrlevel_ = 0, ii_tcasteid_ = 0, iiprocess_ = 1;
     rt::pipe::ErrorRows errorRows_;
 
