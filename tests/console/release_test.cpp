@@ -3,12 +3,11 @@
 #include <QPushButton>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 
 #include "fixture.h"
 #include "shell/globals.h"
 #include "support/faults.h"
+#include "support/unreadable_files.h"
 
 namespace {
 
@@ -77,26 +76,10 @@ TEST_F(ReleaseTest, AFileItCannotReadIsNoReleaseAndProceedRefusesIt) {
     const std::string file = testdb::sqliteFile("T4RXport");
     faults::Limits limits(5, 0, 1);
     std::unique_ptr<faults::FileHolder> holder;
-    struct Case {
-        const char* label;
-        std::function<void()> make;
-        std::string reason;
-    } cases[] = {
-        {"no file", [&] { std::filesystem::remove_all(file); },
-         "The data source T4RXport names the database file " + file + ", which is not there."},
-        {"not a database",
-         [&] {
-             std::filesystem::remove_all(file);
-             std::ofstream(file) << "District;Name\n2301;East\n" << std::string(4096, 'x');
-         },
-         "file is not a database"},
-        {"held by another program", [&] { holder = std::make_unique<faults::FileHolder>(file, 60); },
-         "database is locked"},
-    };
-    for (const auto& c : cases) {
+    for (const unreadable::Case& c : unreadable::cases(file)) {
         SCOPED_TRACE(c.label);
         fx::makeIntermediate(true);
-        c.make();
+        unreadable::make(c, file, holder);
         if (holder) ASSERT_TRUE(holder->held());
         dialogs.boxes.clear();
         auto w = open(1);

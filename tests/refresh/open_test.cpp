@@ -9,11 +9,8 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 
-#include <filesystem>
-#include <fstream>
-
 #include "fixture.h"
-#include "support/faults.h"
+#include "support/unreadable_files.h"
 #include "support/testdb.h"
 
 namespace {
@@ -177,24 +174,11 @@ TEST_F(RefreshOpen, AFileItCannotReadIsReportedAndNothingRunsOnIt) {
     const std::string file = testdb::sqliteFile("T4RXport");
     faults::Limits limits(5, 0, 1);
     std::unique_ptr<faults::FileHolder> holder;
-    struct Case {
-        const char* label;
-        std::function<void()> make;
-        std::string reason;
-    } cases[] = {
-        {"a folder in place of the file", [] { rfx::breakIntermediate(); }, "unable to open database file: " + file},
-        {"no file", [&] { std::filesystem::remove_all(file); },
-         "The data source T4RXport names the database file " + file + ", which is not there."},
-        {"not a database", [&] { std::ofstream(file, std::ios::trunc) << std::string(8192, 'x'); },
-         "file is not a database"},
-        {"held by another program", [&] { holder = std::make_unique<faults::FileHolder>(file, 60); },
-         "database is locked"},
-    };
-    for (const auto& c : cases) {
+    for (const unreadable::Case& c : unreadable::cases(file)) {
         SCOPED_TRACE(c.label);
         rfx::makeIntermediate(rfx::File::ProgramMade);
         std::map<std::string, long> before = rfx::rowCounts();
-        c.make();
+        unreadable::make(c, file, holder);
         if (holder) ASSERT_TRUE(holder->held());
         dlg.boxes.clear();
         auto w = open();
@@ -218,7 +202,7 @@ TEST_F(RefreshOpen, AFileItCannotReadIsReportedAndNothingRunsOnIt) {
         EXPECT_TRUE(items(*w, "lb_msg").empty());
         w.reset();
         holder.reset();
-        if (std::string(c.label) == "held by another program") EXPECT_EQ(rfx::rowCounts(), before) << "nothing emptied";
+        if (c.kind == unreadable::Kind::Held) EXPECT_EQ(rfx::rowCounts(), before) << "nothing emptied";
     }
 }
 

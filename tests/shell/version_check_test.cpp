@@ -1,11 +1,10 @@
 // Database > Test Version on intermediate files of each release, and on one that cannot be opened.
 #include <filesystem>
-#include <fstream>
 
 #include "runtime/transaction.h"
 #include "shell/version_test.h"
 #include "shell_fixture.h"
-#include "support/faults.h"
+#include "support/unreadable_files.h"
 #include "support/testdb.h"
 
 namespace {
@@ -70,30 +69,16 @@ TEST_F(ShellTest, TestVersionOnAFileItCannotReadSaysWhy) {
     const std::string file = testdb::sqliteFile("T4RXport");
     faults::Limits limits(5, 0, 1);
     std::unique_ptr<faults::FileHolder> holder;
-    struct Case {
-        const char* label;
-        std::function<void()> make;
-        std::string reason;
-    } cases[] = {
-        {"a folder in place of the file", [&] { std::filesystem::create_directories(file); },
-         "unable to open database file: " + file},
-        {"no file", [] {}, "The data source T4RXport names the database file " + file + ", which is not there."},
-        {"not a database", [&] { std::ofstream(file) << std::string(8192, 'x'); }, "file is not a database"},
-        {"held by another program",
-         [&] {
-             testdb::resetIntermediate();
-             rt::Transaction t;
-             testdb::connectIntermediate(t);
-             testdb::exec(t, "CREATE TABLE Korel_District (DistCd VARCHAR(4), DistVar1 VARCHAR(10));\n");
-             t.disconnect();
-             holder = std::make_unique<faults::FileHolder>(file, 60);
-         },
-         "database is locked"},
-    };
-    for (const auto& c : cases) {
+    for (const unreadable::Case& c : unreadable::cases(file)) {
         SCOPED_TRACE(c.label);
         std::filesystem::remove_all(file);
-        c.make();
+        testdb::resetIntermediate();
+        {
+            rt::Transaction t;
+            testdb::connectIntermediate(t);
+            testdb::exec(t, "CREATE TABLE Korel_District (DistCd VARCHAR(4), DistVar1 VARCHAR(10));\n");
+        }
+        unreadable::make(c, file, holder);
         if (holder) ASSERT_TRUE(holder->held());
         dlg.boxes.clear();
         shell::testVersion();
