@@ -27,7 +27,7 @@
 #include "pipelines/definitions.h"
 #include "runtime/builtins.h"
 #include "runtime/dialect.h"
-#include "runtime/dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "runtime/library.h"
 #include "runtime/odbc.h"
 #include "schema/statedata.h"

@@ -436,7 +436,7 @@ void W_xport::showErrorRows() {
     };
     group = nullptr;
     for (size_t r = 0; r < e.rows.size(); ++r) {
-        const std::string table = r < e.tables.size() ? e.tables[r] : e.table;
+        const std::string table = r < e.tables.size() ? e.tables[r] : std::string();
         const std::vector<std::string>* cols = columnsOf(r);
         if (cols && cols != group) addLine(table, "", *cols, true);
         group = cols;

@@ -1,11 +1,14 @@
 #include "w_suppvar.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -28,16 +31,20 @@ const char* kRetrieve =
     "\"KOREL_SUPPVAR\".\"VARDESC\" FROM \"KOREL_SUPPVAR\" WHERE \"KOREL_SUPPVAR\".\"AC_YEAR\" = :TYear";
 
 // Code tables: the display value of a data value; a value outside the table shows as itself.
-QString visibleText(const rt::Value& v) {
-    if (v.isNull()) return {};
-    long n = static_cast<long>(v.number());
-    return n == 1 ? "1 - Yes" : n == 2 ? "2 - No" : QString::fromStdString(v.text());
-}
-QString groupText(const rt::Value& v) {
-    static const char* groups[] = {"1 - School Particulars", "2 - Infrastructure", "3 - Enrolment", "4 - Teachers"};
+const QStringList kVisible{"1 - Yes", "2 - No"};
+const QStringList kGroups{"1 - School Particulars", "2 - Infrastructure", "3 - Enrolment", "4 - Teachers"};
+QString codeText(const QStringList& table, const rt::Value& v) {
     long n = v.isNull() ? 0 : static_cast<long>(v.number());
-    return n >= 1 && n <= 4 ? groups[n - 1] : QString::fromStdString(v.text());
+    if (n >= 1 && n <= table.size()) return table[n - 1];
+    return v.isNull() ? QString() : QString::fromStdString(v.text());
 }
+QString visibleText(const rt::Value& v) { return codeText(kVisible, v); }
+QString groupText(const rt::Value& v) { return codeText(kGroups, v); }
+
+// A description (VARDESC, 100 characters) wraps onto lines of about this many characters.
+constexpr int kDescriptionLineChars = 50;
+// Rows of two lines the grid shows at its opening size.
+constexpr int kRowsInView = 8;
 
 // The Visible Yn cell is edited through its code table.
 class VisibleDelegate : public QStyledItemDelegate {
@@ -73,17 +80,41 @@ SuppVarGrid::SuppVarGrid(QWidget* parent) : QWidget(parent) {
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table_->verticalHeader()->setVisible(false);
     table_->setItemDelegateForColumn(3, new VisibleDelegate(table_));
-    // Each column as wide as its header and its texts; the window opens wide enough for the headers.
-    QHeaderView* h = table_->horizontalHeader();
-    h->setSectionResizeMode(QHeaderView::ResizeToContents);
-    int width = 2 * table_->frameWidth() + table_->verticalScrollBar()->sizeHint().width();
-    for (int c = 0; c < h->count(); ++c) width += h->sectionSizeHint(c);
-    table_->setMinimumWidth(width);
+    fitColumns();
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(header_);
     l->addWidget(table_);
     connect(table_, &QTableWidget::itemChanged, this, &SuppVarGrid::edited);
+}
+
+// The widths are fixed before any row is read, so that the window opens at a size that shows every
+// text whole: a code column as wide as its header and its widest code text, the description wide
+// enough for its header and wrapping onto further lines of its row.
+void SuppVarGrid::fitColumns() {
+    QHeaderView* h = table_->horizontalHeader();
+    h->setSectionResizeMode(QHeaderView::Fixed);
+    table_->setWordWrap(true);
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    const QFontMetrics fm = table_->fontMetrics();
+    // The item's text stands this far from each side of its cell (the style's focus frame margin).
+    const int margin = table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table_) + 1;
+    auto widest = [&](const QStringList& texts) {
+        int w = 0;
+        for (const QString& t : texts) w = std::max(w, fm.horizontalAdvance(t) + 2 * margin + table_->showGrid());
+        return w;
+    };
+    const int need[] = {widest({"999"}), widest(kGroups), fm.averageCharWidth() * kDescriptionLineChars,
+                        widest(kVisible)};
+    int width = 2 * table_->frameWidth() + table_->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < h->count(); ++c) {
+        h->resizeSection(c, std::max(need[c], h->sectionSizeHint(c)));
+        width += h->sectionSize(c);
+    }
+    table_->setMinimumWidth(width);
+    const int row = 2 * fm.lineSpacing() + 2 * margin + table_->showGrid();
+    table_->setMinimumHeight(2 * table_->frameWidth() + h->sizeHint().height() +
+                             table_->horizontalScrollBar()->sizeHint().height() + kRowsInView * row);
 }
 
 long SuppVarGrid::retrieve(const std::string& year) {

@@ -39,6 +39,7 @@ private:
         std::vector<rt::Value> values; // the ten columns of the retrieval
         bool changed = false;
     };
+    void fitColumns();
     void show(int r);
     void edited(QTableWidgetItem* item);
 

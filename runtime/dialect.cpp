@@ -47,32 +47,18 @@ int countArguments(std::string_view s, size_t open, size_t& close) {
 }
 
 std::string replaceFunctions(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        char c = s[i];
-        if (c == '\'') {
-            size_t e = skipLiteral(s, i);
-            out.append(s.substr(i, e - i));
-            i = e;
-            continue;
-        }
+    return rewriteOutsideLiterals(s, [](std::string_view s, size_t i, std::string& out) {
         for (std::string_view fn : {std::string_view("Nvl"), std::string_view("IsNull")}) {
-            if (startsWithWordAt(s, i, fn)) {
-                size_t p = skipBlanks(s, i + fn.size());
-                size_t close = 0;
-                if (p < s.size() && s[p] == '(' && (fn == "Nvl" || countArguments(s, p, close) == 2)) {
-                    out += "COALESCE";
-                    i = p;
-                    goto next;
-                }
+            if (!startsWithWordAt(s, i, fn)) continue;
+            size_t p = skipBlanks(s, i + fn.size());
+            size_t close = 0;
+            if (p < s.size() && s[p] == '(' && (fn == "Nvl" || countArguments(s, p, close) == 2)) {
+                out += "COALESCE";
+                return p;
             }
         }
-        out += c;
-        ++i;
-    next:;
-    }
-    return out;
+        return i;
+    });
 }
 
 // Finds "RowNum = 1" outside literals and removes it with its joining AND (or its WHERE).
@@ -297,39 +283,26 @@ namespace {
 // On PostgreSQL a quoted number as the default of COALESCE( :host, '0' ) makes the whole call text,
 // which cannot be compared with a number as Oracle compares it; the bare number keeps it numeric.
 std::string unquoteNumericDefaults(std::string_view s) {
-    std::string out;
-    for (size_t i = 0; i < s.size();) {
-        if (s[i] == '\'') {
-            size_t e = skipLiteral(s, i);
-            out.append(s.substr(i, e - i));
-            i = e;
-            continue;
-        }
-        if (startsWithWordAt(s, i, "COALESCE")) {
-            size_t p = skipBlanks(s, i + 8);
-            size_t q = p < s.size() && s[p] == '(' ? skipBlanks(s, p + 1) : s.size();
-            if (q < s.size() && s[q] == ':') {
-                size_t e = q + 1;
-                while (e < s.size() && isWord(s[e])) ++e;
-                size_t c = skipBlanks(s, e);
-                size_t lit = c < s.size() && s[c] == ',' ? skipBlanks(s, c + 1) : s.size();
-                size_t end = lit < s.size() && s[lit] == '\'' ? skipLiteral(s, lit) : s.size();
-                std::string_view digits = end < s.size() ? s.substr(lit + 1, end - lit - 2) : std::string_view();
-                bool number = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char ch) {
-                    return std::isdigit(static_cast<unsigned char>(ch));
-                });
-                size_t close = number ? skipBlanks(s, end) : s.size();
-                if (close < s.size() && s[close] == ')') {
-                    out.append(s.substr(i, lit - i));
-                    out.append(digits);
-                    i = end;
-                    continue;
-                }
-            }
-        }
-        out += s[i++];
-    }
-    return out;
+    return rewriteOutsideLiterals(s, [](std::string_view s, size_t i, std::string& out) {
+        if (!startsWithWordAt(s, i, "COALESCE")) return i;
+        size_t p = skipBlanks(s, i + 8);
+        size_t q = p < s.size() && s[p] == '(' ? skipBlanks(s, p + 1) : s.size();
+        if (q >= s.size() || s[q] != ':') return i;
+        size_t e = q + 1;
+        while (e < s.size() && isWord(s[e])) ++e;
+        size_t c = skipBlanks(s, e);
+        size_t lit = c < s.size() && s[c] == ',' ? skipBlanks(s, c + 1) : s.size();
+        size_t end = lit < s.size() && s[lit] == '\'' ? skipLiteral(s, lit) : s.size();
+        std::string_view digits = end < s.size() ? s.substr(lit + 1, end - lit - 2) : std::string_view();
+        bool number = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char ch) {
+            return std::isdigit(static_cast<unsigned char>(ch));
+        });
+        size_t close = number ? skipBlanks(s, end) : s.size();
+        if (close >= s.size() || s[close] != ')') return i;
+        out.append(s.substr(i, lit - i));
+        out.append(digits);
+        return end;
+    });
 }
 
 } // namespace
@@ -342,30 +315,35 @@ std::string rewriteSql(std::string_view sql, Target target) {
     return s;
 }
 
-std::string replaceHostVariables(std::string_view s, std::vector<std::string>& names) {
+std::string rewriteOutsideLiterals(std::string_view s, const LiteralStep& step) {
     std::string out;
-    names.clear();
+    out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
-        char c = s[i];
-        if (c == '\'') {
+        if (s[i] == '\'') {
             size_t e = skipLiteral(s, i);
             out.append(s.substr(i, e - i));
             i = e;
             continue;
         }
-        if (c == ':' && i + 1 < s.size() && (std::isalpha(static_cast<unsigned char>(s[i + 1])) || s[i + 1] == '_') &&
-            (i == 0 || !isWord(s[i - 1]))) {
-            size_t e = i + 1;
-            while (e < s.size() && isWord(s[e])) ++e;
-            names.emplace_back(s.substr(i + 1, e - i - 1));
-            out += '?';
-            i = e;
-            continue;
-        }
-        out += c;
-        ++i;
+        size_t next = step(s, i, out);
+        if (next == i) out += s[i++];
+        else i = next;
     }
     return out;
+}
+
+std::string replaceHostVariables(std::string_view s, std::vector<std::string>& names) {
+    names.clear();
+    return rewriteOutsideLiterals(s, [&](std::string_view s, size_t i, std::string& out) {
+        if (s[i] != ':' || i + 1 >= s.size() || !(std::isalpha(static_cast<unsigned char>(s[i + 1])) || s[i + 1] == '_') ||
+            (i > 0 && isWord(s[i - 1])))
+            return i;
+        size_t e = i + 1;
+        while (e < s.size() && isWord(s[e])) ++e;
+        names.emplace_back(s.substr(i + 1, e - i - 1));
+        out += '?';
+        return e;
+    });
 }
 
 bool isDdl(std::string_view sql) {

@@ -1,6 +1,7 @@
 #pragma once
 // The SQL dialects the system meets. Statements are written for the state's Oracle server; each
 // target that lacks a construct gets it rewritten here, in one place. Pure functions, any thread.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,12 @@ const char* targetName(Target t);
 //  - TRUNCATE TABLE t                               -> DELETE FROM t (SQLite)
 // Text inside single-quoted literals is never touched.
 std::string rewriteSql(std::string_view sql, Target target);
+
+// Copies sql with its single-quoted literals whole (an unclosed one runs to the end). At each
+// place outside a literal, step may append a replacement to out and return the place to go on
+// from; returning i itself copies that character as it is.
+using LiteralStep = std::function<size_t(std::string_view sql, size_t i, std::string& out)>;
+std::string rewriteOutsideLiterals(std::string_view sql, const LiteralStep& step);
 
 // Replaces each host variable ":Name" outside literals by "?" and returns the names in order of
 // appearance (a name used twice appears twice).

@@ -1,9 +1,8 @@
 #pragma once
 // Message boxes, the file-open dialog, printing and Run go through this interface: Qt widgets in
-// the program, a scripted fake in tests (ScriptedDialogs). GUI thread only.
+// the program, a scripted fake in tests. GUI thread only.
 #include <QString>
 
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,28 +55,6 @@ public:
     bool print(const std::string& jobName, QTextDocument& doc) override;
     int run(const std::string& command, int windowState) override;
     void setBusy(bool busy) override;
-};
-
-// Test double: records every call and answers from queues (a message box with no queued answer
-// gets its default button; a file dialog with none is cancelled). Printing writes a PDF into
-// printFolder when it is set. Run records the command and never starts it.
-class ScriptedDialogs : public Dialogs {
-public:
-    std::vector<MessageBoxCall> boxes;
-    std::deque<int> answers;
-    std::deque<std::string> files; // full paths
-    std::vector<std::string> printed; // job names
-    std::string printFolder;
-    std::vector<std::pair<std::string, int>> runs;
-    int runResult = 1;
-    std::vector<bool> busy;
-
-    int messageBox(const MessageBoxCall& call) override;
-    bool fileOpen(const std::string& title, const std::string& extension, const std::string& filter,
-                  std::string& path, std::string& file) override;
-    bool print(const std::string& jobName, QTextDocument& doc) override;
-    int run(const std::string& command, int windowState) override;
-    void setBusy(bool b) override { busy.push_back(b); }
 };
 
 } // namespace rt

@@ -15,7 +15,7 @@ int EventTarget::triggerEvent(std::string_view name) {
     auto it = events_.find(lowerName(name));
     if (it == events_.end()) return -1;
     Event ev = it->second; // the event may redefine itself while it runs
-    last_ = ev();
+    ev();
     return 1;
 }
 

@@ -24,13 +24,10 @@ public:
     // Queues the event; returns 1 when the object has it, -1 otherwise. The event does not run when
     // the object is gone by then.
     int postEvent(std::string_view name);
-    // The value the last triggered event returned.
-    long lastReturn() const { return last_; }
 
 private:
     QPointer<QObject> self_;
     std::map<std::string, Event> events_;
-    long last_ = 0;
 };
 
 // The message object: the parameter of a window opened with one, and an event's return value.

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "builtins.h"
+
 namespace rt {
 namespace {
 
@@ -10,8 +12,7 @@ bool contains(const std::string& lowered, std::string_view part) { return lowere
 } // namespace
 
 Fault classifyFailure(Target target, std::string_view state, long native, std::string_view words) {
-    std::string w;
-    for (char c : words) w += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const std::string w = lower(words);
 
     // SQLITE_BUSY (5) and SQLITE_LOCKED (6), with their extended codes in the higher bits.
     if (target == Target::SQLite && ((native & 0xff) == 5 || (native & 0xff) == 6)) return Fault::InUse;

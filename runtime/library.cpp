@@ -1,14 +1,10 @@
 #include "library.h"
 
-#include <cctype>
+#include "builtins.h"
 
 namespace rt {
 
-std::string lowerName(std::string_view name) {
-    std::string s(name);
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string lowerName(std::string_view name) { return lower(name); }
 
 void Library::addDefinition(std::string_view name, std::string text) { definitions_[lowerName(name)] = std::move(text); }
 void Library::addObject(std::string_view name, std::any object) { objects_[lowerName(name)] = std::move(object); }

@@ -5,16 +5,11 @@
 #include <cstring>
 #include <set>
 
+#include "builtins.h"
 #include "data_source.h"
 
 namespace rt {
 namespace {
-
-bool iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 ConnectionLimits& limitsInForce() {
     static ConnectionLimits limits;
@@ -33,10 +28,11 @@ std::string canonicalDataSource(std::string_view name) {
     SQLSMALLINT dl = 0, el = 0;
     SQLUSMALLINT dir = SQL_FETCH_FIRST;
     std::string found(name);
+    const std::string wanted = lower(name);
     while (SQL_SUCCEEDED(SQLDataSources(env, dir, dsn, sizeof dsn, &dl, desc, sizeof desc, &el))) {
         dir = SQL_FETCH_NEXT;
         std::string_view d(reinterpret_cast<char*>(dsn), std::min<size_t>(dl, SQL_MAX_DSN_LENGTH));
-        if (iequals(d, name)) found = std::string(d);
+        if (lower(d) == wanted) found = std::string(d);
     }
     return found;
 }
@@ -44,17 +40,13 @@ std::string canonicalDataSource(std::string_view name) {
 std::string dataSourceFromDbParm(std::string_view p) {
     // Connectstring='DSN=name': the name is everything up to the quote that closes the connect
     // string, the last one, so that a name holding ' or ; arrives whole (connect() refuses ;).
-    std::string lower;
-    for (char c : p) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    size_t k = lower.find("connectstring");
+    size_t k = lower(p).find("connectstring");
     if (k == std::string::npos) return {};
     size_t q = p.find('\'', k);
     if (q == std::string::npos) return {};
     size_t e = p.rfind('\'');
     std::string_view inner = p.substr(q + 1, e > q ? e - q - 1 : std::string_view::npos);
-    std::string il;
-    for (char c : inner) il += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    size_t d = il.find("dsn=");
+    size_t d = lower(inner).find("dsn=");
     if (d == std::string::npos) return {};
     return std::string(inner.substr(d + 4));
 }

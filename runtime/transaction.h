@@ -76,7 +76,6 @@ public:
 
     // The data source of the current connection, and the dialect read from its driver.
     const std::string& dataSource() const { return dsn_; }
-    const std::string& databaseFile() const { return file_; } // the file of a SQLite data source
     Target target() const { return target_; }
 
     // The first failure since CONNECT that concerns the connection as a whole (lost, its file held

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "../builtins.h"
+
 namespace rt::pipe {
 namespace {
 
@@ -231,12 +233,7 @@ struct Line {
     int number;
 };
 
-bool lowerEquals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
+bool lowerEquals(std::string_view a, std::string_view b) { return a.size() == b.size() && lower(a) == lower(b); }
 
 // Attributes in their fixed order: type, name, dbtype, [key], nulls_allowed, then on DESTINATION
 // [initial_value] and [default_value]; the closing parenthesis is left to the caller.

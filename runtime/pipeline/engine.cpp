@@ -60,30 +60,24 @@ const Argument* declaredArgument(const std::string& host, const std::vector<Argu
 bool spliceArguments(std::string& sql, const std::vector<Argument>& declared, const std::vector<Value>& args,
                      std::string& message) {
     std::vector<std::string> names;
-    std::string marked = replaceHostVariables(sql, names), out;
+    std::string marked = replaceHostVariables(sql, names);
     size_t k = 0;
-    for (size_t i = 0; i < marked.size(); ++i) {
-        char c = marked[i];
-        if (c == '\'') {
-            size_t e = marked.find('\'', i + 1);
-            while (e != std::string::npos && e + 1 < marked.size() && marked[e + 1] == '\'') e = marked.find('\'', e + 2);
-            e = e == std::string::npos ? marked.size() - 1 : e;
-            out.append(marked, i, e - i + 1);
-            i = e;
-            continue;
-        }
-        if (c != '?' || k >= names.size()) {
-            out += c;
-            continue;
-        }
+    bool named = true;
+    std::string spliced = rewriteOutsideLiterals(marked, [&](std::string_view s, size_t i, std::string& out) {
+        if (s[i] != '?' || k >= names.size() || !named) return i;
         const Argument* a = declaredArgument(names[k++], declared, message);
-        if (!a) return false;
+        if (!a) {
+            named = false;
+            return s.size();
+        }
         const Value& v = args[static_cast<size_t>(a - declared.data())];
         if (v.isNull()) out += "NULL";
         else if (lowerName(a->type) == "number") out += numberText(v.number());
         else out += quoteLiteral(v.text());
-    }
-    sql = out;
+        return i + 1;
+    });
+    if (!named) return false;
+    sql = spliced;
     return true;
 }
 
@@ -127,11 +121,9 @@ bool bindArguments(Statement& st, const std::vector<std::string>& hostNames,
 
 } // namespace
 
-void Pipeline::begin(ErrorRows& errors) {
+void Pipeline::begin() {
     RowsRead = RowsWritten = RowsInError = 0;
     lastError.clear();
-    errors.table.clear();
-    errors.columns.clear();
     pipeStart();
 }
 
@@ -141,7 +133,7 @@ int Pipeline::fail(int code, std::string message) {
 }
 
 int Pipeline::Start(Transaction& source, Transaction& destination, ErrorRows& errors, const std::vector<Value>& args) {
-    begin(errors);
+    begin();
     int code;
     Definition d;
     std::string why;
@@ -159,7 +151,7 @@ int Pipeline::Start(Transaction& source, Transaction& destination, ErrorRows& er
 
 int Pipeline::run(const Definition& d, Transaction& source, Transaction& destination, ErrorRows& errors,
                   const std::vector<Value>& args) {
-    begin(errors);
+    begin();
     int code = copy(d, source, destination, errors, args);
     pipeMeter();
     return code;
@@ -181,9 +173,9 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
     // with the year alone, copies every district of the year.
     std::vector<Value> given = args;
     if (given.size() < declared.size()) given.resize(declared.size());
-    errors.table = d.destinationTable;
-    for (const Column& c : d.destination) errors.columns.push_back(c.name);
-    const auto refusedColumns = std::make_shared<const std::vector<std::string>>(errors.columns);
+    std::vector<std::string> destinationNames;
+    for (const Column& c : d.destination) destinationNames.push_back(c.name);
+    const auto refusedColumns = std::make_shared<const std::vector<std::string>>(std::move(destinationNames));
 
     // The source: one statement fetching row arrays into the buffers the destination writes from.
     std::string sourceFailure = name + ": the retrieval on " + d.sourceTable + " failed: ";

@@ -58,16 +58,12 @@ enum StartCode : int {
 // dw_error shows. Each Start adds the rows it refuses to those already there, so that one holder
 // keeps every refused row of a transfer run; clear() empties it.
 struct ErrorRows {
-    std::string table;                       // destination table of the last Start
-    std::vector<std::string> columns;        // its destination column names
     std::vector<std::vector<std::string>> rows; // values as text ("" for null)
     std::vector<std::string> reasons;        // the database's message for each row
     // Of each row: its destination table, and that table's column names in the Start that refused it.
     std::vector<std::string> tables;
     std::vector<std::shared_ptr<const std::vector<std::string>>> rowColumns;
     void clear() {
-        table.clear();
-        columns.clear();
         rows.clear();
         reasons.clear();
         tables.clear();
@@ -98,7 +94,7 @@ protected:
     virtual void pipeMeter() {}
 
 private:
-    void begin(ErrorRows& errors);
+    void begin();
     int copy(const Definition& d, Transaction& source, Transaction& destination, ErrorRows& errors,
              const std::vector<Value>& args);
     int fail(int code, std::string message);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/w_xport.h"
-#include "runtime/dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "runtime/library.h"
 #include "support/testdb.h"
 

@@ -96,14 +96,21 @@ TEST_F(ConsoleKeys, TextsShowWholeAtTheOpeningSizeAndTheErrorGridTakesNoNewRoom)
 
     // The longest texts these controls hold: a district of the longest name (35 characters), the
     // file, the longest pipeline name, the longest status line of a run.
+    // The generated state writes a third of its names in Devanagari, some at the full width.
+    const QString latinName = "2399 - Chhatrapati Sambhajinagar Rural (E)";
+    const QString devanagariName = QString::fromUtf8("2398 - राजकीय प्राथमिक विद्यालय कन्या उच्च");
+    ASSERT_EQ(latinName.size() - 7, 35);
+    ASSERT_EQ(devanagariName.toStdU32String().size() - 7, 35u);
     auto* districts = w->findChild<QComboBox*>("ddlb_block");
-    districts->addItem("2399 - Chhatrapati Sambhajinagar Rural");
+    districts->addItem(latinName);
+    districts->addItem(devanagariName);
     struct Shown {
         const char* control;
         QString text;
     } shown[] = {
         {"ddlb_block", "0000 - All Districts"},
-        {"ddlb_block", "2399 - Chhatrapati Sambhajinagar Rural"},
+        {"ddlb_block", latinName},
+        {"ddlb_block", devanagariName},
         {"sle_log", "\\Korel\\T4RXport\\T4RXport.Db"},
         {"sle_out", "scott's database"},
         {"st_pipe", "p_zup_population_all_2k6_data_todb_m_2k6"},
@@ -119,13 +126,14 @@ TEST_F(ConsoleKeys, TextsShowWholeAtTheOpeningSizeAndTheErrorGridTakesNoNewRoom)
 
     // Refused rows of a wide table: the grid appears in its corner and nothing else moves.
     rt::pipe::ErrorRows& e = w->errorRows();
-    e.table = "korel_school";
-    for (int c = 0; c < 12; ++c) e.columns.push_back("column" + std::to_string(c));
+    auto wide = std::make_shared<std::vector<std::string>>();
+    for (int c = 0; c < 12; ++c) wide->push_back("column" + std::to_string(c));
     const std::string reason = "UNIQUE constraint failed: korel_school.schcd, korel_school.ac_year";
     for (int r = 0; r < 3; ++r) {
         e.rows.emplace_back(12, "value " + std::to_string(r));
         e.reasons.push_back(reason);
-        e.tables.push_back(e.table);
+        e.tables.push_back("korel_school");
+        e.rowColumns.push_back(wide);
     }
     w->showErrorRows();
     QApplication::processEvents();
@@ -155,10 +163,10 @@ TEST_F(ConsoleKeys, TextsShowWholeAtTheOpeningSizeAndTheErrorGridTakesNoNewRoom)
 
     // A narrower table next: the same.
     e.clear();
-    e.columns = {"distcd", "distname"};
     e.rows = {{"2301", "East"}};
     e.reasons = {"NOT NULL constraint failed: korel_district.distname"};
     e.tables = {"korel_district"};
+    e.rowColumns = {std::make_shared<const std::vector<std::string>>(std::vector<std::string>{"distcd", "distname"})};
     w->showErrorRows();
     QApplication::processEvents();
     readsWhole(e.reasons[0]);

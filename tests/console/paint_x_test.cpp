@@ -52,6 +52,16 @@ bool meterUntil(console::ConsolePort& c, const std::function<bool()>& cond) {
     return false;
 }
 
+// True once the window is the active one, what its showing set off has run (the repaints of the
+// others), and the screen shows what it draws inside a margin of its edges; within 5 s.
+bool waitActiveAndPainted(QWidget& w) {
+    const QRect inside = QRect(w.mapToGlobal(QPoint(0, 0)), w.size()).adjusted(4, 4, -4, -4);
+    return QTest::qWaitFor([&] {
+        QApplication::processEvents();
+        return w.isActiveWindow() && differing(inside, w) < 0.02;
+    }, 5000);
+}
+
 void xdotool(const QStringList& args) {
     ASSERT_EQ(QProcess::execute("xdotool", args), 0) << "xdotool " << args.join(' ').toStdString();
 }
@@ -83,7 +93,7 @@ TEST_F(ConsoleOnX, TheWindowsPaintDuringARunAndInputWaitsForItsEnd) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     choose(*w, "ddlb_blk", "2010-11");
     choose(*w, "ddlb_block", "0000 - All Districts");
-    QTest::qWait(200); // painted on the screen
+    ASSERT_TRUE(waitActiveAndPainted(*w)) << "the console is active and on the screen";
 
     QRect box; // where the question box was on the screen
     int runs = 0;
@@ -122,7 +132,7 @@ TEST_F(ConsoleOnX, TheWindowsPaintDuringARunAndInputWaitsForItsEnd) {
         viewsDuringRun = logViews;
     };
 
-    bool asked = false;
+    bool asked = false, boxPainted = false;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -131,7 +141,7 @@ TEST_F(ConsoleOnX, TheWindowsPaintDuringARunAndInputWaitsForItsEnd) {
         asked = true;
         QTimer::singleShot(0, m, [&, m] {
             QTest::qWaitForWindowExposed(m);
-            QTest::qWait(300); // painted over the console
+            boxPainted = waitActiveAndPainted(*m); // over the console
             box = m->frameGeometry();
             m->button(QMessageBox::Yes)->click();
         });
@@ -141,6 +151,7 @@ TEST_F(ConsoleOnX, TheWindowsPaintDuringARunAndInputWaitsForItsEnd) {
     poll.stop();
 
     ASSERT_TRUE(asked) << "Proceed asked its question";
+    ASSERT_TRUE(boxPainted) << "the question box was active and on the screen";
     ASSERT_EQ(runs, 1);
     EXPECT_TRUE(staleBefore) << "the check sees the box while nothing paints";
     EXPECT_TRUE(boxGone) << "the console is painted where the question box was";

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 
 #include "fixture.h"
@@ -65,6 +67,42 @@ INSERT INTO KOREL_SUPPVAR VALUES ( 3, '2008-09', 1, 3, 'x', 2, 'v', 4, 1, 'Old v
     QSize centredSize;
 };
 
+// What the operator sees of the grid: each header and each cell inside the viewport, a header no
+// narrower than its text needs (or it is elided), a cell's text in the room its margins leave,
+// wrapped at word boundaries where the column wraps.
+void expectWholeTexts(QTableWidget& t) {
+    QHeaderView* h = t.horizontalHeader();
+    for (int c = 0; c < t.columnCount(); ++c) {
+        QString head = t.horizontalHeaderItem(c)->text();
+        EXPECT_GE(h->sectionViewportPosition(c), 0) << head.toStdString();
+        EXPECT_LE(h->sectionViewportPosition(c) + h->sectionSize(c), h->viewport()->width())
+            << head.toStdString() << ": cut at the right edge";
+        EXPECT_GE(h->sectionSize(c), h->sectionSizeHint(c)) << head.toStdString() << ": elided";
+    }
+    const int margin = t.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &t) + 1;
+    const QRect view = t.viewport()->rect();
+    for (int r = 0; r < t.rowCount(); ++r)
+        for (int c = 0; c < t.columnCount(); ++c) {
+            const QString text = t.item(r, c)->text();
+            const QRect cell = t.visualRect(t.model()->index(r, c));
+            EXPECT_TRUE(view.contains(cell)) << r << "," << c << " out of view: " << text.toStdString();
+            const QRect room = cell.adjusted(margin, 0, -margin, 0);
+            const QRect need = t.fontMetrics().boundingRect(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);
+            EXPECT_LE(need.width(), room.width()) << r << "," << c << " cut: " << text.toStdString();
+            EXPECT_LE(need.height(), room.height()) << r << "," << c << " cut: " << text.toStdString();
+        }
+}
+
+// `width` characters of Devanagari words, as the state writes its descriptions.
+QString devanagari(int width) {
+    const QString words = QString::fromUtf8("राजकीय प्राथमिक विद्यालय कन्या उच्च माध्यमिक ग्राम श्रीमती सरस्वती नगर ");
+    QString s;
+    while (s.size() < width) s += words;
+    s.truncate(width);
+    if (s.endsWith(' ')) s[width - 1] = '.';
+    return s;
+}
+
 TEST_P(SuppVar, OpensOnTheNewestYearWithItsVariables) {
     auto w = openSuppVar();
     EXPECT_EQ(w->windowTitle().toStdString(), "State Defined Supplementary Variables");
@@ -81,19 +119,41 @@ TEST_P(SuppVar, OpensOnTheNewestYearWithItsVariables) {
     QStringList heads;
     for (int c = 0; c < t->columnCount(); ++c) heads << t->horizontalHeaderItem(c)->text();
     EXPECT_EQ(heads, (QStringList{"Varid", "DCF Group / Section", "Variable Description", "Visible Yn"}));
-    // Each column as wide as its header and its texts, all four in view at the size it opens with.
-    int total = 0;
-    for (int c = 0; c < t->columnCount(); ++c) {
-        EXPECT_GE(t->columnWidth(c), t->horizontalHeader()->fontMetrics().horizontalAdvance(heads[c])) << c;
-        for (int r = 0; r < t->rowCount(); ++r)
-            EXPECT_GE(t->columnWidth(c), t->fontMetrics().horizontalAdvance(t->item(r, c)->text())) << r << "," << c;
-        total += t->columnWidth(c);
-    }
-    EXPECT_LE(total, t->viewport()->width());
+    expectWholeTexts(*t);
     EXPECT_EQ(shown(*w), (std::vector<std::string>{
                              "1 | 1 - School Particulars | Has a library | 1 - Yes (black on white)",
                              "2 | 3 - Enrolment | Teachers trained | 2 - No (white on red)"}));
     EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_P(SuppVar, ShowsWholeTextsAtTheOpeningSize) {
+    // Every group, descriptions at the full 100 characters of VARDESC in Devanagari and in Latin
+    // letters with quotes, and a short one.
+    const QString deva = devanagari(100);
+    QString latin = "St. Mary's \"Adarsh\" school building in use, rooms with electricity and drinking water ";
+    while (latin.size() < 100) latin += 'x';
+    ASSERT_EQ(deva.size(), 100);
+    ASSERT_EQ(latin.size(), 100);
+    auto& orcl = *app::globals().tran_orcl;
+    testdb::exec(orcl, "DELETE FROM KOREL_SUPPVAR WHERE AC_YEAR = '2010-11';\n");
+    const QString descs[] = {deva, latin, deva.left(50), "Toilets"};
+    for (int v = 1; v <= 4; ++v) {
+        orcl.execute("INSERT INTO KOREL_SUPPVAR VALUES ( :id, '2010-11', 1, 3, 'x', :vis, 'v', :grp, 1, :desc )",
+                     {rt::Value(static_cast<long>(100 + v)), rt::Value(static_cast<long>(v % 2 + 1)),
+                      rt::Value(static_cast<long>(v)), rt::Value(descs[v - 1].toStdString())});
+        ASSERT_EQ(orcl.SQLCode, 0) << orcl.SQLErrText;
+    }
+    auto w = openSuppVar();
+    auto* t = w->findChild<QTableWidget*>("dw_settings_supvar09");
+    ASSERT_EQ(t->rowCount(), 4);
+    QStringList shownDescs;
+    for (int r = 0; r < 4; ++r) shownDescs << t->item(r, 2)->text();
+    for (const QString& d : descs) EXPECT_TRUE(shownDescs.contains(d)) << d.toStdString();
+    EXPECT_EQ(centredSize, w->size()); // the size it was centred at is the size it shows the texts at
+    const QSize screen = w->screen()->availableGeometry().size();
+    EXPECT_TRUE(w->frameGeometry().width() <= screen.width() && w->frameGeometry().height() <= screen.height())
+        << w->width() << "x" << w->height() << " on a screen of " << screen.width() << "x" << screen.height();
+    expectWholeTexts(*t);
 }
 
 TEST_P(SuppVar, OnAndOffSwitchEveryVariableOfTheYearAndCommit) {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "refresh/w_delete.h"
-#include "runtime/dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "runtime/library.h"
 
 namespace rfx {

@@ -305,9 +305,12 @@ TEST_P(EngineTest, AStartAddsItsRefusedRowsToThoseHeldWithTheirTable) {
     EXPECT_EQ(errors.reasons[0], "an earlier table's reason");
     ASSERT_EQ(errors.rowColumns.size(), 3u);
     EXPECT_EQ(*errors.rowColumns[0], std::vector<std::string>{"x"});
-    EXPECT_EQ(*errors.rowColumns[2], errors.columns);
-    EXPECT_EQ(errors.columns.size(), 4u);
-    EXPECT_EQ(errors.table, dstName);
+    std::vector<std::string> names;
+    for (const Column& c : def.destination) names.push_back(c.name);
+    ASSERT_EQ(names.size(), 4u);
+    ASSERT_TRUE(errors.rowColumns[1] && errors.rowColumns[2]);
+    EXPECT_EQ(*errors.rowColumns[1], names);
+    EXPECT_EQ(*errors.rowColumns[2], names);
     EXPECT_EQ(std::stoi(errors.rows[2][3]), 5002);
 }
 
@@ -387,8 +390,10 @@ TEST_P(EngineTest, RefusedRowsAreCountedAndListedAndTheRestIsWrittenOnce) {
         EXPECT_EQ(p.RowsInError, c.inError);
         EXPECT_EQ(count(*dst, "KOREL_SCHOOL"), c.written) << "each written row is in the destination once";
         ASSERT_EQ(errors.size(), static_cast<size_t>(c.inError));
-        EXPECT_EQ(errors.columns.size(), 4u);
+        ASSERT_EQ(errors.rowColumns.size(), errors.size());
         for (size_t i = 0; i < errors.size(); ++i) {
+            ASSERT_TRUE(errors.rowColumns[i]);
+            EXPECT_EQ(errors.rowColumns[i]->size(), 4u);
             EXPECT_EQ(std::stoi(errors.rows[i][3]), 5000 + c.bad[i]) << "refused rows in order, with their values";
             std::string reason = rt::lowerName(errors.reasons[i]);
             EXPECT_NE(reason.find("check"), std::string::npos) << errors.reasons[i];
@@ -496,11 +501,14 @@ TEST_P(EngineTest, DatesAreCopiedAsDates) {
 }
 
 TEST_P(EngineTest, ALockedDestinationFailsAsAWholeNotRowByRow) {
-    if (GetParam().direction != Direction::Export || GetParam().state.label != "sqlite")
-        GTEST_SKIP() << "one SQLite destination shows it";
+    // A PostgreSQL table has no lock of the whole database: a statement waits for a locked table up
+    // to the statement timeout, as it waits for a stalled server (the fault tests show that).
+    if (GetParam().state.label != "sqlite") GTEST_SKIP() << "a SQLite destination, in both directions";
     fill(schoolRow(1, "2009-10", "A", 1) + schoolRow(2, "2009-10", "B", 2));
-    rt::Transaction other; // holds the write lock of the intermediate database
-    testdb::connectIntermediate(other);
+    rt::Transaction other; // holds the write lock of the destination's file
+    if (GetParam().direction == Direction::Export) testdb::connectIntermediate(other);
+    else testdb::connectState(other, GetParam().state);
+    ASSERT_EQ(other.SQLCode, 0) << other.SQLErrText;
     other.execute("INSERT INTO KOREL_SCHOOL VALUES ('28990000001', '2009-10', 'X', 9)");
     ASSERT_EQ(other.SQLCode, 0) << other.SQLErrText;
     Pipeline p;

@@ -224,7 +224,9 @@ TEST(FileInUse, AStatementWaitsTheBusyTimeoutAndTheConnectionKnowsTheFileIsHeld)
         EXPECT_NE(t.SQLErrText.find("database is locked"), std::string::npos) << c.label << ": " << t.SQLErrText;
         EXPECT_EQ(t.fault(), Fault::InUse) << c.label;
         EXPECT_EQ(t.faultReason(), c.says + file + " is in use by another program.") << c.label;
-        EXPECT_LT(took, 6.0) << c.label; // the busy timeout of 1 s (the driver may wait it twice)
+        // The busy timeout of 1 s: waited, not failed at once (and the driver may wait it twice).
+        EXPECT_GE(took, 0.9) << c.label;
+        EXPECT_LT(took, 6.0) << c.label;
         // Once the other program has let go, the file can be written again.
         other.release();
         t.rollback();

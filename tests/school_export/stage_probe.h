@@ -11,7 +11,7 @@
 
 #include "console/uo_pipe.h"
 #include "runtime/builtins.h"
-#include "runtime/dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "runtime/library.h"
 #include "runtime/pipeline/definition.h"
 #include "support/testdb.h"

@@ -60,6 +60,35 @@ wait_focus() {
   done
   return 1
 }
+# The viewable windows on the screen: top-level windows and popups alike (no window manager).
+shown_windows() {
+  local w
+  for w in $(xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x/ {print $1}'); do
+    if viewable "$w"; then echo "$w"; fi
+  done
+}
+# choose KEYS...: opens a list with KEYS and takes its first entry or the one it shows. A list with
+# no entries opens no popup, so the keys are pressed again until the popup shows (within 15 s);
+# Return then takes the entry, and the popup is gone before the next keys.
+choose() {
+  local before popup= i j
+  before=$(shown_windows)
+  for i in $(seq 15); do
+    keys "$@"
+    for j in $(seq 10); do
+      popup=$(comm -13 <(echo "$before" | sort) <(shown_windows | sort) | head -n1)
+      [ -n "$popup" ] && break 2
+      sleep 0.1
+    done
+  done
+  [ -n "$popup" ] || return 1
+  keys Return
+  for i in $(seq 150); do
+    viewable "$popup" || return 0
+    sleep 0.1
+  done
+  return 1
+}
 keys() { xdotool key --delay 60 "$@"; }
 typed() { xdotool type --delay 40 "$1"; }
 
@@ -94,15 +123,9 @@ keys ctrl+s
 title="Export School and Village data"
 wait_focus '[ "$name" = "$title" ]' || fail "Ctrl+S did not open the console"
 console=$id
-sleep 0.5 # the years are listed once the console is up
-keys alt+y alt+Down
-sleep 0.3
-keys Return # the newest year
-sleep 0.5
-keys alt+d alt+Down
-sleep 0.3
-keys Return # "0000 - All Districts", the first item
-sleep 0.3
+# The years are listed once the console is up; the districts once a year is chosen.
+choose alt+y alt+Down || fail "the year list did not open and close" # the newest year
+choose alt+d alt+Down || fail "the district list did not open and close" # "0000 - All Districts", the first item
 keys alt+p # Proceed
 wait_focus '[ "$name" = "$title" ] && [ "$id" != "$console" ]' || fail "Proceed asked nothing"
 question=$id
@@ -135,6 +158,12 @@ echo "the log holds $(grep -c 'Read : ' "$work/log.txt") table lines, none faile
 
 keys Return # OK
 wait_focus '[ "$id" = "$console" ]' || fail "the console did not get the keyboard back after the box"
+# On request, a picture of the console after the run (T4RX_SHOT="GRAB-TOOL FILE", scripts/screenshot.sh).
+if [ -n "${T4RX_SHOT:-}" ]; then
+  read -r grab shot <<<"$T4RX_SHOT"
+  sleep 0.5 # the box's place repainted
+  "$grab" "$console" "$shot" || fail "no picture of the console"
+fi
 keys alt+x # Exit
 wait_focus '[ "$name" = "$frame" ]' || fail "the frame did not get the keyboard back after the console"
 echo "keyboard export on X: passed"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "runtime/library.h"
 #include "runtime/window.h"
 

@@ -15,7 +15,7 @@
 #include "recording_console.h"
 #include "runtime/builtins.h"
 #include "runtime/dialect.h"
-#include "runtime/dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "runtime/library.h"
 #include "runtime/pipeline/definition.h"
 #include "schema/statedata.h"

@@ -10,7 +10,7 @@
 #include "console/create_tables.h"
 #include "console/uo_pipe.h"
 #include "recording_console.h"
-#include "runtime/dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "runtime/library.h"
 #include "schema/statedata.h"
 #include "support/faults.h"

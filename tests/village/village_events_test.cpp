@@ -9,7 +9,7 @@
 
 #include "console/uo_pipe.h"
 #include "runtime/builtins.h"
-#include "runtime/dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "runtime/library.h"
 #include "schema/statedata.h"
 #include "support/testdb.h"

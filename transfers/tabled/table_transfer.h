@@ -26,9 +26,6 @@ public:
 
     void run();
 
-    // Tables and groups whose start failed or whose rows the destination refused, in the last run.
-    int failedTables() const { return failed_; }
-
 private:
     bool connect();
     void runEntry(int number, const Entry& entry);
@@ -48,7 +45,7 @@ private:
     rt::Transaction* source_ = nullptr;
     rt::Transaction* destination_ = nullptr;
     long totrows_ = 0;
-    int failed_ = 0;
+    int failed_ = 0; // tables and groups whose start failed or whose rows were refused, this run
     std::string stopReason_; // the fault's reason once one connection has one
 };
 

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# package_test.sh SOURCE: builds the Debian package into a folder of its own and checks from
+# dpkg-deb what it holds and what it depends on, and that apt would install it with one command.
+set -euo pipefail
+src=$1
+out=$(mktemp -d /tmp/t4rx-deb-XXXXXX)
+trap 'rm -rf "$out"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+deb=$("$src/scripts/package.sh" "$out") || fail "the package was not built"
+listing=$(dpkg-deb -c "$deb")
+echo "$listing"
+for f in ./usr/bin/t4rx ./usr/bin/t4rx-makedb ./usr/lib/t4rx/librt_data.so ./usr/lib/t4rx/librt.so \
+         ./usr/lib/t4rx/libt4rxprtm.so ./usr/lib/t4rx/libt4rxpp2k.so ./usr/lib/t4rx/libt4rximport.so \
+         ./usr/share/applications/t4rx.desktop ./usr/share/icons/hicolor/scalable/apps/t4rx.svg; do
+  grep -qE "[[:space:]]$f\$" <<<"$listing" || fail "the package does not hold $f"
+done
+# Nothing of the program's own in the system's library folder (its runtime library is librt.so).
+if grep -qE "[[:space:]]\./usr/lib/[^/]+\.so" <<<"$listing"; then fail "a library in /usr/lib itself"; fi
+
+# The desktop entry starts the packaged program and shows the packaged icon, and is valid.
+dpkg-deb -x "$deb" "$out/root"
+entry=$out/root/usr/share/applications/t4rx.desktop
+grep -qx "Exec=/usr/bin/t4rx" "$entry" || fail "the desktop entry does not start /usr/bin/t4rx: $(grep ^Exec= "$entry")"
+grep -qx "Icon=/usr/share/icons/hicolor/scalable/apps/t4rx.svg" "$entry" || fail "the desktop entry's icon: $(grep ^Icon= "$entry")"
+desktop-file-validate "$entry" || fail "desktop-file-validate refused the packaged desktop entry"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for p in unixodbc libsqliteodbc qt6-qpa-plugins fonts-lohit-deva libqt6widgets6 libsqlite3-0 libodbc2 libsodium23; do
+  grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "the package does not depend on $p"
+done
+grep -qx "odbc-postgresql" <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "odbc-postgresql is not recommended"
+
+# One command installs it: apt finds every dependency (simulated, nothing is changed).
+apt-get install -s -qq "$deb" >"$out/apt.log" 2>&1 || { cat "$out/apt.log"; fail "apt-get install $deb would fail"; }
+grep -q "^Inst t4rx " "$out/apt.log" || { cat "$out/apt.log"; fail "apt-get would not install t4rx"; }
+echo "package: $deb"
