@@ -116,7 +116,7 @@ TEST_F(ReleaseTest, AHeldFileEndsTheStartInItsBoxWithinTheBusyWait) {
         }
     } timed;
     rt::setDialogs(&timed);
-    const int busy = 2;
+    const int busy = 1;
     faults::Limits limits(5, 0, busy);
     faults::FileHolder holder(testdb::sqliteFile("T4RXport"), 60);
     ASSERT_TRUE(holder.held());
