@@ -73,20 +73,12 @@ const std::string kFixed = "Unable to connect to source database. Terminating da
 // A file the test cannot read is no release: the start's box gives the reason after the fixed words,
 // the caption names no release, and Proceed, which tests the file again, runs nothing on it.
 TEST_F(ReleaseTest, AFileItCannotReadIsNoReleaseAndProceedRefusesIt) {
-    const std::string file = testdb::sqliteFile("T4RXport");
-    faults::Limits limits(5, 0, 1);
-    std::unique_ptr<faults::FileHolder> holder;
-    for (const unreadable::Case& c : unreadable::cases(file)) {
-        SCOPED_TRACE(c.label);
-        fx::makeIntermediate(true);
-        unreadable::make(c, file, holder);
-        if (holder) ASSERT_TRUE(holder->held());
+    unreadable::forEach(testdb::sqliteFile("T4RXport"), [] { fx::makeIntermediate(true); },
+                        [&](const unreadable::Case& c, auto&) {
         dialogs.boxes.clear();
         auto w = open(1);
         ASSERT_EQ(dialogs.boxes.size(), 1u);
-        EXPECT_EQ(dialogs.boxes[0].title, "Test Database");
-        EXPECT_EQ(dialogs.boxes[0].text.rfind(kFixed, 0), 0u) << dialogs.boxes[0].text;
-        EXPECT_NE(dialogs.boxes[0].text.find(c.reason), std::string::npos) << dialogs.boxes[0].text;
+        EXPECT_TRUE(unreadable::saysWhy(dialogs.boxes[0], c));
         EXPECT_EQ(w->text("st_3"), "(using intermediate database)");
         EXPECT_EQ(w->text("st_mess"), "");
 
@@ -96,13 +88,11 @@ TEST_F(ReleaseTest, AFileItCannotReadIsNoReleaseAndProceedRefusesIt) {
         dialogs.boxes.clear();
         w->findChild<QPushButton*>("cb_ok")->click();
         ASSERT_EQ(dialogs.boxes.size(), 1u) << "no question, no run";
-        EXPECT_EQ(dialogs.boxes[0].title, "Test Database");
-        EXPECT_NE(dialogs.boxes[0].text.find(c.reason), std::string::npos) << dialogs.boxes[0].text;
+        EXPECT_TRUE(unreadable::saysWhy(dialogs.boxes[0], c));
         EXPECT_TRUE(w->findChild<QPushButton*>("cb_ok")->isEnabled());
         EXPECT_TRUE(w->findChild<QPushButton*>("cb_cancel")->isEnabled());
         EXPECT_EQ(w->text("st_3"), "(using intermediate database)");
-        holder.reset();
-    }
+    });
 }
 
 // A file held by another program ends the console's start in the box naming the cause once the

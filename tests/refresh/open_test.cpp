@@ -171,22 +171,16 @@ TEST_F(RefreshOpen, DeleteChecksTheChoiceAndAnsweredNoChangesNothing) {
 // A file the release test cannot read: the box gives the reason after the fixed words, no release is
 // shown, and Delete runs nothing on it but says the same again.
 TEST_F(RefreshOpen, AFileItCannotReadIsReportedAndNothingRunsOnIt) {
-    const std::string file = testdb::sqliteFile("T4RXport");
-    faults::Limits limits(5, 0, 1);
-    std::unique_ptr<faults::FileHolder> holder;
-    for (const unreadable::Case& c : unreadable::cases(file)) {
-        SCOPED_TRACE(c.label);
+    std::map<std::string, long> before;
+    auto sound = [&] {
         rfx::makeIntermediate(rfx::File::ProgramMade);
-        std::map<std::string, long> before = rfx::rowCounts();
-        unreadable::make(c, file, holder);
-        if (holder) ASSERT_TRUE(holder->held());
+        before = rfx::rowCounts();
+    };
+    unreadable::forEach(testdb::sqliteFile("T4RXport"), sound, [&](const unreadable::Case& c, auto& holder) {
         dlg.boxes.clear();
         auto w = open();
         ASSERT_EQ(dlg.boxes.size(), 1u);
-        EXPECT_EQ(dlg.boxes[0].title, "Test Database");
-        EXPECT_EQ(dlg.boxes[0].text.rfind("Unable to connect to source database. Terminating data processing.\n\n", 0),
-                  0u);
-        EXPECT_NE(dlg.boxes[0].text.find(c.reason), std::string::npos) << dlg.boxes[0].text;
+        EXPECT_TRUE(unreadable::saysWhy(dlg.boxes[0], c));
         EXPECT_EQ(dlg.boxes[0].buttons, rt::Buttons::OK);
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(text(*w, "st_dbver"), "(C:\\Korel\\T4RXport\\T4RXport.Db)") << "no release";
@@ -197,13 +191,14 @@ TEST_F(RefreshOpen, AFileItCannotReadIsReportedAndNothingRunsOnIt) {
         dlg.boxes.clear();
         pressDelete(*w, {1});
         ASSERT_EQ(dlg.boxes.size(), 1u) << "no question, no run";
-        EXPECT_EQ(dlg.boxes[0].title, "Test Database");
-        EXPECT_NE(dlg.boxes[0].text.find(c.reason), std::string::npos) << dlg.boxes[0].text;
+        EXPECT_TRUE(unreadable::saysWhy(dlg.boxes[0], c));
         EXPECT_TRUE(items(*w, "lb_msg").empty());
         w.reset();
-        holder.reset();
-        if (c.kind == unreadable::Kind::Held) EXPECT_EQ(rfx::rowCounts(), before) << "nothing emptied";
-    }
+        if (holder) {
+            holder.reset();
+            EXPECT_EQ(rfx::rowCounts(), before) << "nothing emptied";
+        }
+    });
 }
 
 TEST_F(RefreshOpen, CancelClosesTheWindowOfAFileItCannotRead) {

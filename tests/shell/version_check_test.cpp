@@ -67,27 +67,19 @@ INSTANTIATE_TEST_SUITE_P(
 // A file it cannot read is no release: the box gives the reason after the fixed words.
 TEST_F(ShellTest, TestVersionOnAFileItCannotReadSaysWhy) {
     const std::string file = testdb::sqliteFile("T4RXport");
-    faults::Limits limits(5, 0, 1);
-    std::unique_ptr<faults::FileHolder> holder;
-    for (const unreadable::Case& c : unreadable::cases(file)) {
-        SCOPED_TRACE(c.label);
+    auto sound = [&] {
         std::filesystem::remove_all(file);
         testdb::resetIntermediate();
-        {
-            rt::Transaction t;
-            testdb::connectIntermediate(t);
-            testdb::exec(t, "CREATE TABLE Korel_District (DistCd VARCHAR(4), DistVar1 VARCHAR(10));\n");
-        }
-        unreadable::make(c, file, holder);
-        if (holder) ASSERT_TRUE(holder->held());
+        rt::Transaction t;
+        testdb::connectIntermediate(t);
+        testdb::exec(t, "CREATE TABLE Korel_District (DistCd VARCHAR(4), DistVar1 VARCHAR(10));\n");
+    };
+    unreadable::forEach(file, sound, [&](const unreadable::Case& c, auto&) {
         dlg.boxes.clear();
         shell::testVersion();
         ASSERT_EQ(dlg.boxes.size(), 1u);
-        EXPECT_EQ(dlg.boxes[0].title, "Test Database");
-        EXPECT_EQ(dlg.boxes[0].text.rfind("Unable to connect to source database. Terminating data processing.\n\n", 0), 0u);
-        EXPECT_NE(dlg.boxes[0].text.find(c.reason), std::string::npos) << dlg.boxes[0].text;
-        holder.reset();
-    }
+        EXPECT_TRUE(unreadable::saysWhy(dlg.boxes[0], c));
+    });
     std::filesystem::remove_all(file);
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 // Intermediate files the release test cannot read, each made in place of a sound file of the data
 // source, with the words the box must give after its fixed ones.
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "runtime/dialogs.h"
 #include "support/faults.h"
 
 namespace unreadable {
@@ -47,6 +51,29 @@ inline void make(const Case& c, const std::string& file, std::unique_ptr<faults:
         holder = std::make_unique<faults::FileHolder>(file, 60);
         break;
     }
+}
+
+// Runs check on each case: sound() makes the sound file first (a one-second busy wait meanwhile).
+// check gets the holder of a held file, to end it early.
+inline void forEach(const std::string& file, const std::function<void()>& sound,
+                    const std::function<void(const Case&, std::unique_ptr<faults::FileHolder>&)>& check) {
+    faults::Limits limits(5, 0, 1);
+    for (const Case& c : cases(file)) {
+        SCOPED_TRACE(c.label);
+        sound();
+        std::unique_ptr<faults::FileHolder> holder;
+        make(c, file, holder);
+        if (holder) ASSERT_TRUE(holder->held());
+        check(c, holder);
+    }
+}
+
+// The box of such a file: "Test Database", the fixed words, then the case's reason.
+inline ::testing::AssertionResult saysWhy(const rt::MessageBoxCall& box, const Case& c) {
+    const std::string fixed = "Unable to connect to source database. Terminating data processing.\n\n";
+    if (box.title == "Test Database" && box.text.rfind(fixed, 0) == 0 && box.text.find(c.reason) != std::string::npos)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << box.title << ": " << box.text << "\n(expected the reason: " << c.reason << ")";
 }
 
 } // namespace unreadable
