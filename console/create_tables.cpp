@@ -237,4 +237,8 @@ std::vector<CreationFailure> createTables(rt::Transaction& t) {
     return failures;
 }
 
+std::vector<std::string> creationFailureLines(const CreationFailure& f) {
+    return {"Error in creating tables : " + f.step, "\t" + rt::oneLine(f.reason)};
+}
+
 } // namespace console

@@ -20,6 +20,10 @@ struct CreationFailure {
     std::string reason; // the database's words
 };
 
+// The lines that list a failed statement, as a run lists a failed table: "Error in creating tables : "
+// + its step, then a tab and the database's words on one line.
+std::vector<std::string> creationFailureLines(const CreationFailure& f);
+
 // wf_create_tables_new: Korel_Population_All and the caste columns of Korel_Repeaters912.
 void createTablesNew(rt::Transaction& xport_db, std::vector<CreationFailure>* failures = nullptr);
 // wf_create_tables_2010: five tables of the 2010 format and the new or retyped columns of five

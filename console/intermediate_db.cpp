@@ -1,5 +1,7 @@
 #include "intermediate_db.h"
 
+#include "runtime/dialogs.h"
+
 namespace console {
 
 void setIntermediateProperties(rt::Transaction& t, const std::string& database) {
@@ -8,10 +10,39 @@ void setIntermediateProperties(rt::Transaction& t, const std::string& database) 
     t.DBParm = kIntermediateDbParm;
 }
 
-int probeRelease(rt::Transaction& t) {
-    std::vector<rt::Value> tdvar1;
-    t.selectInto("Select Count ( Distinct DistVar1 ) From Korel_District", {}, tdvar1);
-    return t.SQLCode < 0 ? 1 : 2;
+namespace {
+
+// The file answered and the statement failed on what the file holds: a table or column it lacks
+// (SQLite's plain error, SQLSTATE class 42 of a server's driver) or more than one row for a singleton.
+bool failedOnTheFilesShape(const rt::Transaction& t) {
+    if (t.fault() != rt::Fault::None) return false;
+    if (t.SQLState == "21000" || t.SQLState.rfind("42", 0) == 0) return true;
+    return t.target() == rt::Target::SQLite && (t.SQLDBCode & 0xff) == 1; // SQLITE_ERROR
+}
+
+} // namespace
+
+ReleaseFound testRelease(rt::Transaction& t, std::string_view probe, const std::function<void()>& connected) {
+    ReleaseFound found;
+    t.connect();
+    if (t.SQLCode != 0) {
+        found.reason = t.SQLErrText;
+        return found;
+    }
+    if (connected) connected();
+    std::vector<rt::Value> row;
+    t.selectInto(std::string(probe), {}, row);
+    found.probeCode = t.SQLCode;
+    if (t.SQLCode >= 0) found.release = 2;
+    else if (failedOnTheFilesShape(t)) found.release = 1;
+    else found.reason = t.SQLErrText;
+    return found;
+}
+
+void showUnreadable(const ReleaseFound& found) {
+    std::string text = "Unable to connect to source database. Terminating data processing.";
+    if (!found.reason.empty()) text += "\n\n" + found.reason;
+    rt::messageBox("Test Database", text);
 }
 
 std::vector<std::string> fetchColumn(rt::Transaction& t, const std::string& sql, const std::vector<rt::Value>& in) {

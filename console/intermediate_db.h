@@ -1,7 +1,9 @@
 #pragma once
-// The intermediate database as the console reaches it: the properties of its transactions and the
-// release probe. GUI thread only, like the transactions.
+// The intermediate database as the console, the refresh window and Test Version reach it: the
+// properties of its transactions and the release test. GUI thread only, like the transactions.
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/transaction.h"
@@ -17,9 +19,28 @@ inline constexpr const char* kImportDatabase = "H:\\Korel\\Data\\T4RXport.Db";
 // DBMS "ODBC", the given Database, DBParm naming the data source T4RXport; nothing else.
 void setIntermediateProperties(rt::Transaction& t, const std::string& database);
 
-// The release of a connected intermediate database: 2 (release 2010) when
-// "Select Count ( Distinct DistVar1 ) From Korel_District" succeeds, 1 (release 1.2) when it fails.
-int probeRelease(rt::Transaction& t);
+// The console's probe: it succeeds on a file of release 2010 and fails on one of release 1.2.
+inline constexpr const char* kReleaseProbe = "Select Count ( Distinct DistVar1 ) From Korel_District";
+
+// What the release test found of a file.
+struct ReleaseFound {
+    int release = 0;    // 2: release 2010 (2.0); 1: release 1.2; 0: the file could not be read
+    long probeCode = 0; // SQLCode of the probe (0 or 100 for release 2010, below 0 for release 1.2)
+    std::string reason; // release 0: why, in the database's own words (a missing file names its path)
+    bool readable() const { return release != 0; }
+};
+
+// The release test: connects t (its properties set by the caller) and runs the singleton probe on
+// it. A failed probe means release 1.2 only where the file answered and the statement failed on the
+// file's shape (table or column missing, several rows for the singleton). A file that is missing,
+// held by another program, not a database or whose connection was lost is one that cannot be read:
+// it is no release at all. t stays connected when the connection succeeded; connected runs
+// between the connection and the probe (a status text).
+ReleaseFound testRelease(rt::Transaction& t, std::string_view probe = kReleaseProbe,
+                         const std::function<void()>& connected = {});
+
+// The box for a file the test could not read: "Test Database", the fixed words, then the reason.
+void showUnreadable(const ReleaseFound& found);
 
 // The items of a cursor of one column, fetched until SQLCode is no longer 0.
 std::vector<std::string> fetchColumn(rt::Transaction& t, const std::string& sql, const std::vector<rt::Value>& in = {});

@@ -374,7 +374,12 @@ void W_xport::setVisible(std::string_view name, bool visible) {
     if (QWidget* w = control(name)) w->setVisible(visible);
 }
 
-void W_xport::addMessage(const std::string& line) { lb_messages->addItem(q(line)); }
+// A run adds a table's line as the table ends: it shows at once, the operator's input still waiting.
+void W_xport::addMessage(const std::string& line) {
+    lb_messages->addItem(q(line));
+    laidOut_ = false;
+    repaint();
+}
 
 rt::Transaction& W_xport::newXportDb(const std::string& dbms, const std::string& database,
                                      const std::string& dbparm) {
@@ -438,6 +443,7 @@ void W_xport::showErrorRows() {
         addLine(table, r < e.reasons.size() ? e.reasons[r] : "", e.rows[r], false);
     }
     dw_error->setVisible(true);
+    laidOut_ = false;
 }
 
 void W_xport::clearErrorRows() {
@@ -457,7 +463,16 @@ std::vector<CreationFailure> W_xport::createTables() {
 void W_xport::writeLog(const std::string& line) { fileWriteLine(ilfilenum_, line); }
 
 // Every window paints what changed or was uncovered; the operator's input waits for the run's end.
-void W_xport::repaint() { rt::paintWindows(); }
+// Item views lay out new rows on a timer, and this painting leaves timers for later: the lists are
+// laid out here, once after each change, so that their rows show during a run.
+void W_xport::repaint() {
+    if (!laidOut_) {
+        lb_messages->doItemsLayout();
+        dw_error->doItemsLayout();
+        laidOut_ = true;
+    }
+    rt::paintWindows();
+}
 
 // ---- Start-up ----
 
@@ -475,7 +490,9 @@ long W_xport::ue_postopen() {
                     {rt::Value(g.usr_name)}, tblspname);
     st_tblspace->setText(q(rt::upper(orcl.SQLCode == 0 && !tblspname.empty() ? tblspname[0].text() : "")));
 
-    showRelease(wf_test_database() == 1 ? 1 : 2);
+    // A file that cannot be read is shown as no release: its box names the reason and Proceed,
+    // which tests the file again, refuses to run on it.
+    wf_test_database();
 
     std::string tstcd;
     auto stateInto = [&](rt::Transaction& t, const char* sql) {
@@ -504,7 +521,9 @@ long W_xport::ue_postopen() {
             connectFailed(x);
             return 1;
         }
-        wf_create_tables_new();
+        // A table or column the file could not be given is listed as a run lists it.
+        for (const CreationFailure& f : wf_create_tables_new())
+            for (const std::string& line : creationFailureLines(f)) addMessage(line);
         stateInto(x, "Select Distinct Upper ( StatName ) ,SubStr ( DistCd ,1 ,2 ) From Korel_District");
         fillYears(x, "Select Distinct Ac_Year From Korel_KeyVar");
         break;
@@ -531,7 +550,8 @@ long W_xport::ue_postopen() {
     }
     ddlb_enrlvl->setCurrentIndex(1);
     ddlb_enrlvl_selectionchanged();
-    ddlb_dcf_selectionchanged();
+    // No format is chosen while the file could not be read: there is nothing to warn of yet.
+    if (ddlb_dcf->currentIndex() >= 0) ddlb_dcf_selectionchanged();
     if (tstcd == "23") cbx_attendance->setChecked(true);
     return 1;
 }
@@ -625,19 +645,11 @@ int W_xport::wf_test_database() {
     rt::Transaction testxport_db;
     setIntermediateProperties(testxport_db, kReleaseTestDatabase);
     st_mess->setText("Connecting to intermediate database");
-    testxport_db.connect();
-    if (testxport_db.SQLCode != 0) {
-        st_mess->setText("");
-        rt::dialogs().setBusy(false);
-        rt::messageBox("Test Database", "Unable to connect to source database. Terminating data processing.");
-        return 1;
-    }
-    st_mess->setText("Checking version of intermediate database");
-    int release = probeRelease(testxport_db);
-    showRelease(release);
-    rt::dialogs().setBusy(false);
+    ReleaseFound found =
+        testRelease(testxport_db, kReleaseProbe, [this] { st_mess->setText("Checking version of intermediate database"); });
     st_mess->setText("");
-    return release;
+    rt::dialogs().setBusy(false);
+    return showFound(found);
 }
 
 // The caption and the format of a release; the format's event sets newdcf.
@@ -647,19 +659,21 @@ void W_xport::showRelease(int release) {
     ddlb_dcf_selectionchanged();
 }
 
+// What a release test found, on the console: the release in the caption and the format, or the
+// box with the reason for a file that could not be read (the caption and format left as they are).
+int W_xport::showFound(const ReleaseFound& found) {
+    if (!found.readable()) {
+        showUnreadable(found);
+        return 0;
+    }
+    showRelease(found.release);
+    return found.release;
+}
+
 // The same test against an older intermediate database or the state's server, by a singleton of
 // the column itself (several rows count as release 1.2), with no pointer and no status text.
 int W_xport::testOlderRelease(rt::Transaction& t) {
-    t.connect();
-    if (t.SQLCode != 0) {
-        rt::messageBox("Test Database", "Unable to connect to source database. Terminating data processing.");
-        return 1;
-    }
-    std::vector<rt::Value> tdvar1;
-    t.selectInto("Select DistVar1 From Vanu2k_District", {}, tdvar1);
-    int release = t.SQLCode < 0 ? 1 : 2;
-    showRelease(release);
-    return release;
+    return showFound(testRelease(t, "Select DistVar1 From Vanu2k_District"));
 }
 
 int W_xport::wf_test_database_db() {
@@ -710,6 +724,10 @@ void W_xport::wf_pipe_error(std::optional<int> err_val, const std::string& err_o
 void W_xport::cb_ok_clicked() {
     rt::dialogs().setBusy(true);
     int release = wf_test_database();
+    if (release == 0) { // its box has said why; nothing runs on a file that cannot be read
+        rt::dialogs().setBusy(false);
+        return;
+    }
     std::string dbver = std::string("C:\\Korel\\T4RXport\\T4RXport.Db Release ") + (release == 1 ? "1.2" : "2.0");
     std::string ddlbtext = s(ddlb_block->currentText());
     std::string tdistname = rt::mid(ddlbtext, 8);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console_port.h"
+#include "intermediate_db.h"
 #include "runtime/events.h"
 
 class QCheckBox;
@@ -53,7 +54,7 @@ public:
     void wf_populate_blocks();
     void wf_populate_blocks_fromdb();
     void wf_populate_blocks_fromora();
-    int wf_test_database();
+    int wf_test_database(); // 1 or 2, the release; 0 when the file cannot be read (its box shown)
     int wf_test_database_db();
     int wf_test_database_ora();
     std::vector<CreationFailure> wf_create_tables_new();
@@ -106,6 +107,7 @@ private:
     void fillYears(rt::Transaction& t, const std::string& sql);
     void showRelease(int release);
     int testOlderRelease(rt::Transaction& t);
+    int showFound(const ReleaseFound& found);
     QWidget* control(std::string_view name) const;
 
     rt::EventTarget events_{this};
@@ -115,6 +117,7 @@ private:
     std::optional<std::string> tdistcd_;
     std::string title_text_, gyear_, isfilename_;
     bool newdcf_ = false;
+    bool laidOut_ = true; // the message and error lists hold no row added since repaint() laid them out
     int ilfilenum_ = 0, ii_enrlevel_ = 0, ii_tcasteid_ = 0, iiprocess_ = 1;
     rt::pipe::ErrorRows errorRows_;
 

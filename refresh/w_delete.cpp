@@ -204,18 +204,16 @@ rt::Transaction& w_delete::transaction() {
 long w_delete::ue_postopen() {
     testxport_db_ = std::make_unique<rt::Transaction>();
     rt::Transaction& t = *testxport_db_;
-    t.DBMS = rt::kOdbcDbms;
-    t.Database = "\\Korel\\T4RXport\\T4RXport.Db";
-    t.DBParm = "Connectstring='DSN=T4RXport'";
-    t.connect();
-    if (t.SQLCode != 0) {
-        rt::messageBox("Test Database", "Unable to connect to source database. Terminating data processing.");
+    console::setIntermediateProperties(t, console::kReleaseTestDatabase);
+    console::ReleaseFound found = console::testRelease(t);
+    if (!found.readable()) { // no release shown and no district to choose: nothing runs on the file
+        console::showUnreadable(found);
+        unreadable_ = found;
         return 1;
     }
-    std::vector<rt::Value> tdvar1;
-    t.selectInto("Select Count ( Distinct DistVar1 ) From Korel_District", {}, tdvar1);
-    st_dbver->setText(t.SQLCode < 0 ? " C:\\Korel\\T4RXport\\T4RXport.Db Rel. 1.2"
-                                    : " C:\\Korel\\T4RXport\\T4RXport.Db Rel. 2.0");
+    unreadable_.reset();
+    st_dbver->setText(found.release == 1 ? " C:\\Korel\\T4RXport\\T4RXport.Db Rel. 1.2"
+                                         : " C:\\Korel\\T4RXport\\T4RXport.Db Rel. 2.0");
 
     rt::dialogs().setBusy(true);
     setStatus("Retreving District Info...");
@@ -297,6 +295,10 @@ void w_delete::cb_ok_clicked() {
     auto ask = [](const std::string& title, const std::string& text) {
         return rt::messageBox(title, text, rt::Icon::Question, rt::Buttons::YesNo, 2) != 2;
     };
+    if (unreadable_) { // the file could not be read when the window opened: the same box again
+        console::showUnreadable(*unreadable_);
+        return;
+    }
     if (!iblkcd_) {
         if (ask("Truncate Database", "Are you sure to truncate database ")) triggerEvent("Ue_Truncate");
         return;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "console/intermediate_db.h"
 #include "refresh_port.h"
 #include "runtime/events.h"
 #include "runtime/transaction.h"
@@ -68,6 +69,8 @@ private:
     std::optional<std::string> iblkcd_{std::string()}; // null: "0000 - All Districts"
     std::string tyear_;
     std::unique_ptr<rt::Transaction> testxport_db_;
+    // The release test's finding when the file could not be read: Delete then runs nothing.
+    std::optional<console::ReleaseFound> unreadable_;
 
     // Controls, in the window's declaration order.
     QLabel* st_dbver;

@@ -38,17 +38,17 @@ std::string canonicalDataSource(std::string_view name) {
 }
 
 std::string dataSourceFromDbParm(std::string_view p) {
-    // Connectstring='DSN=name' (the name may be followed by further ;-separated attributes).
+    // Connectstring='DSN=name': the name is everything up to the quote that closes the connect
+    // string, the last one, so that a name holding ' or ; arrives whole (connect() refuses ;).
     size_t k = lower(p).find("connectstring");
     if (k == std::string::npos) return {};
     size_t q = p.find('\'', k);
     if (q == std::string::npos) return {};
-    size_t e = p.find('\'', q + 1);
-    std::string_view inner = p.substr(q + 1, e == std::string_view::npos ? std::string_view::npos : e - q - 1);
+    size_t e = p.rfind('\'');
+    std::string_view inner = p.substr(q + 1, e > q ? e - q - 1 : std::string_view::npos);
     size_t d = lower(inner).find("dsn=");
     if (d == std::string::npos) return {};
-    std::string_view v = inner.substr(d + 4);
-    return std::string(v.substr(0, v.find(';')));
+    return std::string(inner.substr(d + 4));
 }
 
 Transaction::~Transaction() { disconnect(); }
@@ -120,6 +120,10 @@ void Transaction::connect() {
     if (iequals(DBMS, kOdbcDbms)) name = dataSourceFromDbParm(DBParm);
     else if (iequals(DBMS, kOracleDbms)) name = ServerName, login = true;
     else return setFailure("Unknown DBMS '" + DBMS + "'", "IM002");
+    // No data source name holds ';' (in a connect string it would end the name and begin an attribute).
+    if (name.find(';') != std::string::npos)
+        return setFailure("The data source name " + name + " holds ;, which no data source name may hold. "
+                          "Correct the name and connect again.", "IM002");
     DataSource ds = findDataSource(name);
     dsn_ = ds.name;
     file_ = ds.sqlite ? ds.database : std::string();

@@ -177,7 +177,8 @@ private:
 // name given when none matches.
 std::string canonicalDataSource(std::string_view name);
 
-// The data source named in a DBParm of the form "Connectstring='DSN=...'"; empty when it names none.
+// The data source named in a DBParm of the form "Connectstring='DSN=...'", whole (a ' or ; in it
+// included); empty when it names none.
 std::string dataSourceFromDbParm(std::string_view dbparm);
 
 } // namespace rt

@@ -1,5 +1,6 @@
 #include "version_test.h"
 
+#include "console/intermediate_db.h"
 #include "runtime/dialogs.h"
 #include "runtime/transaction.h"
 
@@ -14,18 +15,13 @@ std::string versionText(long sqlCode) {
 
 void testVersion() {
     rt::Transaction testxport_db;
-    testxport_db.DBMS = rt::kOdbcDbms;
-    testxport_db.Database = "\\Korel\\T4RXport\\T4RXport.Db";
-    testxport_db.DBParm = "Connectstring='DSN=T4RXport'";
-    testxport_db.connect();
-    if (testxport_db.SQLCode != 0) {
-        rt::messageBox("Test Database", "Unable to connect to source database. Terminating data processing.");
+    console::setIntermediateProperties(testxport_db, console::kReleaseTestDatabase);
+    console::ReleaseFound found = console::testRelease(testxport_db, "Select Distinct DistVar1 From Korel_District");
+    if (!found.readable()) {
+        console::showUnreadable(found);
         return;
     }
-    std::vector<rt::Value> tdvar1;
-    testxport_db.selectInto("Select Distinct DistVar1 From Korel_District", {}, tdvar1);
-    long code = testxport_db.SQLCode;
-    rt::messageBox(versionTitle(code), versionText(code));
+    rt::messageBox(versionTitle(found.probeCode), versionText(found.probeCode));
     testxport_db.disconnect();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Database > Test Version: tells the operator which release of the intermediate database file
-// is present. Connects a transaction of its own to the data source T4RXport, probes
-// Korel_District for the column DistVar1 as a singleton (release 2.0 when the probe's SQLCode is
-// 0 or 100, else 1.2), shows the result and disconnects. GUI thread only.
+// is present, by the console's release test on a transaction of its own with the singleton probe
+// "Select Distinct DistVar1 From Korel_District" (release 2.0 when its SQLCode is 0 or 100, 1.2
+// when it fails on the file's shape). A file that cannot be read gets the test's box with the
+// reason. Shows the result and disconnects. GUI thread only.
 #include <string>
 
 namespace shell {

@@ -3,6 +3,7 @@
 // the operator's keys and clicks wait for the end of the run.
 #include <QApplication>
 #include <QComboBox>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -160,6 +161,52 @@ TEST_F(ConsoleOnX, TheWindowsPaintDuringARunAndInputWaitsForItsEnd) {
     EXPECT_TRUE(w->isVisible());
     // Afterwards the waiting input arrives, as it would have without the painting.
     EXPECT_TRUE(QTest::qWaitFor([&] { return logViews > 0; }, 3000));
+}
+
+// The pixels of the message list's viewport, as the screen shows it, that are text (dark).
+int textPixels(QListWidget& list) {
+    QWidget* v = list.viewport();
+    const QPoint at = v->mapToGlobal(QPoint(0, 0));
+    QImage screen = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), v->width(), v->height()).toImage();
+    int dark = 0;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            if (qGray(screen.pixel(x, y)) < 96) ++dark;
+    return dark;
+}
+
+// Each table's line shows in the message list as that table ends, while the run goes on.
+TEST_F(ConsoleOnX, EachTablesLineShowsInTheMessageListDuringTheRun) {
+    testLibrary().addObject("Ue_Upload_Data_ToDb_2k6", console::TransferEvent(&fakeTransfer));
+    auto w = open(1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    choose(*w, "ddlb_blk", "2010-11");
+    choose(*w, "ddlb_block", "0000 - All Districts");
+    auto* list = w->findChild<QListWidget*>("lb_messages");
+    std::vector<int> shown; // text pixels on the screen after each table
+    std::vector<bool> grew;
+    g_run = [&](console::ConsolePort& c) {
+        int before = textPixels(*list);
+        for (int table = 1; table <= 6; ++table) {
+            c.setText("st_written", std::to_string(table * 100));
+            c.addMessage("Exporting Table " + std::to_string(table) + "\tRead : " + std::to_string(table * 100) +
+                         "\tWritten : " + std::to_string(table * 100));
+            grew.push_back(meterUntil(c, [&] { return textPixels(*list) > before; }));
+            before = textPixels(*list);
+            shown.push_back(before);
+        }
+    };
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) m->button(QMessageBox::Yes)->click();
+    });
+    answer.start();
+    QTest::mouseClick(w->findChild<QPushButton*>("cb_ok"), Qt::LeftButton); // Proceed
+    answer.stop();
+    ASSERT_EQ(grew.size(), 6u) << "the run ran";
+    for (size_t i = 0; i < grew.size(); ++i) EXPECT_TRUE(grew[i]) << "the line of table " << i + 1 << " shows as it ends";
+    EXPECT_GT(shown.front(), 0);
 }
 
 } // namespace

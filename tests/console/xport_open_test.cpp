@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -207,17 +208,44 @@ TEST_P(ConsoleOpen, AnUnreachableFileEndsTheImportStart) {
         auto w = open(mode);
         ASSERT_EQ(dialogs.boxes.size(), 2u);
         EXPECT_EQ(dialogs.boxes[0].title, "Test Database");
+        EXPECT_EQ(dialogs.boxes[0].text.rfind("Unable to connect to source database. Terminating data processing.\n\n", 0), 0u);
+        EXPECT_NE(dialogs.boxes[0].text.find(c.reason), std::string::npos) << dialogs.boxes[0].text;
         EXPECT_EQ(dialogs.boxes[1].title, w->titleText());
         const std::string fixed = "Unable to connect to source database.  Terminating merge data process.\n\n";
         EXPECT_EQ(dialogs.boxes[1].text.rfind(fixed, 0), 0u) << dialogs.boxes[1].text;
         EXPECT_NE(dialogs.boxes[1].text.find(c.reason), std::string::npos) << dialogs.boxes[1].text;
         if (c.noFile) EXPECT_FALSE(std::filesystem::exists(file)) << "no file is made in its place";
         EXPECT_EQ(label(*w, "st_mess"), "Destination connection failed");
-        EXPECT_EQ(label(*w, "st_3"), "(using intermediate database Rel. 1.2) ");
-        EXPECT_FALSE(w->newdcf());
+        // A file that cannot be read is no release.
+        EXPECT_EQ(label(*w, "st_3"), "(using intermediate database)");
         EXPECT_TRUE(items(*w, "ddlb_blk").empty());
         EXPECT_FALSE(enabled(*w, "cb_ok"));
     }
+}
+
+// The import start brings the file up to the newer tables and columns; what it could not give the
+// file is listed in the messages as a run lists it.
+TEST_P(ConsoleOpen, TheImportStartListsWhatItCouldNotCreate) {
+    auto messages = [](QWidget& w) {
+        std::vector<std::string> out;
+        auto* l = w.findChild<QListWidget*>("lb_messages");
+        for (int i = 0; l && i < l->count(); ++i) out.push_back(l->item(i)->text().toStdString());
+        return out;
+    };
+    {
+        // The fixture's file has no Korel_Repeaters912 to take the caste columns.
+        auto w = open(2);
+        std::vector<std::string> lines = messages(*w);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0], "Error in creating tables : Alter Table Korel_Repeaters912");
+        EXPECT_EQ(lines[1].rfind("\t", 0), 0u);
+        EXPECT_NE(lines[1].find("no such table: Korel_Repeaters912"), std::string::npos) << lines[1];
+        EXPECT_FALSE(fx::items(*w, "ddlb_blk").empty()) << "the start goes on";
+    }
+    fx::execIntermediate("CREATE TABLE Korel_Repeaters912 ( SchCd CHAR(11) NOT NULL, Ac_Year CHAR(7) NOT NULL );\n");
+    auto w = open(2);
+    EXPECT_TRUE(messages(*w).empty());
+    EXPECT_EQ(fx::queryIntermediate("SELECT name FROM pragma_table_info('Korel_Repeaters912')").size(), 2u + 48u);
 }
 
 TEST_P(ConsoleOpen, ExitClosesAtOnce) {

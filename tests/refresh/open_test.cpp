@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "fixture.h"
+#include "support/unreadable_files.h"
 #include "support/testdb.h"
 
 namespace {
@@ -167,33 +168,42 @@ TEST_F(RefreshOpen, DeleteChecksTheChoiceAndAnsweredNoChangesNothing) {
     }
 }
 
-TEST_F(RefreshOpen, AFileItCannotReachIsReportedAndTheWindowStaysOpen) {
+// A file the release test cannot read: the box gives the reason after the fixed words, no release is
+// shown, and Delete runs nothing on it but says the same again.
+TEST_F(RefreshOpen, AFileItCannotReadIsReportedAndNothingRunsOnIt) {
+    std::map<std::string, long> before;
+    auto sound = [&] {
+        rfx::makeIntermediate(rfx::File::ProgramMade);
+        before = rfx::rowCounts();
+    };
+    unreadable::forEach(testdb::sqliteFile("T4RXport"), sound, [&](const unreadable::Case& c, auto& holder) {
+        dlg.boxes.clear();
+        auto w = open();
+        ASSERT_EQ(dlg.boxes.size(), 1u);
+        EXPECT_TRUE(unreadable::saysWhy(dlg.boxes[0], c));
+        EXPECT_EQ(dlg.boxes[0].buttons, rt::Buttons::OK);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(text(*w, "st_dbver"), "(C:\\Korel\\T4RXport\\T4RXport.Db)") << "no release";
+        EXPECT_EQ(items(*w, "ddlb_dist"), std::vector<std::string>{"0000 - All Districts"});
+        EXPECT_EQ(text(*w, "st_mess"), "");
+
+        choose(*w, "ddlb_dist", "0000 - All Districts");
+        dlg.boxes.clear();
+        pressDelete(*w, {1});
+        ASSERT_EQ(dlg.boxes.size(), 1u) << "no question, no run";
+        EXPECT_TRUE(unreadable::saysWhy(dlg.boxes[0], c));
+        EXPECT_TRUE(items(*w, "lb_msg").empty());
+        w.reset();
+        if (holder) {
+            holder.reset();
+            EXPECT_EQ(rfx::rowCounts(), before) << "nothing emptied";
+        }
+    });
+}
+
+TEST_F(RefreshOpen, CancelClosesTheWindowOfAFileItCannotRead) {
     rfx::breakIntermediate();
     auto w = open();
-    ASSERT_EQ(dlg.boxes.size(), 1u);
-    EXPECT_EQ(dlg.boxes[0].title, "Test Database");
-    EXPECT_EQ(dlg.boxes[0].text, "Unable to connect to source database. Terminating data processing.");
-    EXPECT_EQ(dlg.boxes[0].buttons, rt::Buttons::OK);
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(text(*w, "st_dbver"), "(C:\\Korel\\T4RXport\\T4RXport.Db)");
-    EXPECT_EQ(items(*w, "ddlb_dist"), std::vector<std::string>{"0000 - All Districts"});
-    EXPECT_EQ(text(*w, "st_mess"), "");
-
-    // The emptying can still be asked for: every statement fails on the unconnected transaction.
-    choose(*w, "ddlb_dist", "0000 - All Districts");
-    dlg.boxes.clear();
-    pressDelete(*w, {1});
-    std::vector<std::string> lines = items(*w, "lb_msg");
-    ASSERT_EQ(lines.size(), 48u);
-    EXPECT_EQ(lines.front(), "Error in Truncate Table Korel_District : Transaction not connected");
-    EXPECT_EQ(lines[46], "Error in Truncate Table Korel_VilInst : Transaction not connected");
-    EXPECT_EQ(lines.back(), "47 tables could not be emptied.");
-    EXPECT_EQ(text(*w, "st_mess"), "Refreshing of Database over. 47 tables could not be emptied.");
-    ASSERT_EQ(dlg.boxes.size(), 2u);
-    EXPECT_EQ(dlg.boxes[1].title, "Refresh Database");
-    EXPECT_EQ(dlg.boxes[1].text, "Refreshing of Database over.\n47 tables could not be emptied.");
-    EXPECT_TRUE(w->isVisible());
-
     // Cancel closes it.
     w->findChild<QPushButton*>("cb_cancel")->click();
     EXPECT_FALSE(w->isVisible());

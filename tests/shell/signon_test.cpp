@@ -228,6 +228,38 @@ TEST_F(SignOnBlanks, TypedValuesAreStoredAsTypedAndShownTrimmedButThePasswordIsK
     EXPECT_EQ(longer->text().size(), 200) << "input longer than the box is kept";
 }
 
+// A typed data source name reaches the driver whole or is refused with its reason: a ' or ; in it
+// never cuts it short (which connected the data source named before it), and adds no attribute.
+TEST_F(ShellTest, ADataSourceNameHoldingAQuoteOrSemicolonIsNeverCut) {
+    struct Case {
+        const char* dbms;
+        std::string typed;
+        std::string says; // in SQLErrText
+    } cases[] = {
+        {"ODBC", "T4RXport'x", "not found"},
+        {"ODBC", "T4RXport;Database=/tmp/other.db",
+         "The data source name T4RXport;Database=/tmp/other.db holds ;, which no data source name may hold."},
+        {"ODBC", "T4RXport' ;x", "holds ;"},
+        {"O72 ORACLE v7.2", "STATE_LITE;Database=/tmp/other.db",
+         "The data source name STATE_LITE;Database=/tmp/other.db holds ;, which no data source name may hold."},
+    };
+    auto& g = app::globals();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        g.cnt_string = c.typed;
+        rt::Transaction t;
+        t.DBMS = c.dbms;
+        app::setLogonProperties(t);
+        t.connect();
+        EXPECT_FALSE(t.connected());
+        EXPECT_LT(t.SQLCode, 0);
+        EXPECT_NE(t.SQLErrText.find(c.says), std::string::npos) << t.SQLErrText;
+    }
+    EXPECT_EQ(rt::dataSourceFromDbParm("Connectstring='DSN=T4RXport'x'"), "T4RXport'x");
+    EXPECT_EQ(rt::dataSourceFromDbParm("Connectstring='DSN=T4RXport'"), "T4RXport");
+    EXPECT_EQ(rt::dataSourceFromDbParm("Connectstring='DSN=a;b'"), "a;b");
+}
+
 // The program's own message box: a refused sign-on raises it while the busy pointer is up, and the
 // box shows the arrow over itself; after it the arrow is back everywhere.
 TEST_F(ShellTest, ARefusedSignOnShowsItsBoxUnderTheArrow) {

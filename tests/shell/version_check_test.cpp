@@ -4,6 +4,7 @@
 #include "runtime/transaction.h"
 #include "shell/version_test.h"
 #include "shell_fixture.h"
+#include "support/unreadable_files.h"
 #include "support/testdb.h"
 
 namespace {
@@ -63,14 +64,23 @@ INSTANTIATE_TEST_SUITE_P(
         VersionCase{"table_missing", "", -1, "1.2"}),
     [](const auto& i) { return std::string(i.param.label); });
 
-TEST_F(ShellTest, TestVersionOnAnUnreachableSourceSaysOnlyThatItCannotConnect) {
-    std::filesystem::remove(testdb::sqliteFile("T4RXport"));
-    std::filesystem::create_directories(testdb::sqliteFile("T4RXport")); // a folder where the file should be
-    shell::testVersion();
-    std::filesystem::remove_all(testdb::sqliteFile("T4RXport"));
-    ASSERT_EQ(dlg.boxes.size(), 1u);
-    EXPECT_EQ(dlg.boxes[0].title, "Test Database");
-    EXPECT_EQ(dlg.boxes[0].text, "Unable to connect to source database. Terminating data processing.");
+// A file it cannot read is no release: the box gives the reason after the fixed words.
+TEST_F(ShellTest, TestVersionOnAFileItCannotReadSaysWhy) {
+    const std::string file = testdb::sqliteFile("T4RXport");
+    auto sound = [&] {
+        std::filesystem::remove_all(file);
+        testdb::resetIntermediate();
+        rt::Transaction t;
+        testdb::connectIntermediate(t);
+        testdb::exec(t, "CREATE TABLE Korel_District (DistCd VARCHAR(4), DistVar1 VARCHAR(10));\n");
+    };
+    unreadable::forEach(file, sound, [&](const unreadable::Case& c, auto&) {
+        dlg.boxes.clear();
+        shell::testVersion();
+        ASSERT_EQ(dlg.boxes.size(), 1u);
+        EXPECT_TRUE(unreadable::saysWhy(dlg.boxes[0], c));
+    });
+    std::filesystem::remove_all(file);
 }
 
 } // namespace

@@ -48,8 +48,7 @@ void TableTransfer::run() {
         // file short of a table or column: listed like a failed table, with the database's words.
         for (const console::CreationFailure& f : console_.createTables()) {
             ++failed_;
-            writeLine("Error in creating tables : " + f.step);
-            writeLine("\t" + rt::oneLine(f.reason));
+            for (const std::string& line : console::creationFailureLines(f)) writeLine(line);
         }
         noteFault();
     }
