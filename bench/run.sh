@@ -62,3 +62,6 @@ for s in lite pg; do
   big=$(peak <<<"$line")
   awk -v s=$s -v a="${small[$s]}" -v b="$big" 'BEGIN { printf "%-4s peak at 1000000 / peak at 100000 = %.2f\n", s, b / a }'
 done
+
+echo "== through a network's delay (bench/latency.sh)"
+"$root/bench/latency.sh"

@@ -5,6 +5,8 @@
 namespace rt::pipe {
 namespace {
 
+bool genericWrites = false;
+
 constexpr const char* kSavepoint = "t4rx_pipe";
 std::string join(const std::vector<std::string>& items, const std::string& sep) {
     std::string out;
@@ -39,10 +41,16 @@ size_t maxParameters(Target t) {
     return t == Target::PostgreSQL ? (30000 - 6) / 4 : 30000;
 }
 
+void setGenericWrites(bool on) { genericWrites = on; }
+
 Writer::Writer(Transaction& destination, const Definition& d, RowSet& rows) : dst_(destination), def_(d), rows_(rows) {}
 
+Target Writer::target() const {
+    return genericWrites && dst_.target() == Target::PostgreSQL ? Target::Other : dst_.target();
+}
+
 bool Writer::savepoint(const char* verb, std::string& message) {
-    if (dst_.target() != Target::PostgreSQL) return true;
+    if (target() != Target::PostgreSQL) return true;
     // The PostgreSQL driver rolls back the whole transaction when its first statement fails, savepoints
     // notwithstanding: a harmless first statement keeps the savepoints in force.
     if (fresh_) {
@@ -85,7 +93,7 @@ bool Writer::prepare(Prepared& s, const std::string& sql, std::vector<size_t> pa
 }
 
 int Writer::open(std::string& message) {
-    Target t = dst_.target();
+    Target t = target();
     std::string table = quoteIdentifier(def_.destinationTable, t);
     std::vector<std::string> cols, keys, sets;
     std::vector<size_t> all, keyCols, nonKeyCols;
@@ -177,7 +185,7 @@ bool Writer::execute(Prepared& s, size_t first, size_t count, size_t& processed,
     }
     rowCount_ = d.ok() ? s.stmt->rowCount() : 0;
     if (!d.ok()) {
-        rowProblem_ = refusesRows(d, dst_.target());
+        rowProblem_ = refusesRows(d, target());
         dst_.setOutcome(d); // the transaction learns of a lost connection or a database in use
         reason = dst_.SQLErrText;
     }
@@ -216,7 +224,7 @@ Writer::Result Writer::write(size_t first, size_t count, size_t& written, const 
 
 Writer::Result Writer::writeBlock(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
                                   std::string& message) {
-    if (dst_.target() != Target::SQLite) return writeHalves(first, count, written, onRefused, message);
+    if (target() != Target::SQLite) return writeHalves(first, count, written, onRefused, message);
     if (dst_.backend() == Backend::SqliteLibrary) return writeLite(first, count, written, onRefused, message);
     std::string reason;
     rowProblem_ = true;

@@ -32,6 +32,10 @@ namespace rt::pipe {
 // Most parameters one statement may take on the target, whatever the data source's settings.
 size_t maxParameters(Target t);
 
+// Writers made while this is on take a server of known dialect (PostgreSQL) for one of no known
+// dialect, as a site's Oracle server is to them: tests and benchmarks walk that way here.
+void setGenericWrites(bool on);
+
 class Writer {
 public:
     enum class Result { Done, Stopped, Failed };
@@ -50,6 +54,7 @@ public:
     void committed() { fresh_ = true; }
 
 private:
+    Target target() const; // the destination's dialect as the writer treats it
     enum class Mode { Array, RowByRow };
     struct Prepared {
         std::unique_ptr<rt::Statement> stmt;
