@@ -130,6 +130,7 @@ bool bindArguments(Statement& st, const std::vector<std::string>& hostNames,
 void Pipeline::begin(ErrorRows& errors) {
     RowsRead = RowsWritten = RowsInError = 0;
     lastError.clear();
+    notice.clear();
     errors.table.clear();
     errors.columns.clear();
     pipeStart();
@@ -216,6 +217,7 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
 
     Writer writer(destination, d, rows);
     if (int code = writer.open(why); code != kOk) return fail(code, name + ": " + why);
+    notice = writer.note().empty() ? std::string() : name + ": " + writer.note();
 
     long committed = 0;     // rows written and committed
     long sinceCommit = 0;   // rows written since the last commit
@@ -249,7 +251,6 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
         if (destination.SQLCode != 0) return false;
         committed = RowsWritten;
         sinceCommit = 0;
-        writer.committed();
         return true;
     };
 

@@ -84,6 +84,9 @@ public:
     long RowsRead = 0, RowsWritten = 0, RowsInError = 0;
     // Why the last Start failed, with the definition, table and row it was at; empty after success.
     std::string lastError;
+    // What the operator should know of the last Start beside its outcome, "" when nothing: a
+    // destination whose driver takes no arrays of parameters, written one row at a time.
+    std::string notice;
 
     // Start: 1 when the copy ran, else a StartCode. args bind to the declared arguments in order;
     // surplus values are ignored; a null value reaches the SQL as NULL.

@@ -50,12 +50,13 @@ public:
     // Writes rows [first, first + count) of the row set; written grows by the rows stored.
     // Failed: the destination failed as a whole (message holds the database's words).
     Result write(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message);
-    // The destination was committed: the next statement begins a new transaction.
-    void committed() { fresh_ = true; }
+    // What the operator should know of the way the table is written ("" when nothing): a driver
+    // that takes no parameter arrays.
+    const std::string& note() const { return note_; }
 
 private:
     Target target() const; // the destination's dialect as the writer treats it
-    enum class Mode { Array, RowByRow };
+    enum class Mode { Array, Merge, RowByRow };
     struct Prepared {
         std::unique_ptr<rt::Statement> stmt;
         std::vector<size_t> params; // column of each parameter (of one row)
@@ -68,24 +69,28 @@ private:
     Result writeBlock(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message);
     // Executes s for count rows from first; on failure reason holds the database's words.
     bool execute(Prepared& s, size_t first, size_t count, size_t& processed, std::string& reason);
-    bool savepoint(const char* verb, std::string& message);
+    int openMerge(const std::string& table, const std::vector<std::string>& cols, std::string& message);
     bool probe(const std::string& sql, std::string& message);
     Result writeLite(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message);
     Result writeHalves(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
                        std::string& message);
+    // The merge of rows [first, first + count) as one parameter array; refused rows isolated.
+    Result writeSets(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message);
     Result writeRows(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message);
 
     Transaction& dst_;
     const Definition& def_;
     RowSet& rows_;
     Mode mode_ = Mode::Array;
-    Prepared upsert_, update_, insert_;
+    Prepared upsert_, update_, insert_, merge_;
     std::map<size_t, Prepared> many_; // the upsert of n rows at once, by n
     std::string values_, conflict_;    // "INSERT INTO t (...) VALUES ", " ON CONFLICT ..."
     std::string marks_;                // "(?, ?, ...)"
     size_t perStatement_ = 1;          // most rows in one statement
     SQLLEN rowCount_ = 0; // rows touched by the last execute
-    bool fresh_ = true;   // no statement has run in the destination's current transaction
+    std::vector<SQLUSMALLINT> status_; // the merge: one status per parameter set
+    size_t perArray_ = 1;              // the merge: most rows in one parameter array
+    std::string note_;
     std::string probeState_; // SQLSTATE and native code of the last probe that failed
     long probeNative_ = 0;
     bool rowProblem_ = false; // the last failure concerned the rows, not the destination as a whole
