@@ -316,14 +316,15 @@ Writer::Result Writer::writeSets(size_t first, size_t count, size_t& written, co
         message = reason;
         return Result::Failed;
     }
-    // The refused row: the first the driver marks so, else the last it processed. Whatever the driver
-    // kept or undid of the other rows, they go again: an upsert by key written twice is written once.
-    size_t bad = count;
-    for (size_t k = 0; k < count && bad == count; ++k)
-        if (status_[k] == SQL_PARAM_ERROR) bad = k;
-    if (bad == count && count == 1) bad = 0;
-    if (bad == count && processed >= 1 && processed <= count && status_[processed - 1] != SQL_PARAM_SUCCESS)
-        bad = processed - 1;
+    // The refused row: the first the driver marks so, else the last it processed when it stopped
+    // early. A driver that sends the array as a whole may name none: it marks every row as refused,
+    // or none (SQL_PARAM_DIAG_UNAVAILABLE). Whatever the driver kept or undid of the other rows,
+    // they go again: an upsert by key written twice is written once.
+    size_t bad = count, refused = 0;
+    for (size_t k = 0; k < count; ++k)
+        if (status_[k] == SQL_PARAM_ERROR && refused++ == 0) bad = k;
+    if (refused == count) bad = count == 1 ? 0 : count;
+    if (bad == count && processed >= 1 && processed < count) bad = processed - 1;
     if (bad == count) { // the driver names no row: halves until the refused one stands alone
         size_t half = count / 2;
         Result r = writeSets(first, half, written, onRefused, message);
