@@ -9,7 +9,7 @@
 //   bench_pipeline speed <lite|pg>...      prints rows/s of the three and the ratios (best of
 //                                          T4RX_BENCH_ROUNDS rounds, default 3), one table line each
 //   bench_pipeline memory <lite|pg>        the export through the engine only, with its peak memory
-//   bench_pipeline latency <rows> <ms,...> [paths]
+//   bench_pipeline latency <rows> <ms,...> [paths]   (bench/run.sh latency sets it up)
 //                                          PostgreSQL reached through a delay proxy (bench/delay_proxy.h)
 //                                          listening on T4RX_PROXY_PORT in front of T4RX_PG_PORT, each
 //                                          direction delayed by each of the given milliseconds in turn:
