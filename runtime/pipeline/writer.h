@@ -10,9 +10,15 @@
 //    the refused row is kept with the reason, and the array goes on from the row after it.
 //  - A SQLite file that the SQLite library holds takes every block that way from the start: the
 //    one-row statement, prepared once, runs row after row without being parsed again.
-//  - When PostgreSQL refuses it (inside a savepoint), the block is rolled back to the savepoint and
-//    split in halves until each refused row stands alone; the driver names no row.
-//  - other databases, or a table without a unique key the statement can use: each row is updated
+//  - When PostgreSQL refuses it, the block is split in halves until each refused row stands alone;
+//    the driver names no row. The driver undoes the refused statement alone (its data source rolls
+//    back statements on error, Protocol=7.4-2), so no savepoint of ours surrounds a statement.
+//  - Any other server (Oracle at a site): the target's MERGE of one row by key, run as a parameter
+//    array of the whole block in one request. The driver marks the refused row in the array's
+//    status (or, naming none, the array is halved); the rows around it go again, since an upsert
+//    written twice is written once. A driver that takes no arrays gets the merge row by row, and
+//    the pipeline says so (Pipeline::notice).
+//  - SQLite or PostgreSQL table without a unique key the statement can use: each row is updated
 //    by key and inserted when no row was updated.
 // A failure that concerns no row (locked, full or read-only database, lost connection) ends the
 // block as a failure of the destination instead of refusing row after row.
