@@ -24,7 +24,7 @@
 //    StepAPI=1). Switching to autocommit commits what that connection had open. A PostgreSQL source
 //    streams when its data source sets UseDeclareFetch=1; a PostgreSQL destination isolates refused
 //    rows only when its data source rolls back statements, not whole transactions, on error
-//    (Protocol=7.4-2 or 7.4-0).
+//    (Protocol=7.4-2); otherwise the first refused row fails the run as a whole.
 //  - On any failure after rows have moved, the rows of the current commit interval are rolled back
 //    and RowsWritten counts only the rows committed before: those stay in the destination.
 #include <memory>
