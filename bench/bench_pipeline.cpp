@@ -9,6 +9,14 @@
 //   bench_pipeline speed <lite|pg>...      prints rows/s of the three and the ratios (best of
 //                                          T4RX_BENCH_ROUNDS rounds, default 3), one table line each
 //   bench_pipeline memory <lite|pg>        the export through the engine only, with its peak memory
+//   bench_pipeline latency <rows> <ms,...> [paths]   (bench/run.sh latency sets it up)
+//                                          PostgreSQL reached through a delay proxy (bench/delay_proxy.h)
+//                                          listening on T4RX_PROXY_PORT in front of T4RX_PG_PORT, each
+//                                          direction delayed by each of the given milliseconds in turn:
+//                                          rows/s and round trips per 100 rows of each path (export: server
+//                                          to file; block, generic: file to server by the writer's block
+//                                          path and by its way for servers of no known dialect; least: the
+//                                          least ODBC copy, file to server), a comma list, default all
 // The data sources come from ODBCINI (bench/run.sh writes one); the PostgreSQL login from
 // T4RX_PG_USER and T4RX_PG_PASSWORD.
 #include <algorithm>
@@ -18,9 +26,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/delay_proxy.h"
 #include "bench/library_copy.h"
 #include "runtime/dialect.h"
 #include "runtime/pipeline/engine.h"
+#include "runtime/pipeline/writer.h"
 #include "runtime/transaction.h"
 
 namespace {
@@ -57,6 +67,8 @@ std::string env(const char* k) {
 }
 
 enum class Way { Library, Odbc };
+
+bench::DelayProxy* proxy = nullptr; // the latency run's proxy in front of the PostgreSQL server
 
 // which: "lite" or "pg" (the state), "inter" (the intermediate database).
 bool connect(rt::Transaction& t, const std::string& which, Way way = Way::Library) {
@@ -172,6 +184,7 @@ struct Copy {
     const std::string& state; // "lite" or "pg"
     bool exporting;
     long rows = 0;
+    long trips = 0; // round trips the copy made through the proxy
 
     const char* source() const { return exporting ? state.c_str() : "inter"; }
     const char* destination() const { return exporting ? "inter" : state.c_str(); }
@@ -184,9 +197,11 @@ struct Copy {
             return -1;
         rt::pipe::Pipeline p;
         rt::pipe::ErrorRows errors;
+        if (proxy) proxy->resetRoundTrips();
         auto t0 = std::chrono::steady_clock::now();
         int code = p.run(definition(exporting), src, dst, errors, {rt::Value(kYear), rt::Value()});
         double s = seconds(t0);
+        if (proxy) trips = proxy->roundTrips();
         rows = p.RowsWritten;
         if (code != rt::pipe::kOk || p.RowsInError != 0) {
             std::fprintf(stderr, "engine: %d %s\n", code, p.lastError.c_str());
@@ -241,9 +256,11 @@ struct Copy {
             for (size_t i = 0; i < n; ++i) sql += (i ? ", (" : "(") + marks + ")";
             return sql + tail;
         };
+        if (proxy) proxy->resetRoundTrips();
         auto t0 = std::chrono::steady_clock::now();
         bench::CopyResult r = bench::libraryCopy(from, to, select, insertFor, cols, kCommit, kCommit);
         double s = seconds(t0);
+        if (proxy) trips = proxy->roundTrips();
         if (from.lite) bench::closeFile(from.lite);
         if (to.lite) bench::closeFile(to.lite);
         rows = r.rows;
@@ -291,12 +308,67 @@ int memory(const std::string& which) {
     return 0;
 }
 
+// Through the proxy: the delays in turn, each path's rows/s and round trips per 100 rows.
+int latency(long rows, const std::string& delays, const std::string& paths) {
+    bench::DelayProxy p;
+    std::string error;
+    if (!p.start(std::atoi(env("T4RX_PROXY_PORT").c_str()), std::atoi(env("T4RX_PG_PORT").c_str()), error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    proxy = &p;
+    if (!fill("pg", rows)) return 1;
+    std::string pg = "pg";
+    if (Copy{pg, true}.engine(Way::Library) < 0) return 1; // the file that the imports read
+    int rounds = std::max(1, std::atoi(env("T4RX_BENCH_ROUNDS").empty() ? "1" : env("T4RX_BENCH_ROUNDS").c_str()));
+    auto wanted = [&](const char* path) { return ("," + paths + ",").find("," + std::string(path) + ",") != std::string::npos; };
+    std::printf("%ld rows of korel_enrolment (123 columns), a commit every %d rows; rows/s (round trips per 100 rows)\n",
+                rows, kCommit);
+    std::printf("| one-way delay | server to file | file to server, block path | file to server, generic path | "
+                "least ODBC copy, file to server |\n|---|---|---|---|---|\n");
+    std::string list = delays + ",";
+    for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1) {
+        int ms = std::atoi(list.substr(at, comma - at).c_str());
+        p.setDelayMs(ms);
+        std::printf("| %d ms |", ms);
+        const char* names[] = {"export", "block", "generic", "least"};
+        for (const char* path : names) {
+            if (!wanted(path)) {
+                std::printf(" - |");
+                continue;
+            }
+            Copy c{pg, std::string(path) == "export"};
+            double best = 0, r = 0;
+            long trips = 0;
+            for (int round = 0; round < rounds; ++round) {
+                rt::pipe::setGenericWrites(std::string(path) == "generic");
+                r = std::string(path) == "least" ? c.limit() : c.engine(Way::Library);
+                rt::pipe::setGenericWrites(false);
+                if (r < 0) return 1;
+                if (r > best) best = r, trips = c.trips;
+            }
+            std::printf(" %.0f (%.1f) |", best, c.rows ? 100.0 * trips / c.rows : 0.0);
+            std::fflush(stdout);
+        }
+        std::printf("\n");
+    }
+    proxy = nullptr;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> a(argv + 1, argv + argc);
-    if (a.size() == 3 && a[0] == "fill") return fill(a[1], std::atol(a[2].c_str())) ? 0 : 1;
     std::string error;
+    if ((a.size() == 3 || a.size() == 4) && a[0] == "latency") {
+        if (bench::fileOf("T4RXport", error).empty()) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        return latency(std::atol(a[1].c_str()), a[2], a.size() == 4 ? a[3] : "export,block,generic,least");
+    }
+    if (a.size() == 3 && a[0] == "fill") return fill(a[1], std::atol(a[2].c_str())) ? 0 : 1;
     if (a.size() >= 2 && a[0] != "fill" && bench::fileOf("T4RXport", error).empty()) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;

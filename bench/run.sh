@@ -5,10 +5,18 @@
 # server (STATE_PG). The drivers stream a result only with StepAPI=1 (SQLite) and UseDeclareFetch=1
 # (PostgreSQL); otherwise they hold it whole in memory.
 #   bench/run.sh [rows]        rows of the speed run (default 100000); memory is measured at 100000
-#                              and 1000000 rows. BUILD names the build folder (default build).
+#                              and 1000000 rows; then the latency run below. BUILD names the build
+#                              folder (default build).
+#   bench/run.sh latency [rows] [delays] [paths]
+#                              the pipeline through a network's delay: STATE_PG reached through the
+#                              benchmark's own delay proxy (bench/delay_proxy.h), each direction held
+#                              each of the delays in turn (default 5000 rows, "0,1,5" ms, every path:
+#                              export,block,generic,least); rows/s and round trips per 100 rows.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build}
+mode=speed
+if [ "${1:-}" = latency ]; then mode=latency; shift; fi
 rows=${1:-100000}
 cmake --build "$build" --target bench_pipeline >/dev/null
 bin=$build/bench/bench_pipeline
@@ -44,6 +52,17 @@ UseServerSidePrepare=1
 INI
 export ODBCINI=$tmp/odbc.ini
 
+# STATE_PG through the proxy, which listens on the port beside the server's.
+latency() {
+  export T4RX_PROXY_PORT=$(( T4RX_PG_PORT + 1 ))
+  sed -i "s/^Port=$T4RX_PG_PORT\$/Port=$T4RX_PROXY_PORT/" "$tmp/odbc.ini"
+  "$bin" latency "$1" "$2" "$3"
+}
+if [ $mode = latency ]; then
+  latency "${1:-5000}" "${2:-0,1,5}" "${3:-export,block,generic,least}"
+  exit 0
+fi
+
 peak() { sed -n 's/.*VmHWM) \([0-9]*\) kB.*/\1/p'; }
 
 echo "== speed: $rows rows of korel_enrolment (123 columns), a commit every 100 rows, rows/s"
@@ -62,3 +81,6 @@ for s in lite pg; do
   big=$(peak <<<"$line")
   awk -v s=$s -v a="${small[$s]}" -v b="$big" 'BEGIN { printf "%-4s peak at 1000000 / peak at 100000 = %.2f\n", s, b / a }'
 done
+
+echo "== through a network's delay: rows/s (round trips per 100 rows)"
+latency 5000 0,1,5 export,block,generic,least

@@ -374,4 +374,38 @@ std::string quoteIdentifier(std::string_view name, Target target) {
     return out + "\"";
 }
 
+std::string mergeRowSql(Target target, std::string_view table, const std::vector<std::string>& columns,
+                        const std::vector<bool>& key, std::vector<size_t>& params) {
+    // Oracle reads the row from dual, each value typed as bound. Elsewhere each "?" stands where the
+    // column it fills or meets gives it its type (a value of a VALUES row would be taken as text).
+    bool oracle = target == Target::Oracle;
+    std::string source, on, set, names, values;
+    std::vector<size_t> onParams, setParams, all;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const std::string& c = columns[i];
+        std::string sep = i ? ", " : "";
+        source += sep + "? " + c;
+        names += sep + c;
+        values += sep + (oracle ? "s." + c : "?");
+        all.push_back(i);
+        if (key[i]) {
+            on += (on.empty() ? "" : " AND ") + ("d." + c + " = " + (oracle ? "s." + c : "?"));
+            onParams.push_back(i);
+        } else {
+            set += (set.empty() ? "" : ", ") + (c + " = " + (oracle ? "s." + c : "?"));
+            setParams.push_back(i);
+        }
+    }
+    std::string sql = "MERGE INTO " + std::string(table) + " d USING ";
+    sql += oracle ? "(SELECT " + source + " FROM dual) s" : "(VALUES (1)) s (one)";
+    sql += " ON (" + on + ")";
+    if (!set.empty()) sql += " WHEN MATCHED THEN UPDATE SET " + set;
+    params = oracle ? all : onParams;
+    if (!oracle) {
+        params.insert(params.end(), setParams.begin(), setParams.end());
+        params.insert(params.end(), all.begin(), all.end());
+    }
+    return sql + " WHEN NOT MATCHED THEN INSERT (" + names + ") VALUES (" + values + ")";
+}
+
 } // namespace rt

@@ -44,4 +44,16 @@ std::string quoteLiteral(std::string_view value);
 // for any other target.
 std::string quoteIdentifier(std::string_view name, Target target);
 
+// The upsert of one row by its key columns (names as the target reads them; key[i] marks a key
+// column): the row whose key is there is updated, else the row inserted. params receives, for each
+// "?" in order, the column whose value it takes.
+//  - Oracle: MERGE INTO t d USING (SELECT ? c1, ? c2 FROM dual) s ON (d.c1 = s.c1)
+//            WHEN MATCHED THEN UPDATE SET c2 = s.c2 WHEN NOT MATCHED THEN INSERT (c1, c2) VALUES (s.c1, s.c2)
+//  - any other target, in the standard's words, each "?" where its column types it:
+//            MERGE INTO t d USING (VALUES (1)) s (one) ON (d.c1 = ?)
+//            WHEN MATCHED THEN UPDATE SET c2 = ? WHEN NOT MATCHED THEN INSERT (c1, c2) VALUES (?, ?)
+// A table of key columns only has no WHEN MATCHED clause.
+std::string mergeRowSql(Target target, std::string_view table, const std::vector<std::string>& columns,
+                        const std::vector<bool>& key, std::vector<size_t>& params);
+
 } // namespace rt

@@ -51,6 +51,20 @@ public:
         return {};
     }
 
+    bool takesParamArrays() override {
+        // A driver without parameter arrays keeps the size at 1 and says so (01S02).
+        SQLHSTMT h = st_.get();
+        SQLULEN got = 0;
+        bool takes = SQL_SUCCEEDED(SQLSetStmtAttr(h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(2), 0)) &&
+                     SQL_SUCCEEDED(SQLGetStmtAttr(h, SQL_ATTR_PARAMSET_SIZE, &got, 0, nullptr)) && got == 2;
+        SQLSetStmtAttr(h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(sets_), 0);
+        return takes;
+    }
+
+    bool setParamStatus(SQLUSMALLINT* status) override {
+        return SQL_SUCCEEDED(SQLSetStmtAttr(st_.get(), SQL_ATTR_PARAM_STATUS_PTR, status, 0));
+    }
+
     long rowCount() override { return static_cast<long>(rowCount_); }
 
     int resultColumns() override {

@@ -32,6 +32,17 @@ public:
     // processed (when given) receives the number of sets that ran before it (all of them on success).
     // A query is then open for fetch().
     virtual odbc::Diag execute(size_t sets = 1, size_t* processed = nullptr) = 0;
+    // Whether execute() runs many parameter sets in one request to the database; false where the
+    // driver takes one set at a time (execute() then refuses sets > 1) or the connection has no
+    // such request (the SQLite library, which runs each set in turn at no cost).
+    virtual bool takesParamArrays() { return false; }
+    // Where execute() writes one status per parameter set (SQL_PARAM_SUCCESS,
+    // SQL_PARAM_SUCCESS_WITH_INFO, SQL_PARAM_ERROR, SQL_PARAM_UNUSED, SQL_PARAM_DIAG_UNAVAILABLE);
+    // false when the connection gives none.
+    virtual bool setParamStatus(SQLUSMALLINT* status) {
+        (void)status;
+        return false;
+    }
     // Rows inserted, updated or deleted by the last execute.
     virtual long rowCount() = 0;
     // Columns of the result; 0 for a statement that returns none.

@@ -127,6 +127,7 @@ bool bindArguments(Statement& st, const std::vector<std::string>& hostNames,
 void Pipeline::begin() {
     RowsRead = RowsWritten = RowsInError = 0;
     lastError.clear();
+    notice.clear();
     pipeStart();
 }
 
@@ -214,6 +215,7 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
         destination.rollback(); // its probes may have begun a write: the file's lock goes with it
         return fail(code, name + ": " + why);
     }
+    notice = writer.note().empty() ? std::string() : name + ": " + writer.note();
 
     long committed = 0;     // rows written and committed
     long sinceCommit = 0;   // rows written since the last commit
@@ -247,7 +249,6 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
         if (destination.SQLCode != 0) return false;
         committed = RowsWritten;
         sinceCommit = 0;
-        writer.committed();
         return true;
     };
 

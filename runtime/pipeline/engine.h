@@ -26,7 +26,7 @@
 //    streams whatever its data source sets; in autocommit mode it streams only when its data source
 //    sets UseDeclareFetch=1. A PostgreSQL destination isolates refused
 //    rows only when its data source rolls back statements, not whole transactions, on error
-//    (Protocol=7.4-2 or 7.4-0).
+//    (Protocol=7.4-2); otherwise the first refused row fails the run as a whole.
 //  - On any failure after rows have moved, the rows of the current commit interval are rolled back
 //    and RowsWritten counts only the rows committed before: those stay in the destination.
 #include <memory>
@@ -82,6 +82,9 @@ public:
     long RowsRead = 0, RowsWritten = 0, RowsInError = 0;
     // Why the last Start failed, with the definition, table and row it was at; empty after success.
     std::string lastError;
+    // What the operator should know of the last Start beside its outcome, "" when nothing: a
+    // destination whose driver takes no arrays of parameters, written one row at a time.
+    std::string notice;
 
     // Start: 1 when the copy ran, else a StartCode. args bind to the declared arguments in order;
     // surplus values are ignored; a null value reaches the SQL as NULL.

@@ -5,7 +5,8 @@
 namespace rt::pipe {
 namespace {
 
-constexpr const char* kSavepoint = "t4rx_pipe";
+bool genericWrites = false;
+
 std::string join(const std::vector<std::string>& items, const std::string& sep) {
     std::string out;
     for (size_t i = 0; i < items.size(); ++i) out += (i ? sep : std::string()) + items[i];
@@ -39,37 +40,20 @@ size_t maxParameters(Target t) {
     return t == Target::PostgreSQL ? (30000 - 6) / 4 : 30000;
 }
 
+void setGenericWrites(bool on) { genericWrites = on; }
+
 Writer::Writer(Transaction& destination, const Definition& d, RowSet& rows) : dst_(destination), def_(d), rows_(rows) {}
 
-bool Writer::savepoint(const char* verb, std::string& message) {
-    if (dst_.target() != Target::PostgreSQL) return true;
-    // The PostgreSQL driver rolls back the whole transaction when its first statement fails, savepoints
-    // notwithstanding: a harmless first statement keeps the savepoints in force.
-    if (fresh_) {
-        dst_.executeImmediate("SELECT 1");
-        if (dst_.SQLCode != 0) {
-            message = dst_.SQLErrText;
-            return false;
-        }
-        fresh_ = false;
-    }
-    dst_.executeImmediate(std::string(verb) + " " + kSavepoint);
-    if (dst_.SQLCode != 0) {
-        message = dst_.SQLErrText;
-        return false;
-    }
-    return true;
+Target Writer::target() const {
+    return genericWrites && dst_.target() == Target::PostgreSQL ? Target::Other : dst_.target();
 }
 
 bool Writer::probe(const std::string& sql, std::string& message) {
-    if (!savepoint("SAVEPOINT", message)) return false;
     dst_.execute(sql);
-    if (dst_.SQLCode == 0) return savepoint("RELEASE SAVEPOINT", message);
+    if (dst_.SQLCode == 0) return true;
     message = dst_.SQLErrText;
     probeState_ = dst_.SQLState;
     probeNative_ = dst_.SQLDBCode;
-    std::string ignored;
-    savepoint("ROLLBACK TO SAVEPOINT", ignored) && savepoint("RELEASE SAVEPOINT", ignored);
     return false;
 }
 
@@ -85,7 +69,7 @@ bool Writer::prepare(Prepared& s, const std::string& sql, std::vector<size_t> pa
 }
 
 int Writer::open(std::string& message) {
-    Target t = dst_.target();
+    Target t = target();
     std::string table = quoteIdentifier(def_.destinationTable, t);
     std::vector<std::string> cols, keys, sets;
     std::vector<size_t> all, keyCols, nonKeyCols;
@@ -102,39 +86,44 @@ int Writer::open(std::string& message) {
             nonKeyCols.push_back(i);
         }
     }
+    // Qualified names: SQLite reads an unknown "name" alone as a string. Only when the columns are
+    // not all there is it asked whether the table is.
+    std::vector<std::string> qualified;
+    for (const std::string& c : cols) qualified.push_back(table + "." + c);
     std::string why;
-    if (!probe("SELECT * FROM " + table + " WHERE 1 = 0", why)) {
+    if (!probe("SELECT " + join(qualified, ", ") + " FROM " + table + " WHERE 1 = 0", why)) {
         // A lost connection or a database held by another program says nothing of the table.
         if (dst_.fault() != Fault::None) {
             message = "Writing " + def_.destinationTable + " failed: " + why;
             return kDestinationSqlError;
         }
-        message = "Table " + def_.destinationTable + " does not exist in the destination: " + why;
-        return kTableDoesNotExist;
-    }
-    // Qualified names: SQLite reads an unknown "name" alone as a string.
-    std::vector<std::string> qualified;
-    for (const std::string& c : cols) qualified.push_back(table + "." + c);
-    if (!probe("SELECT " + join(qualified, ", ") + " FROM " + table + " WHERE 1 = 0", why)) {
+        std::string missing;
+        if (!probe("SELECT * FROM " + table + " WHERE 1 = 0", missing)) {
+            if (dst_.fault() != Fault::None) {
+                message = "Writing " + def_.destinationTable + " failed: " + missing;
+                return kDestinationSqlError;
+            }
+            message = "Table " + def_.destinationTable + " does not exist in the destination: " + missing;
+            return kTableDoesNotExist;
+        }
         message = "The columns of " + def_.destinationTable + " do not match the definition: " + why;
         return kColumnMismatch;
     }
+    if (t != Target::SQLite && t != Target::PostgreSQL) return openMerge(table, cols, message);
     std::string conflict = " ON CONFLICT (" + join(keys, ", ") + ") DO " +
                            (sets.empty() ? std::string("NOTHING") : "UPDATE SET " + join(sets, ", "));
     // The array form needs a unique key on the key columns; a no-row INSERT ... SELECT shows whether
     // the table has one without touching it.
     mode_ = Mode::RowByRow;
-    if (t == Target::SQLite || t == Target::PostgreSQL) {
-        if (probe("INSERT INTO " + table + " (" + join(cols, ", ") + ") SELECT " + join(cols, ", ") + " FROM " +
-                      table + " WHERE 1 = 0" + conflict,
-                  why))
-            mode_ = Mode::Array;
-        // Only a missing unique key (SQLITE_ERROR, or PostgreSQL's 42P10) leaves the row-by-row way;
-        // a locked or read-only destination fails here.
-        else if (t == Target::SQLite ? (probeNative_ & 0xff) != 1 : probeState_ != "42P10") {
-            message = "Writing " + def_.destinationTable + " failed: " + why;
-            return kDestinationSqlError;
-        }
+    if (probe("INSERT INTO " + table + " (" + join(cols, ", ") + ") SELECT " + join(cols, ", ") + " FROM " + table +
+                  " WHERE 1 = 0" + conflict,
+              why))
+        mode_ = Mode::Array;
+    // Only a missing unique key (SQLITE_ERROR, or PostgreSQL's 42P10) leaves the row-by-row way;
+    // a locked or read-only destination fails here.
+    else if (t == Target::SQLite ? (probeNative_ & 0xff) != 1 : probeState_ != "42P10") {
+        message = "Writing " + def_.destinationTable + " failed: " + why;
+        return kDestinationSqlError;
     }
 
     std::vector<std::string> marks(cols.size(), "?");
@@ -160,6 +149,23 @@ int Writer::open(std::string& message) {
     return kOk;
 }
 
+int Writer::openMerge(const std::string& table, const std::vector<std::string>& cols, std::string& message) {
+    std::vector<bool> key;
+    for (size_t i = 0; i < cols.size(); ++i) key.push_back(def_.destination[i].key);
+    std::vector<size_t> params;
+    std::string sql = mergeRowSql(target(), table, cols, key, params);
+    mode_ = Mode::Merge;
+    if (!prepare(merge_, sql, params, message)) return kDestinationSqlError;
+    status_.assign(rows_.capacity(), SQL_PARAM_UNUSED);
+    perArray_ = rows_.capacity();
+    if (!merge_.stmt->takesParamArrays() || !merge_.stmt->setParamStatus(status_.data())) {
+        perArray_ = 1;
+        note_ = "The driver of " + dst_.dataSource() + " takes no arrays of parameters: " + def_.destinationTable +
+                " is written one row at a time.";
+    }
+    return kOk;
+}
+
 bool Writer::execute(Prepared& s, size_t first, size_t count, size_t& processed, std::string& reason) {
     if (s.boundAt != first) {
         odbc::Diag d = rows_.bindAsParams(*s.stmt, s.params, first, s.rows);
@@ -177,7 +183,7 @@ bool Writer::execute(Prepared& s, size_t first, size_t count, size_t& processed,
     }
     rowCount_ = d.ok() ? s.stmt->rowCount() : 0;
     if (!d.ok()) {
-        rowProblem_ = refusesRows(d, dst_.target());
+        rowProblem_ = refusesRows(d, target());
         dst_.setOutcome(d); // the transaction learns of a lost connection or a database in use
         reason = dst_.SQLErrText;
     }
@@ -205,9 +211,10 @@ bool Writer::executeMany(size_t first, size_t count, std::string& reason) {
 Writer::Result Writer::write(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
                              std::string& message) {
     if (mode_ == Mode::RowByRow) return writeRows(first, count, written, onRefused, message);
+    bool merge = mode_ == Mode::Merge;
     for (size_t pos = first, end = first + count; pos < end;) {
-        size_t n = std::min(perStatement_, end - pos);
-        Result r = writeBlock(pos, n, written, onRefused, message);
+        size_t n = std::min(merge ? perArray_ : perStatement_, end - pos);
+        Result r = merge ? writeSets(pos, n, written, onRefused, message) : writeBlock(pos, n, written, onRefused, message);
         if (r != Result::Done) return r;
         pos += n;
     }
@@ -216,7 +223,7 @@ Writer::Result Writer::write(size_t first, size_t count, size_t& written, const 
 
 Writer::Result Writer::writeBlock(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
                                   std::string& message) {
-    if (dst_.target() != Target::SQLite) return writeHalves(first, count, written, onRefused, message);
+    if (target() != Target::SQLite) return writeHalves(first, count, written, onRefused, message);
     if (dst_.backend() == Backend::SqliteLibrary) return writeLite(first, count, written, onRefused, message);
     std::string reason;
     rowProblem_ = true;
@@ -257,16 +264,12 @@ Writer::Result Writer::writeLite(size_t first, size_t count, size_t& written, co
 
 Writer::Result Writer::writeHalves(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
                                    std::string& message) {
-    if (!savepoint("SAVEPOINT", message)) return Result::Failed;
     std::string reason;
     rowProblem_ = true;
     if (executeMany(first, count, reason)) {
-        if (!savepoint("RELEASE SAVEPOINT", message)) return Result::Failed;
         written += count;
         return Result::Done;
     }
-    if (!savepoint("ROLLBACK TO SAVEPOINT", message) || !savepoint("RELEASE SAVEPOINT", message))
-        return Result::Failed;
     if (!rowProblem_) {
         message = reason;
         return Result::Failed;
@@ -281,18 +284,14 @@ Writer::Result Writer::writeHalves(size_t first, size_t count, size_t& written, 
 Writer::Result Writer::writeRows(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
                                  std::string& message) {
     for (size_t r = first; r < first + count; ++r) {
-        if (!savepoint("SAVEPOINT", message)) return Result::Failed;
         size_t processed = 0;
         std::string reason;
         bool ok = execute(update_, r, 1, processed, reason);
         if (ok && rowCount_ == 0) ok = execute(insert_, r, 1, processed, reason);
         if (ok) {
-            if (!savepoint("RELEASE SAVEPOINT", message)) return Result::Failed;
             ++written;
             continue;
         }
-        if (!savepoint("ROLLBACK TO SAVEPOINT", message) || !savepoint("RELEASE SAVEPOINT", message))
-            return Result::Failed;
         if (!rowProblem_) {
             message = reason;
             return Result::Failed;
@@ -300,6 +299,41 @@ Writer::Result Writer::writeRows(size_t first, size_t count, size_t& written, co
         if (!onRefused(r, reason)) return Result::Stopped;
     }
     return Result::Done;
+}
+
+Writer::Result Writer::writeSets(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
+                                 std::string& message) {
+    if (count == 0) return Result::Done;
+    std::fill(status_.begin(), status_.begin() + static_cast<std::ptrdiff_t>(count), SQL_PARAM_UNUSED);
+    size_t processed = 0;
+    std::string reason;
+    rowProblem_ = true;
+    if (execute(merge_, first, count, processed, reason)) {
+        written += count;
+        return Result::Done;
+    }
+    if (!rowProblem_) {
+        message = reason;
+        return Result::Failed;
+    }
+    // The refused row: the first the driver marks so, else the last it processed when it stopped
+    // early. A driver that sends the array as a whole may name none: it marks every row as refused,
+    // or none (SQL_PARAM_DIAG_UNAVAILABLE). Whatever the driver kept or undid of the other rows,
+    // they go again: an upsert by key written twice is written once.
+    size_t bad = count, refused = 0;
+    for (size_t k = 0; k < count; ++k)
+        if (status_[k] == SQL_PARAM_ERROR && refused++ == 0) bad = k;
+    if (refused == count) bad = count == 1 ? 0 : count;
+    if (bad == count && processed >= 1 && processed < count) bad = processed - 1;
+    if (bad == count) { // the driver names no row: halves until the refused one stands alone
+        size_t half = count / 2;
+        Result r = writeSets(first, half, written, onRefused, message);
+        return r != Result::Done ? r : writeSets(first + half, count - half, written, onRefused, message);
+    }
+    Result r = writeSets(first, bad, written, onRefused, message);
+    if (r != Result::Done) return r;
+    if (!onRefused(first + bad, reason)) return Result::Stopped;
+    return writeSets(first + bad + 1, count - bad - 1, written, onRefused, message);
 }
 
 } // namespace rt::pipe

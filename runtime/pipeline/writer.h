@@ -10,9 +10,15 @@
 //    the refused row is kept with the reason, and the array goes on from the row after it.
 //  - A SQLite file that the SQLite library holds takes every block that way from the start: the
 //    one-row statement, prepared once, runs row after row without being parsed again.
-//  - When PostgreSQL refuses it (inside a savepoint), the block is rolled back to the savepoint and
-//    split in halves until each refused row stands alone; the driver names no row.
-//  - other databases, or a table without a unique key the statement can use: each row is updated
+//  - When PostgreSQL refuses it, the block is split in halves until each refused row stands alone;
+//    the driver names no row. The driver undoes the refused statement alone (its data source rolls
+//    back statements on error, Protocol=7.4-2), so no savepoint of ours surrounds a statement.
+//  - Any other server (Oracle at a site): the target's MERGE of one row by key, run as a parameter
+//    array of the whole block in one request. The driver marks the refused row in the array's
+//    status (or, naming none, the array is halved); the rows around it go again, since an upsert
+//    written twice is written once. A driver that takes no arrays gets the merge row by row, and
+//    the pipeline says so (Pipeline::notice).
+//  - SQLite or PostgreSQL table without a unique key the statement can use: each row is updated
 //    by key and inserted when no row was updated.
 // A failure that concerns no row (locked, full or read-only database, lost connection) ends the
 // block as a failure of the destination instead of refusing row after row.
@@ -32,6 +38,10 @@ namespace rt::pipe {
 // Most parameters one statement may take on the target, whatever the data source's settings.
 size_t maxParameters(Target t);
 
+// Writers made while this is on take a server of known dialect (PostgreSQL) for one of no known
+// dialect, as a site's Oracle server is to them: tests and benchmarks walk that way here.
+void setGenericWrites(bool on);
+
 class Writer {
 public:
     enum class Result { Done, Stopped, Failed };
@@ -46,11 +56,13 @@ public:
     // Writes rows [first, first + count) of the row set; written grows by the rows stored.
     // Failed: the destination failed as a whole (message holds the database's words).
     Result write(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message);
-    // The destination was committed: the next statement begins a new transaction.
-    void committed() { fresh_ = true; }
+    // What the operator should know of the way the table is written ("" when nothing): a driver
+    // that takes no parameter arrays.
+    const std::string& note() const { return note_; }
 
 private:
-    enum class Mode { Array, RowByRow };
+    Target target() const; // the destination's dialect as the writer treats it
+    enum class Mode { Array, Merge, RowByRow };
     struct Prepared {
         std::unique_ptr<rt::Statement> stmt;
         std::vector<size_t> params; // column of each parameter (of one row)
@@ -63,24 +75,28 @@ private:
     Result writeBlock(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message);
     // Executes s for count rows from first; on failure reason holds the database's words.
     bool execute(Prepared& s, size_t first, size_t count, size_t& processed, std::string& reason);
-    bool savepoint(const char* verb, std::string& message);
+    int openMerge(const std::string& table, const std::vector<std::string>& cols, std::string& message);
     bool probe(const std::string& sql, std::string& message);
     Result writeLite(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message);
     Result writeHalves(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
                        std::string& message);
+    // The merge of rows [first, first + count) as one parameter array; refused rows isolated.
+    Result writeSets(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message);
     Result writeRows(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message);
 
     Transaction& dst_;
     const Definition& def_;
     RowSet& rows_;
     Mode mode_ = Mode::Array;
-    Prepared upsert_, update_, insert_;
+    Prepared upsert_, update_, insert_, merge_;
     std::map<size_t, Prepared> many_; // the upsert of n rows at once, by n
     std::string values_, conflict_;    // "INSERT INTO t (...) VALUES ", " ON CONFLICT ..."
     std::string marks_;                // "(?, ?, ...)"
     size_t perStatement_ = 1;          // most rows in one statement
     SQLLEN rowCount_ = 0; // rows touched by the last execute
-    bool fresh_ = true;   // no statement has run in the destination's current transaction
+    std::vector<SQLUSMALLINT> status_; // the merge: one status per parameter set
+    size_t perArray_ = 1;              // the merge: most rows in one parameter array
+    std::string note_;
     std::string probeState_; // SQLSTATE and native code of the last probe that failed
     long probeNative_ = 0;
     bool rowProblem_ = false; // the last failure concerned the rows, not the destination as a whole

@@ -98,3 +98,35 @@ TEST(Dialect, IdentifiersAreQuotedInTheCaseTheTargetStores) {
     };
     for (const auto& c : cases) EXPECT_EQ(rt::quoteIdentifier(c.in, c.target), c.out) << c.in;
 }
+
+TEST(Dialect, UpsertOfOneRowByKeyIsAMergeInTheTargetsWords) {
+    struct Case {
+        rt::Target target;
+        std::vector<std::string> columns;
+        std::vector<bool> key;
+        std::string sql;
+        std::vector<size_t> params;
+    } cases[] = {
+        {rt::Target::Oracle, {"\"SCHCD\"", "\"AC_YEAR\"", "\"C1_B\""}, {true, true, false},
+         "MERGE INTO \"KOREL_X\" d USING (SELECT ? \"SCHCD\", ? \"AC_YEAR\", ? \"C1_B\" FROM dual) s "
+         "ON (d.\"SCHCD\" = s.\"SCHCD\" AND d.\"AC_YEAR\" = s.\"AC_YEAR\") "
+         "WHEN MATCHED THEN UPDATE SET \"C1_B\" = s.\"C1_B\" "
+         "WHEN NOT MATCHED THEN INSERT (\"SCHCD\", \"AC_YEAR\", \"C1_B\") VALUES (s.\"SCHCD\", s.\"AC_YEAR\", s.\"C1_B\")",
+         {0, 1, 2}},
+        // Key columns only: nothing to update.
+        {rt::Target::Oracle, {"\"SCHCD\""}, {true},
+         "MERGE INTO \"KOREL_X\" d USING (SELECT ? \"SCHCD\" FROM dual) s ON (d.\"SCHCD\" = s.\"SCHCD\") "
+         "WHEN NOT MATCHED THEN INSERT (\"SCHCD\") VALUES (s.\"SCHCD\")",
+         {0}},
+        // A key that is not the first column: the key's value goes first, then the rest, then the row.
+        {rt::Target::Other, {"N", "SCHCD", "C1_B"}, {false, true, false},
+         "MERGE INTO \"KOREL_X\" d USING (VALUES (1)) s (one) ON (d.SCHCD = ?) "
+         "WHEN MATCHED THEN UPDATE SET N = ?, C1_B = ? WHEN NOT MATCHED THEN INSERT (N, SCHCD, C1_B) VALUES (?, ?, ?)",
+         {1, 0, 2, 0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        std::vector<size_t> params;
+        EXPECT_EQ(rt::mergeRowSql(c.target, "\"KOREL_X\"", c.columns, c.key, params), c.sql) << rt::targetName(c.target);
+        EXPECT_EQ(params, c.params) << rt::targetName(c.target);
+    }
+}

@@ -9,6 +9,8 @@
 
 #include "runtime/library.h"
 #include "runtime/pipeline/engine.h"
+#include "runtime/pipeline/writer.h"
+#include "support/faults.h"
 #include "support/testdb.h"
 
 using rt::Value;
@@ -138,16 +140,21 @@ enum class Direction { Export, Import };
 struct Case {
     testdb::StateTarget state;
     Direction direction;
+    bool generic = false; // the server written as one of no known dialect (Oracle at a site): by MERGE
 };
 
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.state.label << (c.direction == Direction::Export ? "_export" : "_import");
+std::string label(const Case& c) {
+    return c.state.label + (c.direction == Direction::Export ? "_export" : "_import") + (c.generic ? "_generic" : "");
 }
+
+void PrintTo(const Case& c, std::ostream* os) { *os << label(c); }
 
 std::vector<Case> cases() {
     std::vector<Case> out;
-    for (const auto& s : testdb::stateTargets())
+    for (const auto& s : testdb::stateTargets()) {
         for (Direction d : {Direction::Export, Direction::Import}) out.push_back({s, d});
+        if (s.dsn == testdb::postgresState().dsn) out.push_back({s, Direction::Import, true});
+    }
     return out;
 }
 
@@ -172,7 +179,9 @@ protected:
         testdb::exec(*dst, createTable("KOREL_SCHOOL", kSchool, "CHECK (n < 1000), "));
         def = makeDefinition(srcName, dstName, kSchool);
         byYearAndDistrict(def);
+        setGenericWrites(GetParam().generic);
     }
+    void TearDown() override { setGenericWrites(false); }
 
     void fill(const std::string& rows) { testdb::exec(*src, rows); }
     std::vector<std::vector<std::string>> destinationRows() {
@@ -586,11 +595,71 @@ TEST_P(EngineTest, StartFindsTheStoredDefinitionWhateverTheCase) {
     EXPECT_EQ(p.events.back(), "meter 1/1/0");
 }
 
+// A block of rows whose values outnumber the parameters one statement may take on the server, in
+// a table as wide as the enrolment table: every row arrives once, with its values.
+TEST_P(EngineTest, ABlockWiderThanTheParameterLimitArrivesWhole) {
+    static std::vector<std::string> names;
+    for (int c = static_cast<int>(names.size()) + 1; c <= 121; ++c) names.push_back("c" + std::to_string(c));
+    std::vector<Spec> wide = {kSchool[0], kSchool[1]};
+    for (const std::string& n : names) wide.push_back({n.c_str(), false, 4, false, false});
+    testdb::exec(*src, "DROP TABLE KOREL_SCHOOL;\n" + createTable("KOREL_SCHOOL", wide));
+    testdb::exec(*dst, "DROP TABLE KOREL_SCHOOL;\n" + createTable("KOREL_SCHOOL", wide));
+    const int rows = 700;
+    std::string values;
+    for (int i = 0; i < rows; ++i) {
+        values += "INSERT INTO KOREL_SCHOOL VALUES ('" + schoolCode(i) + "', '2009-10'";
+        for (int c = 1; c <= 121; ++c) values += ", " + std::to_string((i + c) % 1000);
+        values += ");\n";
+    }
+    fill(values);
+    Definition d = makeDefinition(srcName, dstName, wide);
+    byYearAndDistrict(d);
+    d.commit = 500; // 500 rows of 123 values in one block: far past the limit of any one statement
+    ASSERT_GT(500u * wide.size(), maxParameters(dst->target()));
+    Pipeline p;
+    ASSERT_EQ(p.run(d, *src, *dst, errors, {Value("2009-10"), Value()}), kOk) << p.lastError;
+    EXPECT_EQ(p.RowsWritten, rows);
+    EXPECT_EQ(count(*dst, "KOREL_SCHOOL"), rows);
+    auto sums = query(*dst, "SELECT COUNT(DISTINCT schcd), SUM(c1), SUM(c121) FROM KOREL_SCHOOL");
+    long c1 = 0, c121 = 0;
+    for (int i = 0; i < rows; ++i) c1 += (i + 1) % 1000, c121 += (i + 121) % 1000;
+    EXPECT_EQ(sums[0], (std::vector<std::string>{std::to_string(rows), std::to_string(c1), std::to_string(c121)}));
+}
+
+// The server's connection is lost in the middle of a block of 100 (its backend ends while it
+// writes row 251): the rows committed before stay, none twice, the rest is rolled back, and the run says so.
+// Run again, it completes the table without doubling a row.
+TEST_P(EngineTest, AConnectionLostInTheMiddleOfABlockLosesOnlyTheUncommittedRows) {
+    if (dst->target() != rt::Target::PostgreSQL) GTEST_SKIP() << "a server's connection";
+    testdb::exec(*dst, "CREATE FUNCTION korel_cut() RETURNS trigger AS $$ BEGIN "
+                       "IF NEW.n = 250 THEN "
+                       "PERFORM pg_terminate_backend(pg_backend_pid()); END IF; RETURN NEW; END $$ LANGUAGE plpgsql;\n"
+                       "CREATE TRIGGER korel_cut BEFORE INSERT ON korel_school FOR EACH ROW EXECUTE FUNCTION korel_cut();\n");
+    std::string rows;
+    for (int i = 0; i < 400; ++i) rows += schoolRow(i, "2009-10", "S", i);
+    fill(rows);
+    Definition d = def;
+    d.commit = 100;
+    Pipeline p;
+    EXPECT_EQ(p.run(d, *src, *dst, errors, {Value("2009-10"), Value()}), kDestinationSqlError);
+    EXPECT_NE(p.lastError.find("writing KOREL_SCHOOL failed at row 201"), std::string::npos) << p.lastError;
+    EXPECT_EQ(p.RowsWritten, 200);
+    EXPECT_EQ(dst->fault(), rt::Fault::ConnectionLost) << dst->SQLErrText;
+    rt::Transaction again;
+    testdb::connectState(again, GetParam().state);
+    ASSERT_EQ(again.SQLCode, 0) << again.SQLErrText;
+    EXPECT_EQ(count(again, "KOREL_SCHOOL"), 200);
+    auto kept = query(again, "SELECT COUNT(*) FROM KOREL_SCHOOL WHERE n < 200");
+    EXPECT_EQ(kept[0][0], "200") << "the two committed blocks, each row once";
+    testdb::exec(again, "DROP TRIGGER korel_cut ON korel_school");
+    ASSERT_EQ(p.run(d, *src, again, errors, {Value("2009-10"), Value()}), kOk) << p.lastError;
+    EXPECT_EQ(count(again, "KOREL_SCHOOL"), 400);
+    auto distinct = query(again, "SELECT COUNT(DISTINCT schcd) FROM KOREL_SCHOOL");
+    EXPECT_EQ(distinct[0][0], "400");
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, EngineTest, ::testing::ValuesIn(cases()),
-                         [](const auto& info) {
-                             return info.param.state.label +
-                                    (info.param.direction == Direction::Export ? "_export" : "_import");
-                         });
+                         [](const auto& info) { return label(info.param); });
 
 // The retrievals as the definitions write them, run on the state: every target selects the same rows.
 class RetrievalTest : public ::testing::TestWithParam<testdb::StateTarget> {
