@@ -199,7 +199,7 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
     size_t block = d.commit > 0 ? std::clamp<size_t>(static_cast<size_t>(d.commit), 1, kMaxBlock) : kDefaultBlock;
     RowSet rows;
     rows.build(d, block, destination.target());
-    if (odbc::Diag dg = rows.bindForFetch(*st); !dg.ok()) return fail(kSourceSqlError, sourceFailure + dg.text());
+    if (odbc::Diag dg = rows.bindForFetch(*st, source.backend()); !dg.ok()) return fail(kSourceSqlError, sourceFailure + dg.text());
     odbc::Diag executed;
     {
         Waiting waiting(source);
@@ -265,6 +265,7 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
             return abort(kSourceSqlError, sourceFailure + "after row " + std::to_string(RowsRead) + ": " +
                                               source.SQLErrText);
         }
+        rows.take(*st);
         size_t n = rows.fetched();
         rowBase = RowsRead;
         RowsRead += static_cast<long>(n);
@@ -272,8 +273,7 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
         for (size_t a = 0; a < n;) {
             // A row the source could not deliver whole, or whose values the destination cannot take
             // as they are, is refused here; the others go in runs.
-            if (std::string why = rows.rowFailed(a) ? "the source could not deliver the row" : rows.misfit(a);
-                !why.empty()) {
+            if (std::string why = rows.misfit(a); !why.empty()) {
                 if (!refuse(a, why)) return tooMany();
                 ++a;
                 continue;
