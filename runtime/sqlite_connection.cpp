@@ -397,11 +397,11 @@ int SqliteStatement::bindSet(size_t k) {
                 char buf[64];
                 // As the SQLite ODBC driver writes a timestamp (milliseconds), so files read alike whoever
                 // wrote them; a finer fraction is written whole rather than cut.
-                int n = std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02u:%02u:%02u.%09u", t.year, t.month, t.day,
+                int len = std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02u:%02u:%02u.%09u", t.year, t.month, t.day,
                                       t.hour, t.minute, t.second, static_cast<unsigned>(t.fraction % 1000000000));
                 unsigned f = static_cast<unsigned>(t.fraction % 1000000000);
-                if (n > 6) n -= f % 1000000 == 0 ? 6 : f % 1000 == 0 ? 3 : 0;
-                buf[n] = '\0';
+                if (len > 6) len -= f % 1000000 == 0 ? 6 : f % 1000 == 0 ? 3 : 0;
+                buf[len] = '\0';
                 rc = sqlite3_bind_text(st_, n, buf, -1, SQLITE_TRANSIENT);
                 break;
             }
