@@ -269,11 +269,11 @@ std::string RowSet::misfit(size_t row) const {
         const char* v = b.at(row);
         if (!holdsNul_ && std::memchr(v, '\0', bytes))
             return "the value of " + names_[i] + " holds a NUL character, which the destination cannot store";
-        if (b.limit < 0) { // a number carried as text
-            if (cut) return "the value of " + names_[i] + " is longer than " + std::to_string(b.width - 1) + " characters";
+        if (b.limit < 0) { // a number carried as text; one cut at its buffer has more digits still
             std::string value(v, bytes);
-            if (std::string why = numberMisfit(i, value); !why.empty())
-                return "the value of " + names_[i] + " (" + value + ") " + why;
+            if (std::string why = numberMisfit(i, cut ? value + "0" : value); !why.empty())
+                return "the value of " + names_[i] + " (" + value + (cut ? "..." : "") + ") " + why;
+            if (cut) return "the value of " + names_[i] + " is longer than " + std::to_string(b.width - 1) + " characters";
             continue;
         }
         bool chars = unit_ == WidthUnit::Characters;
