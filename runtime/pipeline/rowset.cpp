@@ -172,6 +172,13 @@ odbc::Diag RowSet::bindForFetch(Statement& st, Backend source) {
     return {};
 }
 
+void RowSet::undeliverable(size_t r, size_t i, std::string value, bool cut, const std::string& why) {
+    refusal_[r] = "the value of " + names_[i] + " (" + value + (cut ? "..." : "") + ") " +
+                  (why.empty() ? "cannot be read as its column's type" : why);
+    storedColumn_[r] = static_cast<int>(i);
+    stored_[r] = std::move(value);
+}
+
 void RowSet::take(const Statement& st) {
     for (size_t r = 0; r < fetched_; ++r) {
         refusal_[r].clear();
@@ -182,10 +189,7 @@ void RowSet::take(const Statement& st) {
         if (c < 1 || static_cast<size_t>(c) > cols_.size()) continue;
         size_t i = static_cast<size_t>(c - 1);
         std::string why = cols_[i].kind == Kind::Timestamp ? "is not a date" : numberMisfit(i, value);
-        refusal_[r] = "the value of " + names_[i] + " (" + value + ") " +
-                      (why.empty() ? "cannot be read as its column's type" : why);
-        storedColumn_[r] = static_cast<int>(i);
-        stored_[r] = std::move(value);
+        undeliverable(r, i, std::move(value), false, why);
     }
     for (size_t i = 0; i < cols_.size(); ++i) {
         ColumnBuffer& b = cols_[i];
@@ -206,10 +210,7 @@ void RowSet::take(const Statement& st) {
             if (!refusal_[r].empty()) continue;
             std::string value(t, bytes);
             std::string why = numberMisfit(i, cut ? value + "0" : value); // a cut number has more digits still
-            refusal_[r] = "the value of " + names_[i] + " (" + value + (cut ? "..." : "") + ") " +
-                          (why.empty() ? "cannot be read as its column's type" : why);
-            storedColumn_[r] = static_cast<int>(i);
-            stored_[r] = std::move(value);
+            undeliverable(r, i, std::move(value), cut, why);
         }
     }
 }

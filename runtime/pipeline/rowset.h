@@ -101,6 +101,8 @@ private:
     std::vector<std::string> refusal_;
     std::vector<int> storedColumn_;
     std::vector<std::string> stored_;
+    // Row r is refused for value (as the source holds it, read as far as its buffer when cut) of column i.
+    void undeliverable(size_t r, size_t i, std::string value, bool cut, const std::string& why);
     // Why value v of column i (as text) cannot be delivered or held; empty when it can.
     std::string numberMisfit(size_t i, const std::string& v) const;
     std::vector<ColumnBuffer> cols_;
