@@ -179,10 +179,10 @@ public:
 
     odbc::Diag fetch() override;
     odbc::Diag readRow(std::vector<Value>& out) override;
-    int undelivered(size_t r, std::string& stored) const override {
-        if (r >= refused_.size() || refused_[r].first == 0) return 0;
-        stored = refused_[r].second;
-        return refused_[r].first;
+    int undelivered(size_t r, size_t k, std::string& stored) const override {
+        if (r >= refused_.size() || k >= refused_[r].size()) return 0;
+        stored = refused_[r][k].second;
+        return refused_[r][k].first;
     }
 
     void closeCursor() override {
@@ -223,8 +223,8 @@ private:
     bool delivered_ = false; // the row it stands on was delivered (readRow reads it)
     odbc::Diag stepError_;
     long rowCount_ = 0;
-    // By row of the last fetch: the first column (from 1) not delivered and its value as stored.
-    std::vector<std::pair<int, std::string>> refused_;
+    // By row of the last fetch: the columns (from 1) not delivered, each with its value as stored.
+    std::vector<std::vector<std::pair<int, std::string>>> refused_;
 };
 
 // One pragma that answers one word ("wal", "delete"); empty when it failed, code then set.
@@ -549,15 +549,15 @@ odbc::Diag SqliteStatement::fetch() {
     size_t r = 0, columns = std::min(cols_.size(), static_cast<size_t>(sqlite3_column_count(st_)));
     if (refused_.size() < arraySize_) refused_.resize(arraySize_);
     for (; r < arraySize_ && ready_; ++r) {
-        refused_[r].first = 0;
+        if (!refused_[r].empty()) refused_[r].clear();
         for (size_t c = 0; c < columns; ++c) {
-            if (deliver(c, r) || refused_[r].first) continue;
+            if (deliver(c, r)) continue;
             const unsigned char* t = sqlite3_column_text(st_, static_cast<int>(c));
-            refused_[r] = {static_cast<int>(c + 1),
-                           std::string(t ? reinterpret_cast<const char*>(t) : "",
-                                       static_cast<size_t>(sqlite3_column_bytes(st_, static_cast<int>(c))))};
+            refused_[r].emplace_back(static_cast<int>(c + 1),
+                                     std::string(t ? reinterpret_cast<const char*>(t) : "",
+                                                 static_cast<size_t>(sqlite3_column_bytes(st_, static_cast<int>(c)))));
         }
-        if (status_) status_[r] = refused_[r].first ? SQL_ROW_ERROR : SQL_ROW_SUCCESS;
+        if (status_) status_[r] = refused_[r].empty() ? SQL_ROW_SUCCESS : SQL_ROW_ERROR;
         advance();
     }
     if (fetched_) *fetched_ = r;

@@ -47,11 +47,12 @@ public:
     virtual odbc::Diag setRowArray(size_t rows, SQLULEN* fetched, SQLUSMALLINT* status) = 0;
     // The next row (or block of rows); noData() when none is left.
     virtual odbc::Diag fetch() = 0;
-    // For row r of the last fetch, when its status is SQL_ROW_ERROR: the column (from 1) whose value
-    // could not be given in its buffer's type, with stored set to that value as the database holds it;
-    // 0 when the statement cannot tell.
-    virtual int undelivered(size_t r, std::string& stored) const {
+    // For row r of the last fetch, when its status is SQL_ROW_ERROR: the k-th (from 0) column (from 1)
+    // whose value could not be given in its buffer's type, with stored set to that value as the
+    // database holds it; 0 when there is no k-th or the statement cannot tell.
+    virtual int undelivered(size_t r, size_t k, std::string& stored) const {
         (void)r;
+        (void)k;
         (void)stored;
         return 0;
     }

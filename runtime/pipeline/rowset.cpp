@@ -38,6 +38,21 @@ constexpr long long kPowersOfTen[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000L
     100000000LL, 1000000000LL, 10000000000LL, 100000000000LL, 1000000000000LL, 10000000000000LL,
     100000000000000LL, 1000000000000000LL, 10000000000000000LL, 100000000000000000LL, 1000000000000000000LL};
 
+// Digits with an optional minus and at most 18 of them, as a driver gives nearly every integer: read
+// without the general parse.
+bool plainInteger(const char* t, size_t n, long long& out) {
+    size_t i = n > 0 && t[0] == '-' ? 1 : 0;
+    if (n == i || n - i > 18) return false;
+    long long v = 0;
+    for (size_t k = i; k < n; ++k) {
+        unsigned d = static_cast<unsigned>(t[k] - '0');
+        if (d > 9) return false;
+        v = v * 10 + d;
+    }
+    out = i ? -v : v;
+    return true;
+}
+
 // Widest text a column of unknown size may hold.
 constexpr int kDefaultTextSize = 4000;
 // Bytes of the widest UTF-8 encoding of one character.
@@ -146,7 +161,6 @@ void RowSet::build(const Definition& d, size_t capacity, Target destination) {
     }
     status_.assign(capacity_, SQL_ROW_SUCCESS);
     refusal_.assign(capacity_, {});
-    storedColumn_.assign(capacity_, -1);
     stored_.assign(capacity_, {});
 }
 
@@ -173,23 +187,25 @@ odbc::Diag RowSet::bindForFetch(Statement& st, Backend source) {
 }
 
 void RowSet::undeliverable(size_t r, size_t i, std::string value, bool cut, const std::string& why) {
-    refusal_[r] = "the value of " + names_[i] + " (" + value + (cut ? "..." : "") + ") " +
-                  (why.empty() ? "cannot be read as its column's type" : why);
-    storedColumn_[r] = static_cast<int>(i);
-    stored_[r] = std::move(value);
+    if (refusal_[r].empty())
+        refusal_[r] = "the value of " + names_[i] + " (" + value + (cut ? "..." : "") + ") " +
+                      (why.empty() ? "cannot be read as its column's type" : why);
+    stored_[r].emplace_back(i, std::move(value));
 }
 
 void RowSet::take(const Statement& st) {
     for (size_t r = 0; r < fetched_; ++r) {
         refusal_[r].clear();
-        storedColumn_[r] = -1;
+        if (!stored_[r].empty()) stored_[r].clear();
         if (status_[r] != SQL_ROW_ERROR) continue;
         std::string value;
-        int c = st.undelivered(r, value);
-        if (c < 1 || static_cast<size_t>(c) > cols_.size()) continue;
-        size_t i = static_cast<size_t>(c - 1);
-        std::string why = cols_[i].kind == Kind::Timestamp ? "is not a date" : numberMisfit(i, value);
-        undeliverable(r, i, std::move(value), false, why);
+        for (size_t k = 0;; ++k) {
+            int c = st.undelivered(r, k, value);
+            if (c < 1 || static_cast<size_t>(c) > cols_.size()) break;
+            size_t i = static_cast<size_t>(c - 1);
+            std::string why = cols_[i].kind == Kind::Timestamp ? "is not a date" : numberMisfit(i, value);
+            undeliverable(r, i, std::move(value), false, why);
+        }
     }
     for (size_t i = 0; i < cols_.size(); ++i) {
         ColumnBuffer& b = cols_[i];
@@ -203,11 +219,10 @@ void RowSet::take(const Statement& st) {
             size_t bytes = cut ? static_cast<size_t>(kFetchedNumberWidth - 1) : static_cast<size_t>(n);
             Decimal dec;
             long long v = 0;
-            if (!cut && parseDecimal(t, bytes, dec) && wholeValue(dec, v)) {
+            if (!cut && (plainInteger(t, bytes, v) || (parseDecimal(t, bytes, dec) && wholeValue(dec, v)))) {
                 std::memcpy(b.at(r), &v, sizeof v);
                 continue;
             }
-            if (!refusal_[r].empty()) continue;
             std::string value(t, bytes);
             std::string why = numberMisfit(i, cut ? value + "0" : value); // a cut number has more digits still
             undeliverable(r, i, std::move(value), cut, why);
@@ -319,7 +334,8 @@ void RowSet::applyInitialValues(size_t rows, const std::vector<Column>& destinat
 }
 
 std::string RowSet::text(size_t col, size_t row) const {
-    if (storedColumn_[row] == static_cast<int>(col)) return stored_[row];
+    for (const auto& [c, value] : stored_[row])
+        if (c == col) return value;
     const ColumnBuffer& b = cols_[col];
     if (b.ind[row] == SQL_NULL_DATA) return {};
     switch (b.kind) {

@@ -96,12 +96,12 @@ private:
     bool holdsNul_ = true;
     std::vector<std::string> names_; // destination column names, for the reasons
     std::vector<std::string> types_; // destination column types, for the reasons
-    // By row of the last fetch: why the source could not deliver it (empty when it could), and the
-    // column and value as the source holds it.
+    // By row of the last fetch: why the source could not deliver it (empty when it could; the first
+    // such value is named), and each such column with its value as the source holds it.
     std::vector<std::string> refusal_;
-    std::vector<int> storedColumn_;
-    std::vector<std::string> stored_;
-    // Row r is refused for value (as the source holds it, read as far as its buffer when cut) of column i.
+    std::vector<std::vector<std::pair<size_t, std::string>>> stored_;
+    // The value of column i in row r (as the source holds it, read as far as its buffer when cut) could
+    // not be delivered.
     void undeliverable(size_t r, size_t i, std::string value, bool cut, const std::string& why);
     // Why value v of column i (as text) cannot be delivered or held; empty when it can.
     std::string numberMisfit(size_t i, const std::string& v) const;

@@ -563,6 +563,9 @@ TEST_P(EngineTest, EveryValueArrivesExactlyOrIsRefusedNamingItsColumnAndValue) {
         rows += "INSERT INTO KOREL_SCHOOL VALUES ('" + schoolCode(static_cast<int>(i + 1)) + "', '2009-10', 'S', " +
                 values[0] + ", " + values[1] + ", " + values[2] + ");\n";
     }
+    // Two values a SQLite source cannot deliver in one row: the first is named, both are shown.
+    const std::string twice = schoolCode(99);
+    if (!pgSource) rows += "INSERT INTO KOREL_SCHOOL VALUES ('" + twice + "', '2009-10', 'S', 1.5, NULL, '2009-13-45');\n";
     fill(rows);
     Pipeline p;
     ASSERT_EQ(p.run(def, *src, *dst, errors, {Value("2009-10"), Value()}), kOk) << p.lastError;
@@ -591,6 +594,13 @@ TEST_P(EngineTest, EveryValueArrivesExactlyOrIsRefusedNamingItsColumnAndValue) {
         std::string shown = holds.size() > 3 && holds.ends_with("...") ? holds.substr(0, holds.size() - 3) : holds;
         EXPECT_EQ(errors.reasons[refused[code]], "the value of " + def.destination[c.column].name + " (" + holds + ") " + c.why);
         EXPECT_EQ(errors.rows[refused[code]][c.column], shown) << "the error rows show it as the source holds it";
+    }
+    if (!pgSource) {
+        ++expectRefused;
+        ASSERT_TRUE(refused.count(twice));
+        EXPECT_EQ(errors.reasons[refused[twice]], "the value of " + def.destination[3].name + " (1.5) " + decimals);
+        EXPECT_EQ(errors.rows[refused[twice]][3], "1.5");
+        EXPECT_EQ(errors.rows[refused[twice]][5], "2009-13-45");
     }
     EXPECT_EQ(p.RowsInError, expectRefused);
     EXPECT_EQ(p.RowsWritten, expectWritten);
