@@ -29,6 +29,7 @@
 #include <sys/vfs.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -61,37 +62,76 @@ odbc::Diag noData() {
 
 odbc::Diag notConnected() { return failure(SQLITE_MISUSE, "Transaction not connected", "sqlite3", "08003"); }
 
-// A number written as text, whole (blanks around it allowed); false when the text is none.
+// A number written as text, whole (blanks around it allowed), that a double holds; false when the
+// text is none or lies beyond a double's range.
 bool parseNumber(const char* p, int n, double& out) {
+    Decimal dec;
+    if (!parseDecimal(p, static_cast<size_t>(n), dec)) return false;
     std::string s(p, static_cast<size_t>(n));
-    char* end = nullptr;
     errno = 0;
-    out = std::strtod(s.c_str(), &end);
-    if (end == s.c_str() || errno == ERANGE) return false;
-    while (*end == ' ') ++end;
-    return *end == '\0';
+    out = std::strtod(s.c_str(), nullptr);
+    return errno != ERANGE && std::isfinite(out);
 }
 
-// "YYYY-MM-DD", optionally followed by " HH:MM", ":SS" and a fraction (or 'T' for the blank).
+// The whole number a stored real is, when it is one and fits 64 bits.
+bool wholeReal(double d, sqlite3_int64& out) {
+    if (!(std::trunc(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return false;
+    out = static_cast<sqlite3_int64>(d);
+    return true;
+}
+
+bool leapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int daysIn(int y, int month) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && leapYear(y) ? 29 : days[month - 1];
+}
+
+// One second later, carried into the minute, hour, day, month and year as far as it goes.
+void nextSecond(SQL_TIMESTAMP_STRUCT& t) {
+    if (++t.second < 60) return;
+    t.second = 0;
+    if (++t.minute < 60) return;
+    t.minute = 0;
+    if (++t.hour < 24) return;
+    t.hour = 0;
+    if (++t.day <= daysIn(t.year, t.month)) return;
+    t.day = 1;
+    if (++t.month <= 12) return;
+    t.month = 1;
+    ++t.year;
+}
+
+// "YYYY-MM-DD", optionally followed by " HH:MM", ":SS" and a fraction (or 'T' for the blank); a date
+// the calendar does not have is none. The fraction is kept to the nanosecond, rounded; one that
+// rounds up to a whole second carries into the next.
 bool parseTimestamp(const char* p, int n, SQL_TIMESTAMP_STRUCT& t) {
     std::string s(p, static_cast<size_t>(n));
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, used = 0;
-    double sec = 0;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, used = 0;
+    long nanos = 0;
     if (std::sscanf(s.c_str(), "%4d-%2d-%2d%n", &y, &mo, &d, &used) != 3) return false;
     const char* rest = s.c_str() + used;
     if (*rest == ' ' || *rest == 'T') {
         int more = 0;
-        int got = std::sscanf(rest + 1, "%2d:%2d%n", &h, &mi, &more);
-        if (got != 2) return false;
+        if (std::sscanf(rest + 1, "%2d:%2d%n", &h, &mi, &more) != 2) return false;
         rest += 1 + more;
         if (*rest == ':') {
-            char* end = nullptr;
-            sec = std::strtod(rest + 1, &end);
-            rest = end;
+            auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+            if (!digit(*++rest)) return false;
+            for (int k = 0; k < 2 && digit(*rest); ++k) sec = sec * 10 + (*rest++ - '0');
+            if (*rest == '.') {
+                long scale = 100000000;
+                int k = 0;
+                for (++rest; std::isdigit(static_cast<unsigned char>(*rest)); ++rest, ++k) {
+                    if (k < 9) nanos += (*rest - '0') * scale, scale /= 10;
+                    else if (k == 9) nanos += *rest >= '5'; // the tenth digit rounds the nanoseconds
+                }
+            }
         }
     }
     while (*rest == ' ') ++rest;
-    if (*rest || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec < 0 || sec >= 62) return false;
+    if (*rest || y < 1 || mo < 1 || mo > 12 || d < 1 || d > daysIn(y, mo) || h > 23 || mi > 59 || sec > 59)
+        return false;
     t = SQL_TIMESTAMP_STRUCT{};
     t.year = static_cast<SQLSMALLINT>(y);
     t.month = static_cast<SQLUSMALLINT>(mo);
@@ -99,7 +139,11 @@ bool parseTimestamp(const char* p, int n, SQL_TIMESTAMP_STRUCT& t) {
     t.hour = static_cast<SQLUSMALLINT>(h);
     t.minute = static_cast<SQLUSMALLINT>(mi);
     t.second = static_cast<SQLUSMALLINT>(sec);
-    t.fraction = static_cast<SQLUINTEGER>(std::lround((sec - std::floor(sec)) * 1000) * 1000000);
+    if (nanos >= 1000000000) {
+        nanos -= 1000000000;
+        nextSecond(t);
+    }
+    t.fraction = static_cast<SQLUINTEGER>(nanos);
     return true;
 }
 
@@ -143,6 +187,11 @@ public:
 
     odbc::Diag fetch() override;
     odbc::Diag readRow(std::vector<Value>& out) override;
+    int undelivered(size_t r, size_t k, std::string& stored) const override {
+        if (r >= refused_.size() || k >= refused_[r].size()) return 0;
+        stored = refused_[r][k].second;
+        return refused_[r][k].first;
+    }
 
     void closeCursor() override {
         if (st_) sqlite3_reset(st_);
@@ -182,6 +231,8 @@ private:
     bool delivered_ = false; // the row it stands on was delivered (readRow reads it)
     odbc::Diag stepError_;
     long rowCount_ = 0;
+    // By row of the last fetch: the columns (from 1) not delivered, each with its value as stored.
+    std::vector<std::vector<std::pair<int, std::string>>> refused_;
 };
 
 // One pragma that answers one word ("wal", "delete"); empty when it failed, code then set.
@@ -400,9 +451,13 @@ int SqliteStatement::bindSet(size_t k) {
                 SQL_TIMESTAMP_STRUCT t;
                 std::memcpy(&t, p, sizeof t);
                 char buf[64];
-                // As the SQLite ODBC driver writes a timestamp, so files read alike whoever wrote them.
-                std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02u:%02u:%02u.%03u", t.year, t.month, t.day, t.hour,
-                              t.minute, t.second, static_cast<unsigned>(t.fraction / 1000000));
+                // As the SQLite ODBC driver writes a timestamp (milliseconds), so files read alike whoever
+                // wrote them; a finer fraction is written whole rather than cut.
+                int len = std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02u:%02u:%02u.%09u", t.year, t.month, t.day,
+                                      t.hour, t.minute, t.second, static_cast<unsigned>(t.fraction % 1000000000));
+                unsigned f = static_cast<unsigned>(t.fraction % 1000000000);
+                if (len > 6) len -= f % 1000000 == 0 ? 6 : f % 1000 == 0 ? 3 : 0;
+                buf[len] = '\0';
                 rc = sqlite3_bind_text(st_, n, buf, -1, SQLITE_TRANSIENT);
                 break;
             }
@@ -474,24 +529,38 @@ bool SqliteStatement::deliver(size_t c, size_t r) {
         return true;
     }
     switch (b.cType) {
-    case SQL_C_SBIGINT:
-    case SQL_C_DOUBLE: {
-        double d = 0;
+    case SQL_C_SBIGINT: { // only a whole number that fits: never a fraction cut off or a range wrapped
         sqlite3_int64 i = 0;
+        if (type == SQLITE_INTEGER) i = sqlite3_column_int64(st_, col);
+        else if (type == SQLITE_FLOAT) {
+            if (!wholeReal(sqlite3_column_double(st_, col), i)) return false;
+        } else {
+            Decimal dec;
+            long long v = 0;
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
+            if (type != SQLITE_TEXT || !parseDecimal(t, static_cast<size_t>(sqlite3_column_bytes(st_, col)), dec) ||
+                !wholeValue(dec, v))
+                return false;
+            i = v;
+        }
+        std::memcpy(p, &i, sizeof i);
+        if (ind) *ind = sizeof i;
+        return true;
+    }
+    case SQL_C_DOUBLE: { // an integer only as far as a double holds it exactly
+        double d = 0;
         if (type == SQLITE_INTEGER) {
-            i = sqlite3_column_int64(st_, col);
+            sqlite3_int64 i = sqlite3_column_int64(st_, col), back = 0;
             d = static_cast<double>(i);
+            if (!wholeReal(d, back) || back != i) return false;
         } else if (type == SQLITE_FLOAT) {
             d = sqlite3_column_double(st_, col);
-            i = static_cast<sqlite3_int64>(d);
         } else {
             const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
-            if (!parseNumber(t, sqlite3_column_bytes(st_, col), d)) return false;
-            i = static_cast<sqlite3_int64>(d);
+            if (type != SQLITE_TEXT || !parseNumber(t, sqlite3_column_bytes(st_, col), d)) return false;
         }
-        if (b.cType == SQL_C_SBIGINT) std::memcpy(p, &i, sizeof i);
-        else std::memcpy(p, &d, sizeof d);
-        if (ind) *ind = 8;
+        std::memcpy(p, &d, sizeof d);
+        if (ind) *ind = sizeof d;
         return true;
     }
     case SQL_C_TYPE_TIMESTAMP: {
@@ -534,10 +603,17 @@ odbc::Diag SqliteStatement::fetch() {
         return {};
     }
     size_t r = 0, columns = std::min(cols_.size(), static_cast<size_t>(sqlite3_column_count(st_)));
+    if (refused_.size() < arraySize_) refused_.resize(arraySize_);
     for (; r < arraySize_ && ready_; ++r) {
-        bool whole = true;
-        for (size_t c = 0; c < columns; ++c) whole = deliver(c, r) && whole;
-        if (status_) status_[r] = whole ? SQL_ROW_SUCCESS : SQL_ROW_ERROR;
+        if (!refused_[r].empty()) refused_[r].clear();
+        for (size_t c = 0; c < columns; ++c) {
+            if (deliver(c, r)) continue;
+            const unsigned char* t = sqlite3_column_text(st_, static_cast<int>(c));
+            refused_[r].emplace_back(static_cast<int>(c + 1),
+                                     std::string(t ? reinterpret_cast<const char*>(t) : "",
+                                                 static_cast<size_t>(sqlite3_column_bytes(st_, static_cast<int>(c)))));
+        }
+        if (status_) status_[r] = refused_[r].empty() ? SQL_ROW_SUCCESS : SQL_ROW_ERROR;
         advance();
     }
     if (fetched_) *fetched_ = r;

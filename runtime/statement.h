@@ -10,6 +10,7 @@
 #include <sqlext.h>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "odbc.h"
@@ -57,6 +58,15 @@ public:
     virtual odbc::Diag setRowArray(size_t rows, SQLULEN* fetched, SQLUSMALLINT* status) = 0;
     // The next row (or block of rows); noData() when none is left.
     virtual odbc::Diag fetch() = 0;
+    // For row r of the last fetch, when its status is SQL_ROW_ERROR: the k-th (from 0) column (from 1)
+    // whose value could not be given in its buffer's type, with stored set to that value as the
+    // database holds it; 0 when there is no k-th or the statement cannot tell.
+    virtual int undelivered(size_t r, size_t k, std::string& stored) const {
+        (void)r;
+        (void)k;
+        (void)stored;
+        return 0;
+    }
     // The values of the row fetched last, when no column is bound: numbers as numbers, the rest as text.
     virtual odbc::Diag readRow(std::vector<Value>& out) = 0;
     // Closes the open result; the statement stays prepared and may run again.

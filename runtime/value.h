@@ -38,4 +38,19 @@ private:
 // The runtime's String() of a number: integral values without a decimal point.
 std::string numberText(double d);
 
+// A number written as decimal text ("-12.50", "1.0e+20", blanks around it allowed), measured exactly
+// rather than through a binary fraction, so that a value is refused or taken by what it truly holds.
+struct Decimal {
+    bool negative = false;
+    std::string digits; // the significant digits, without leading or trailing zeros ("" for zero)
+    int point = 0;      // how many of them stand before the decimal point (may be < 0 or > digits.size())
+    // Digits before the point, and after it (trailing zeros not counted).
+    int integerDigits() const { return point > 0 ? point : 0; }
+    int decimals() const { return static_cast<int>(digits.size()) > point ? static_cast<int>(digits.size()) - point : 0; }
+};
+// False when the text is no number.
+bool parseDecimal(const char* s, size_t n, Decimal& out);
+// The whole number d is, when it has no decimals and fits 64 bits.
+bool wholeValue(const Decimal& d, long long& out);
+
 } // namespace rt

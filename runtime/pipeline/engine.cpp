@@ -195,7 +195,7 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
     if (!bindArguments(*st, hostNames, declared, given, binding, why)) return fail(kWrongArguments, name + ": " + why);
     RowSet rows;
     rows.build(d, block, destination.target());
-    if (odbc::Diag dg = rows.bindForFetch(*st); !dg.ok()) return fail(kSourceSqlError, sourceFailure + dg.text());
+    if (odbc::Diag dg = rows.bindForFetch(*st, source.backend()); !dg.ok()) return fail(kSourceSqlError, sourceFailure + dg.text());
     odbc::Diag executed;
     {
         Waiting waiting(source);
@@ -264,6 +264,7 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
             return abort(kSourceSqlError, sourceFailure + "after row " + std::to_string(RowsRead) + ": " +
                                               source.SQLErrText);
         }
+        rows.take(*st);
         size_t n = rows.fetched();
         rowBase = RowsRead;
         RowsRead += static_cast<long>(n);
@@ -271,8 +272,7 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
         for (size_t a = 0; a < n;) {
             // A row the source could not deliver whole, or whose values the destination cannot take
             // as they are, is refused here; the others go in runs.
-            if (std::string why = rows.rowFailed(a) ? "the source could not deliver the row" : rows.misfit(a);
-                !why.empty()) {
+            if (std::string why = rows.misfit(a); !why.empty()) {
                 if (!refuse(a, why)) return tooMany();
                 ++a;
                 continue;

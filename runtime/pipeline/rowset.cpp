@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,25 @@ bool isNumericName(const std::string& n) {
     return n == "number" || n == "numeric" || n == "decimal" || n == "integer" || n == "int" || n == "smallint";
 }
 
+constexpr long long kPowersOfTen[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL,
+    100000000LL, 1000000000LL, 10000000000LL, 100000000000LL, 1000000000000LL, 10000000000000LL,
+    100000000000000LL, 1000000000000000LL, 10000000000000000LL, 100000000000000000LL, 1000000000000000000LL};
+
+// Digits with an optional minus and at most 18 of them, as a driver gives nearly every integer: read
+// without the general parse.
+bool plainInteger(const char* t, size_t n, long long& out) {
+    size_t i = n > 0 && t[0] == '-' ? 1 : 0;
+    if (n == i || n - i > 18) return false;
+    long long v = 0;
+    for (size_t k = i; k < n; ++k) {
+        unsigned d = static_cast<unsigned>(t[k] - '0');
+        if (d > 9) return false;
+        v = v * 10 + d;
+    }
+    out = i ? -v : v;
+    return true;
+}
+
 // Widest text a column of unknown size may hold.
 constexpr int kDefaultTextSize = 4000;
 // Bytes of the widest UTF-8 encoding of one character.
@@ -51,6 +71,11 @@ ColumnBuffer bufferFor(const Column& s, const Column& d) {
     }
     if (s.type == "double" || st.name == "float") {
         b.kind = Kind::Real;
+        if (isNumericName(dt.name)) { // a real into a number column must fit its digits
+            b.number = true;
+            b.precision = dt.size;
+            b.scale = dt.scale;
+        }
         b.width = sizeof(double);
         b.cType = SQL_C_DOUBLE;
         b.sqlType = SQL_DOUBLE;
@@ -60,6 +85,11 @@ ColumnBuffer bufferFor(const Column& s, const Column& d) {
     bool numeric = s.type == "decimal" || d.type == "decimal" || isNumericName(st.name) || isNumericName(dt.name);
     int precision = std::max(st.size, dt.size);
     int scale = std::max(st.scale, dt.scale);
+    // The destination's own digits are what a number must fit; the source's where it declares none.
+    bool own = dt.size > 0 && isNumericName(dt.name);
+    b.number = numeric;
+    b.precision = own ? dt.size : st.size;
+    b.scale = own ? dt.scale : st.scale;
     if (numeric && scale == 0 && precision <= 18) {
         b.kind = Kind::Int;
         b.width = sizeof(long long);
@@ -119,6 +149,7 @@ void RowSet::build(const Definition& d, size_t capacity, Target destination) {
     holdsNul_ = holdsNulInText(destination);
     cols_.clear();
     names_.clear();
+    types_.clear();
     size_t n = std::min(d.source.size(), d.destination.size());
     for (size_t i = 0; i < n; ++i) {
         ColumnBuffer b = bufferFor(d.source[i], d.destination[i]);
@@ -126,17 +157,94 @@ void RowSet::build(const Definition& d, size_t capacity, Target destination) {
         b.ind.assign(capacity_, 0);
         cols_.push_back(std::move(b));
         names_.push_back(d.destination[i].name);
+        types_.push_back(d.destination[i].dbtype);
     }
     status_.assign(capacity_, SQL_ROW_SUCCESS);
+    refusal_.assign(capacity_, {});
+    stored_.assign(capacity_, {});
 }
 
-odbc::Diag RowSet::bindForFetch(Statement& st) {
+odbc::Diag RowSet::bindForFetch(Statement& st, Backend source) {
     if (odbc::Diag d = st.setRowArray(capacity_, &fetched_, status_.data()); !d.ok()) return d;
     for (size_t i = 0; i < cols_.size(); ++i) {
         ColumnBuffer& b = cols_[i];
-        odbc::Diag d = st.bindColumn(static_cast<SQLUSMALLINT>(i + 1), b.cType, b.data.data(), b.width, b.ind.data());
+        odbc::Diag d;
+        // An ODBC driver may cut a fraction or wrap a large number on its way to an integer without a
+        // word; the SQLite library's statement refuses such a value itself.
+        if (b.kind == Kind::Int && source == Backend::Odbc) {
+            b.asText.assign(capacity_ * static_cast<size_t>(kFetchedNumberWidth), 0);
+            b.textInd.assign(capacity_, 0);
+            d = st.bindColumn(static_cast<SQLUSMALLINT>(i + 1), SQL_C_CHAR, b.asText.data(), kFetchedNumberWidth,
+                              b.textInd.data());
+        } else {
+            b.asText.clear();
+            b.textInd.clear();
+            d = st.bindColumn(static_cast<SQLUSMALLINT>(i + 1), b.cType, b.data.data(), b.width, b.ind.data());
+        }
         if (!d.ok()) return d;
     }
+    return {};
+}
+
+void RowSet::undeliverable(size_t r, size_t i, std::string value, bool cut, const std::string& why) {
+    if (refusal_[r].empty())
+        refusal_[r] = "the value of " + names_[i] + " (" + value + (cut ? "..." : "") + ") " +
+                      (why.empty() ? "cannot be read as its column's type" : why);
+    stored_[r].emplace_back(i, std::move(value));
+}
+
+void RowSet::take(const Statement& st) {
+    for (size_t r = 0; r < fetched_; ++r) {
+        refusal_[r].clear();
+        if (!stored_[r].empty()) stored_[r].clear();
+        if (status_[r] != SQL_ROW_ERROR) continue;
+        std::string value;
+        for (size_t k = 0;; ++k) {
+            int c = st.undelivered(r, k, value);
+            if (c < 1 || static_cast<size_t>(c) > cols_.size()) break;
+            size_t i = static_cast<size_t>(c - 1);
+            std::string why = cols_[i].kind == Kind::Timestamp ? "is not a date" : numberMisfit(i, value);
+            undeliverable(r, i, std::move(value), false, why);
+        }
+    }
+    for (size_t i = 0; i < cols_.size(); ++i) {
+        ColumnBuffer& b = cols_[i];
+        if (b.asText.empty()) continue;
+        for (size_t r = 0; r < fetched_; ++r) {
+            SQLLEN n = b.textInd[r];
+            b.ind[r] = n == SQL_NULL_DATA ? SQL_NULL_DATA : static_cast<SQLLEN>(sizeof(long long));
+            if (n == SQL_NULL_DATA || status_[r] == SQL_ROW_ERROR) continue;
+            const char* t = b.asText.data() + r * static_cast<size_t>(kFetchedNumberWidth);
+            bool cut = n == SQL_NO_TOTAL || n >= kFetchedNumberWidth;
+            size_t bytes = cut ? static_cast<size_t>(kFetchedNumberWidth - 1) : static_cast<size_t>(n);
+            Decimal dec;
+            long long v = 0;
+            if (!cut && (plainInteger(t, bytes, v) || (parseDecimal(t, bytes, dec) && wholeValue(dec, v)))) {
+                std::memcpy(b.at(r), &v, sizeof v);
+                continue;
+            }
+            std::string value(t, bytes);
+            std::string why = numberMisfit(i, cut ? value + "0" : value); // a cut number has more digits still
+            undeliverable(r, i, std::move(value), cut, why);
+        }
+    }
+}
+
+std::string RowSet::numberMisfit(size_t i, const std::string& v) const {
+    const ColumnBuffer& b = cols_[i];
+    Decimal dec;
+    if (!parseDecimal(v.data(), v.size(), dec)) return "is not a number";
+    std::string column = types_[i].empty() ? "its column" : "its column " + types_[i];
+    int scale = b.kind == Kind::Int ? 0 : b.scale;
+    if (b.number && dec.decimals() > scale)
+        return scale == 0 ? "has decimals, which " + column + " cannot hold"
+                          : "has more decimals than " + column + " can hold";
+    long long whole = 0;
+    bool beyond = b.kind == Kind::Int && !wholeValue(dec, whole);
+    if (beyond || (b.number && b.precision > 0 && dec.integerDigits() > b.precision - scale))
+        return "has more digits than " + column + " can hold";
+    if (b.kind == Kind::Real && (dec.integerDigits() > 308 || !std::isfinite(std::strtod(v.c_str(), nullptr))))
+        return "is beyond the range of its column";
     return {};
 }
 
@@ -154,16 +262,33 @@ odbc::Diag RowSet::bindAsParams(Statement& st, const std::vector<size_t>& cols, 
 }
 
 std::string RowSet::misfit(size_t row) const {
+    if (!refusal_[row].empty()) return refusal_[row];
+    if (status_[row] == SQL_ROW_ERROR) return "the source could not deliver the row";
     for (size_t i = 0; i < cols_.size(); ++i) {
         const ColumnBuffer& b = cols_[i];
         SQLLEN ind = b.ind[row];
-        if (b.kind != Kind::Text || ind == SQL_NULL_DATA) continue;
+        if (ind == SQL_NULL_DATA || (!b.number && b.kind != Kind::Text)) continue;
+        if (b.kind == Kind::Int) { // a whole number already: only its digits can be too many
+            if (b.precision <= 0 || b.precision > 18) continue;
+            long long v;
+            std::memcpy(&v, b.at(row), sizeof v);
+            if (v < kPowersOfTen[b.precision] && v > -kPowersOfTen[b.precision]) continue;
+            return "the value of " + names_[i] + " (" + std::to_string(v) + ") " + numberMisfit(i, std::to_string(v));
+        }
+        if (b.kind == Kind::Real) {
+            std::string v = text(i, row);
+            if (std::string why = numberMisfit(i, v); !why.empty()) return "the value of " + names_[i] + " (" + v + ") " + why;
+            continue;
+        }
         bool cut = ind == SQL_NO_TOTAL || ind >= b.width; // the value went on past the buffer
         size_t bytes = cut ? utf8Prefix(b.at(row), static_cast<size_t>(b.width - 1)) : static_cast<size_t>(ind);
         const char* v = b.at(row);
         if (!holdsNul_ && std::memchr(v, '\0', bytes))
             return "the value of " + names_[i] + " holds a NUL character, which the destination cannot store";
-        if (b.limit < 0) { // a number carried as text
+        if (b.limit < 0) { // a number carried as text; one cut at its buffer has more digits still
+            std::string value(v, bytes);
+            if (std::string why = numberMisfit(i, cut ? value + "0" : value); !why.empty())
+                return "the value of " + names_[i] + " (" + value + (cut ? "..." : "") + ") " + why;
             if (cut) return "the value of " + names_[i] + " is longer than " + std::to_string(b.width - 1) + " characters";
             continue;
         }
@@ -209,6 +334,8 @@ void RowSet::applyInitialValues(size_t rows, const std::vector<Column>& destinat
 }
 
 std::string RowSet::text(size_t col, size_t row) const {
+    for (const auto& [c, value] : stored_[row])
+        if (c == col) return value;
     const ColumnBuffer& b = cols_[col];
     if (b.ind[row] == SQL_NULL_DATA) return {};
     switch (b.kind) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../connection.h"
 #include "../dialect.h"
 #include "../odbc.h"
 #include "../statement.h"
@@ -30,6 +31,9 @@ size_t utf8Length(const char* s, size_t bytes);
 // The longest prefix of s, at most `bytes` long, that does not end inside a character.
 size_t utf8Prefix(const char* s, size_t bytes);
 
+// Bytes an integer takes as text on its way from an ODBC source (a longer one is surely out of range).
+constexpr SQLLEN kFetchedNumberWidth = 48;
+
 struct ColumnBuffer {
     Kind kind = Kind::Text;
     SQLLEN width = 0;        // bytes per value (text: the widest UTF-8 encoding of its characters, + 1)
@@ -38,8 +42,15 @@ struct ColumnBuffer {
     SQLSMALLINT sqlType = SQL_VARCHAR;
     SQLULEN columnSize = 0;  // as a parameter
     SQLSMALLINT digits = 0;
+    bool number = false;     // a number column (an integer, or a number carried as text)
+    int precision = -1;      // number: the destination column's digits, -1 when unknown
+    int scale = 0;           // number: its digits after the point
     std::vector<char> data;  // capacity * width
     std::vector<SQLLEN> ind; // capacity
+    // An integer that an ODBC source delivers as text first, so that a fraction or a number out of
+    // range is seen instead of being cut or wrapped by the driver (empty otherwise).
+    std::vector<char> asText; // capacity * kFetchedNumberWidth
+    std::vector<SQLLEN> textInd;
     char* at(size_t row) { return data.data() + row * width; }
     const char* at(size_t row) const { return data.data() + row * width; }
 };
@@ -54,23 +65,29 @@ public:
     const ColumnBuffer& column(size_t i) const { return cols_[i]; }
 
     // Binds every column to a statement for row-array fetches of capacity() rows.
-    odbc::Diag bindForFetch(Statement& st);
+    odbc::Diag bindForFetch(Statement& st, Backend source);
+    // After each fetch: takes the integers an ODBC source delivered as text, and notes for each row
+    // the source could not deliver which value it was, as the source holds it.
+    void take(const Statement& st);
     SQLULEN fetched() const { return fetched_; }
-    bool rowFailed(size_t row) const { return status_[row] == SQL_ROW_ERROR; }
+    bool rowFailed(size_t row) const { return status_[row] == SQL_ROW_ERROR || !refusal_[row].empty(); }
 
     // Binds the given columns, in order, as the parameters of st, starting at row first. With rows > 1
     // the statement takes that many rows at once: the columns of row first, then of the next row...
     odbc::Diag bindAsParams(Statement& st, const std::vector<size_t>& cols, size_t first, size_t rows = 1);
 
-    // Why a fetched row cannot go into the destination as it is: a text longer than its column
-    // (named with its width and the value's length, in the destination's unit), or a NUL byte the
-    // destination cannot hold. Empty when every value fits; the row is then written unchanged.
+    // Why a fetched row cannot go into the destination as it is: a value the source could not deliver
+    // as its column's type, a number its column cannot hold exactly (decimals, digits), a text longer
+    // than its column (named with its width and the value's length, in the destination's unit), or a
+    // NUL byte the destination cannot hold; each reason names the column and, for a number or a date,
+    // the value as the source holds it. Empty when every value fits; the row is then written unchanged.
     std::string misfit(size_t row) const;
     // A null going into a column that takes none becomes its initial value ("spaces": one blank,
     // "0": zero).
     void applyInitialValues(size_t rows, const std::vector<Column>& destination);
     // The value as text, "" for null (what the error rows show); a value longer than its buffer is
-    // shown as far as it was read, never cut inside a character.
+    // shown as far as it was read, never cut inside a character. A value the source could not deliver
+    // is shown as the source holds it.
     std::string text(size_t col, size_t row) const;
 
 private:
@@ -78,6 +95,16 @@ private:
     WidthUnit unit_ = WidthUnit::Characters;
     bool holdsNul_ = true;
     std::vector<std::string> names_; // destination column names, for the reasons
+    std::vector<std::string> types_; // destination column types, for the reasons
+    // By row of the last fetch: why the source could not deliver it (empty when it could; the first
+    // such value is named), and each such column with its value as the source holds it.
+    std::vector<std::string> refusal_;
+    std::vector<std::vector<std::pair<size_t, std::string>>> stored_;
+    // The value of column i in row r (as the source holds it, read as far as its buffer when cut) could
+    // not be delivered.
+    void undeliverable(size_t r, size_t i, std::string value, bool cut, const std::string& why);
+    // Why value v of column i (as text) cannot be delivered or held; empty when it can.
+    std::string numberMisfit(size_t i, const std::string& v) const;
     std::vector<ColumnBuffer> cols_;
     SQLULEN fetched_ = 0;
     std::vector<SQLUSMALLINT> status_;

@@ -562,6 +562,117 @@ TEST_P(EngineTest, DatesAreCopiedAsDates) {
     EXPECT_EQ(rows[0][0].substr(0, 10), "1980-05-17");
 }
 
+// Numbers and dates as the program's own tables declare them: a count of NUMERIC(4,0), an area of
+// NUMERIC(7,2) and a date. Each value arrives exactly as the source holds it, or its row is refused
+// with the column and the value named (and shown in the error rows) as the source holds it. A
+// SQLite source holds whatever was written; a PostgreSQL source holds any number in an unscaled
+// NUMERIC, and neither words nor malformed dates.
+TEST_P(EngineTest, EveryValueArrivesExactlyOrIsRefusedNamingItsColumnAndValue) {
+    struct ValueCase {
+        const char* label;
+        size_t column;       // 3 the count, 4 the area, 5 the date
+        const char* literal; // as written into the source
+        bool sqliteOnly;     // a PostgreSQL source cannot hold it
+        const char* arrives; // the value the destination holds, or nullptr when the row is refused
+        const char* sqliteHolds; // the refused value as a SQLite source holds it
+        const char* pgHolds;     // ... and a PostgreSQL source ("..." ends a value shown as far as read)
+        const char* why;         // the reason's end
+    };
+    const std::string count = "its column numeric(4,0)", area = "its column numeric(7,2)";
+    const std::string decimals = "has decimals, which " + count + " cannot hold";
+    const std::string digits = "has more digits than " + count + " can hold";
+    const std::string areaDigits = "has more digits than " + area + " can hold";
+    const std::string areaDecimals = "has more decimals than " + area + " can hold";
+    const std::string pg1e300 = "1" + std::string(46, '0'); // as far as an integer's text is read
+    const std::vector<ValueCase> cases = {
+        {"1.5", 3, "1.5", false, nullptr, "1.5", "1.5", decimals.c_str()},
+        {"'1.7'", 3, "'1.7'", false, nullptr, "1.7", "1.7", decimals.c_str()},
+        {"12.5", 3, "12.5", false, nullptr, "12.5", "12.5", decimals.c_str()},
+        {"-0.5", 3, "-0.5", false, nullptr, "-0.5", "-0.5", decimals.c_str()},
+        {"1.0000001", 3, "1.0000001", false, nullptr, "1.0000001", "1.0000001", decimals.c_str()},
+        {"1e20", 3, "1e20", false, nullptr, "1.0e+20", "100000000000000000000", digits.c_str()},
+        {"1e300", 3, "1e300", false, nullptr, "1.0e+300", nullptr, digits.c_str()},
+        {"one past the digits", 3, "10000", false, nullptr, "10000", "10000", digits.c_str()},
+        {"'12abc'", 3, "'12abc'", true, nullptr, "12abc", nullptr, "is not a number"},
+        {"''", 3, "''", true, nullptr, "", nullptr, "is not a number"},
+        {"whole 2.0", 3, "2.0", false, "2", nullptr, nullptr, nullptr},
+        {"all the digits", 3, "-9999", false, "-9999", nullptr, nullptr, nullptr},
+        {"area 12.34", 4, "12.34", false, "12.34", nullptr, nullptr, nullptr},
+        {"area 12.345", 4, "12.345", false, nullptr, "12.345", "12.345", areaDecimals.c_str()},
+        {"area 123456.7", 4, "123456.7", false, nullptr, "123456.7", "123456.7", areaDigits.c_str()},
+        {"area 1e300", 4, "1e300", false, nullptr, "1.0e+300", "100000000...", areaDigits.c_str()},
+        {"2009-13-45", 5, "'2009-13-45'", true, nullptr, "2009-13-45", nullptr, "is not a date"},
+        {"2009-02-29", 5, "'2009-02-29'", true, nullptr, "2009-02-29", nullptr, "is not a date"},
+        {".9999999995 s", 5, "'2009-10-01 10:00:59.9999999995'", false, "2009-10-01 10:01:00", nullptr, nullptr,
+         nullptr},
+        {"into the next year", 5, "'2009-12-31 23:59:59.9999999995'", false, "2010-01-01 00:00:00", nullptr,
+         nullptr, nullptr},
+    };
+    bool pgSource = src->target() == rt::Target::PostgreSQL;
+    std::string any = pgSource ? "NUMERIC" : "NUMERIC(6,0)", anyArea = pgSource ? "NUMERIC" : "NUMERIC(7,2)";
+    testdb::exec(*src, "DROP TABLE KOREL_SCHOOL;\nCREATE TABLE KOREL_SCHOOL (schcd VARCHAR(11) NOT NULL, "
+                       "ac_year VARCHAR(7) NOT NULL, schname VARCHAR(35), n " + any + ", area " + anyArea +
+                       ", dob TIMESTAMP);\n");
+    testdb::exec(*dst, "DROP TABLE KOREL_SCHOOL;\n" + createTable("KOREL_SCHOOL", kSchool, "area NUMERIC(7,2), dob TIMESTAMP, "));
+    bool dstUpper = dstName == upper(dstName), srcUpper = srcName == upper(srcName);
+    auto named = [](bool up, const char* n) { return up ? upper(n) : std::string(n); };
+    def.source.push_back({"decimal", named(srcUpper, "area"), "NUMBER(7,2)", false, true, {}, {}});
+    def.destination.push_back({"decimal", named(dstUpper, "area"), "numeric(7,2)", false, true, {}, {}});
+    def.source.push_back({"datetime", named(srcUpper, "dob"), "DATE", false, true, {}, {}});
+    def.destination.push_back({"datetime", named(dstUpper, "dob"), "timestamp", false, true, {}, {}});
+    def.retrieval.columns.push_back(rt::lowerName(srcName) + ".area");
+    def.retrieval.columns.push_back(rt::lowerName(srcName) + ".dob");
+    std::string rows;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        if (pgSource && cases[i].sqliteOnly) continue;
+        std::string values[3] = {"NULL", "NULL", "NULL"};
+        values[cases[i].column - 3] = cases[i].literal;
+        rows += "INSERT INTO KOREL_SCHOOL VALUES ('" + schoolCode(static_cast<int>(i + 1)) + "', '2009-10', 'S', " +
+                values[0] + ", " + values[1] + ", " + values[2] + ");\n";
+    }
+    // Two values a SQLite source cannot deliver in one row: the first is named, both are shown.
+    const std::string twice = schoolCode(99);
+    if (!pgSource) rows += "INSERT INTO KOREL_SCHOOL VALUES ('" + twice + "', '2009-10', 'S', 1.5, NULL, '2009-13-45');\n";
+    fill(rows);
+    Pipeline p;
+    ASSERT_EQ(p.run(def, *src, *dst, errors, {Value("2009-10"), Value()}), kOk) << p.lastError;
+    std::map<std::string, std::vector<std::string>> arrived; // by school code
+    for (const auto& r : query(*dst, "SELECT schcd, schname, schname, n, area, dob FROM KOREL_SCHOOL")) arrived[r[0]] = r;
+    std::map<std::string, size_t> refused; // by school code, the error row
+    for (size_t e = 0; e < errors.size(); ++e) refused[errors.rows[e][0]] = e;
+    long expectRefused = 0, expectWritten = 0;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const ValueCase& c = cases[i];
+        if (pgSource && c.sqliteOnly) continue;
+        SCOPED_TRACE(c.label);
+        std::string code = schoolCode(static_cast<int>(i + 1));
+        if (c.arrives) {
+            ++expectWritten;
+            ASSERT_TRUE(arrived.count(code)) << (refused.count(code) ? errors.reasons[refused[code]] : "");
+            std::string v = arrived[code][c.column];
+            if (c.column == 5 && v.size() > 19 && v.find_first_not_of("0", 20) == std::string::npos) v.resize(19);
+            EXPECT_EQ(v, c.arrives);
+            continue;
+        }
+        ++expectRefused;
+        EXPECT_FALSE(arrived.count(code)) << "arrived as " << arrived[code][c.column];
+        ASSERT_TRUE(refused.count(code));
+        std::string holds = pgSource ? (c.pgHolds ? c.pgHolds : pg1e300 + "...") : c.sqliteHolds;
+        std::string shown = holds.size() > 3 && holds.ends_with("...") ? holds.substr(0, holds.size() - 3) : holds;
+        EXPECT_EQ(errors.reasons[refused[code]], "the value of " + def.destination[c.column].name + " (" + holds + ") " + c.why);
+        EXPECT_EQ(errors.rows[refused[code]][c.column], shown) << "the error rows show it as the source holds it";
+    }
+    if (!pgSource) {
+        ++expectRefused;
+        ASSERT_TRUE(refused.count(twice));
+        EXPECT_EQ(errors.reasons[refused[twice]], "the value of " + def.destination[3].name + " (1.5) " + decimals);
+        EXPECT_EQ(errors.rows[refused[twice]][3], "1.5");
+        EXPECT_EQ(errors.rows[refused[twice]][5], "2009-13-45");
+    }
+    EXPECT_EQ(p.RowsInError, expectRefused);
+    EXPECT_EQ(p.RowsWritten, expectWritten);
+}
+
 TEST_P(EngineTest, ALockedDestinationFailsAsAWholeNotRowByRow) {
     // A PostgreSQL table has no lock of the whole database: a statement waits for a locked table up
     // to the statement timeout, as it waits for a stalled server (the fault tests show that).
