@@ -677,15 +677,17 @@ std::unique_ptr<Connection> openSqliteFile(const std::string& path, int busyTime
         sqlite3_close(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, busyTimeoutMs);
-    // The first read of the file: a file that is no database fails here, not at the first statement
-    // (a file busy with another program's writing is no failure of the connection).
+    // The first read of the file: a file that is no database fails here, not at the first statement.
+    // A file busy with another program's writing is no failure of the connection, and the read does
+    // not wait for it: the first statement waits the busy timeout, once.
+    sqlite3_busy_timeout(db, 0);
     pragmaWord(db, "SELECT COUNT(*) FROM sqlite_master", rc);
     if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED) {
         d = failure(rc, std::string(sqlite3_errmsg(db)) + ": " + path, "sqlite3_step");
         sqlite3_close(db);
         return nullptr;
     }
+    sqlite3_busy_timeout(db, busyTimeoutMs);
     d = {};
     // Auto: the log unless the file lies on a network file system.
     bool logAllowed = journal == Journal::Wal || (journal == Journal::Auto && !onNetworkFileSystem(path));

@@ -106,7 +106,7 @@ TEST_F(ReleaseTest, AHeldFileEndsTheStartInItsBoxWithinTheBusyWait) {
         }
     } timed;
     rt::setDialogs(&timed);
-    const int busy = 1;
+    const int busy = 3;
     faults::Limits limits(5, 0, busy);
     faults::FileHolder holder(testdb::sqliteFile("T4RXport"), 60);
     ASSERT_TRUE(holder.held());
