@@ -687,11 +687,13 @@ std::unique_ptr<Connection> openSqliteFile(const std::string& path, int busyTime
         sqlite3_close(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, busyTimeoutMs);
     d = {};
     // Auto: the log unless the file lies on a network file system.
     bool logAllowed = journal == Journal::Wal || (journal == Journal::Auto && !onNetworkFileSystem(path));
-    return std::make_unique<SqliteConnection>(db, busyTimeoutMs, logAllowed);
+    // Made without waiting too (its settings read the file's schema), then the wait is set.
+    auto connection = std::make_unique<SqliteConnection>(db, busyTimeoutMs, logAllowed);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    return connection;
 }
 
 } // namespace rt
