@@ -1,5 +1,7 @@
 #include "shell_fixture.h"
 
+#include <QPointer>
+
 #include <QSettings>
 
 #include "runtime/environment.h"
@@ -62,12 +64,14 @@ void ShellTest::fakeWindow(const std::string& name) {
 std::vector<std::string> ShellTest::withModal(const std::function<void()>& action,
                                               const std::function<void(QWidget*)>& handle) {
     std::vector<std::string> seen;
-    QWidget* last = nullptr;
+    // The box seen last counts again only once it has gone: a loaded machine may show no active
+    // modal widget for a moment while that box is still up.
+    QPointer<QWidget> last;
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* m = QApplication::activeModalWidget();
-        if (!m) last = nullptr;
+        if (last && !last->isVisible()) last = nullptr;
         if (!m || m == last || !m->isVisible()) return;
         last = m;
         seen.push_back(m->objectName().toStdString());
