@@ -502,13 +502,7 @@ long W_xport::ue_postopen() {
         if (row.size() > 0) sle_dist->setText(q(row[0].text()));
         if (row.size() > 1) tstcd = row[1].text();
     };
-    auto connectFailed = [&](const rt::Transaction& x) {
-        st_mess->setText("Destination connection failed");
-        // The fixed words, then the driver's reason (a file that is not there names its path).
-        std::string text = std::string("Unable to connect to source database. ") + " Terminating merge data process.";
-        if (!x.SQLErrText.empty()) text += "\n\n" + x.SQLErrText;
-        rt::messageBox(title_text_, text);
-    };
+    const char* failure = "Unable to connect to source database.  Terminating merge data process.";
     switch (iiprocess_) {
     case 1:
         stateInto(orcl, "Select Distinct Upper ( StatName ) ,SubStr ( DistCd ,1 ,2 ) From Korel_District Where RowNum =1");
@@ -516,11 +510,7 @@ long W_xport::ue_postopen() {
         break;
     case 2: {
         rt::Transaction& x = newXportDb(rt::kOdbcDbms, kImportDatabase, kIntermediateDbParm);
-        x.connect();
-        if (x.SQLCode != 0) {
-            connectFailed(x);
-            return 1;
-        }
+        if (!connectIntermediate(*this, x, failure)) return 1;
         // A table or column the file could not be given is listed as a run lists it.
         for (const CreationFailure& f : wf_create_tables_new())
             for (const std::string& line : creationFailureLines(f)) addMessage(line);
@@ -535,11 +525,7 @@ long W_xport::ue_postopen() {
     case 4: {
         rt::Transaction xportvil_db;
         setIntermediateProperties(xportvil_db, kImportDatabase);
-        xportvil_db.connect();
-        if (xportvil_db.SQLCode != 0) {
-            connectFailed(xportvil_db);
-            return 1;
-        }
+        if (!connectIntermediate(*this, xportvil_db, failure)) return 1;
         stateInto(xportvil_db, "Select Distinct Upper ( StatName ) From Korel_District");
         if (xportvil_db.SQLCode != 0) rt::messageBox("Error in declare", xportvil_db.SQLErrText);
         fillYears(xportvil_db, "Select Distinct Ac_Year From Korel_VilMaster");
