@@ -1,5 +1,6 @@
 #include "intermediate_db.h"
 
+#include "console_port.h"
 #include "runtime/dialogs.h"
 
 namespace console {
@@ -8,6 +9,16 @@ void setIntermediateProperties(rt::Transaction& t, const std::string& database) 
     t.DBMS = rt::kOdbcDbms;
     t.Database = database;
     t.DBParm = kIntermediateDbParm;
+}
+
+bool connectIntermediate(ConsolePort& console, rt::Transaction& t, std::string_view failure) {
+    t.connect();
+    if (t.SQLCode == 0) return true;
+    console.setText("st_mess", "Destination connection failed");
+    std::string text(failure);
+    if (!t.SQLErrText.empty()) text += "\n\n" + t.SQLErrText; // a file that is not there names its path
+    rt::messageBox(console.titleText(), text);
+    return false;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
-// The intermediate database as the console, the refresh window and Test Version reach it: the
-// properties of its transactions and the release test. GUI thread only, like the transactions.
+// The intermediate database as the console, its transfers, the refresh window and Test Version
+// reach it: the properties of its transactions, the connect with its failure box and the release
+// test. GUI thread only, like the transactions.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,8 @@
 
 namespace console {
 
+class ConsolePort;
+
 inline constexpr const char* kIntermediateDbParm = "Connectstring='DSN=T4RXport'";
 inline constexpr const char* kReleaseTestDatabase = "\\Korel\\T4RXport\\T4RXport.Db";
 // The file of the console's own connection in the import modes; the data source decides which
@@ -18,6 +21,12 @@ inline constexpr const char* kImportDatabase = "H:\\Korel\\Data\\T4RXport.Db";
 
 // DBMS "ODBC", the given Database, DBParm naming the data source T4RXport; nothing else.
 void setIntermediateProperties(rt::Transaction& t, const std::string& database);
+
+// Connects t, the intermediate database of a transfer run or of the console's start; true when it
+// connected. When it does not, st_mess says "Destination connection failed" and a box under
+// title_text gives the caller's fixed words (each transfer names its own), then the driver's reason
+// when it gave one, and it returns false.
+bool connectIntermediate(ConsolePort& console, rt::Transaction& t, std::string_view failure);
 
 // The console's probe: it succeeds on a file of release 2010 and fails on one of release 1.2.
 inline constexpr const char* kReleaseProbe = "Select Count ( Distinct DistVar1 ) From Korel_District";

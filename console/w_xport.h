@@ -4,7 +4,9 @@
 // DoubleParm. It lists years and districts from the database the transfer reads, finds the
 // intermediate database's release, and on Proceed opens the log file and triggers the transfer
 // event by name. The transfers run inside that event and reach the console through ConsolePort.
-// GUI thread only.
+// Its functions live by event family: w_xport.cpp (the controls), w_xport_start.cpp (open, start-up,
+// release test), w_xport_settings.cpp, w_xport_districts.cpp, w_xport_tables.cpp (table creation)
+// and w_xport_proceed.cpp (Proceed and ConsolePort). GUI thread only.
 #include <QDialog>
 
 #include <memory>

@@ -1,5 +1,9 @@
 #include "info_layout.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
 #include "contact.h"
 
 namespace shell {
@@ -44,6 +48,25 @@ void silverBackground(QWidget& w) {
     QPalette p = w.palette();
     p.setColor(QPalette::Window, QColor(192, 192, 192));
     w.setPalette(p);
+}
+
+void layoutInfoWindow(QWidget& w, QLabel* heading, QPlainTextEdit* contact, QGroupBox* group,
+                      const std::vector<std::pair<QLabel*, QLabel*>>& rows, const std::vector<QPushButton*>& buttons) {
+    auto* grid = new QGridLayout(group);
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        grid->addWidget(rows[i].first, i, 0);
+        grid->addWidget(rows[i].second, i, 1);
+    }
+    auto* row = new QHBoxLayout;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        if (i + 1 == buttons.size()) row->addStretch();
+        row->addWidget(buttons[i]);
+    }
+    auto* box = new QVBoxLayout(&w);
+    box->addWidget(heading);
+    box->addWidget(contact);
+    box->addWidget(group);
+    box->addLayout(row);
 }
 
 } // namespace shell

@@ -1,9 +1,5 @@
 #include "w_about.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
-
 #include "about_environment.h"
 #include "f_center_screen.h"
 #include "info_layout.h"
@@ -43,23 +39,10 @@ w_about::w_about(QWidget* parent)
     setTabOrder(cb_2, cb_1);
     setTabOrder(cb_1, cb_ok);
 
-    auto* grid = new QGridLayout(gb_1);
-    QLabel* labels[] = {st_1, st_mode, st_conv_memory, st_3, st_2, st_4};
-    QLabel* values[] = {st_cpu_type, st_ostype, st_pbver, st_colors, st_height, st_width};
-    for (int i = 0; i < 6; ++i) {
-        grid->addWidget(labels[i], i, 0);
-        grid->addWidget(values[i], i, 1);
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cb_2);
-    buttons->addWidget(cb_1);
-    buttons->addStretch();
-    buttons->addWidget(cb_ok);
-    auto* box = new QVBoxLayout(this);
-    box->addWidget(st_5);
-    box->addWidget(mle_about);
-    box->addWidget(gb_1);
-    box->addLayout(buttons);
+    layoutInfoWindow(*this, st_5, mle_about, gb_1,
+                     {{st_1, st_cpu_type}, {st_mode, st_ostype}, {st_conv_memory, st_pbver}, {st_3, st_colors},
+                      {st_2, st_height}, {st_4, st_width}},
+                     {cb_2, cb_1, cb_ok});
 
     connect(cb_2, &QPushButton::clicked, this, [this] { rt::openWindow("w_devteam", this); });
     connect(cb_1, &QPushButton::clicked, this, [this] { rt::openWindow("w_freemem", this); });

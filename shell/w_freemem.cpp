@@ -1,9 +1,5 @@
 #include "w_freemem.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
-
 #include "f_center_screen.h"
 #include "info_layout.h"
 #include "memory_status.h"
@@ -39,22 +35,10 @@ w_freemem::w_freemem(QWidget* parent)
     setTabOrder(cb_2, cb_ok);
     setTabOrder(cb_ok, mle_about);
 
-    auto* grid = new QGridLayout(gb_1);
-    QLabel* labels[] = {st_2, st_3, st_6, st_7, st_1};
-    QLabel* values[] = {st_pyhsical, st_totavail, st_totalvirtual, st_availvirtual, st_memload};
-    for (int i = 0; i < 5; ++i) {
-        grid->addWidget(labels[i], i, 0);
-        grid->addWidget(values[i], i, 1);
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cb_2);
-    buttons->addStretch();
-    buttons->addWidget(cb_ok);
-    auto* box = new QVBoxLayout(this);
-    box->addWidget(st_5);
-    box->addWidget(mle_about);
-    box->addWidget(gb_1);
-    box->addLayout(buttons);
+    layoutInfoWindow(*this, st_5, mle_about, gb_1,
+                     {{st_2, st_pyhsical}, {st_3, st_totavail}, {st_6, st_totalvirtual}, {st_7, st_availvirtual},
+                      {st_1, st_memload}},
+                     {cb_2, cb_ok});
 
     connect(cb_2, &QPushButton::clicked, this, [this] { rt::openWindow("w_devteam", this); });
     connect(cb_ok, &QPushButton::clicked, this, &QDialog::close);

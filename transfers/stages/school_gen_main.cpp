@@ -2,9 +2,9 @@
 // FOLDER/school_definitions (one .pbp file each), removing the files it no longer makes.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "make_school_definitions.h"
+#include "transfers/tabled/definition_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -21,17 +21,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     fs::path folder = fs::path(argv[1]) / "school_definitions";
-    fs::create_directories(folder);
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().extension() == ".pbp") fs::remove(entry.path());
-    for (const tabled::DerivedText& d : defs) {
-        std::ofstream f(folder / (d.name + ".pbp"), std::ios::binary);
-        f << d.text;
-        if (!f) {
-            std::fprintf(stderr, "cannot write %s\n", (folder / (d.name + ".pbp")).c_str());
-            return 1;
-        }
-    }
+    if (!tabled::writeDefinitionFolder(folder, defs)) return 1;
     std::printf("%zu school definitions written\n", defs.size());
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "console/intermediate_db.h"
 #include "console/uo_pipe.h"
 #include "runtime/builtins.h"
 #include "runtime/dialogs.h"
@@ -92,17 +93,9 @@ void StageRunner::run() {
 }
 
 bool StageRunner::connect() {
-    rt::Transaction& x = console_.newXportDb(rt::kOdbcDbms, std::string(transfer_.database),
-                                             "Connectstring='DSN=T4RXport'");
-    x.connect();
-    if (x.SQLCode != 0) {
-        console_.setText("st_mess", "Destination connection failed");
-        // The fixed words, then the driver's own reason when it gave one.
-        std::string text(transfer_.connectFailure);
-        if (!x.SQLErrText.empty()) text += "\n\n" + x.SQLErrText;
-        rt::messageBox(console_.titleText(), text);
-        return false;
-    }
+    rt::Transaction& x =
+        console_.newXportDb(rt::kOdbcDbms, std::string(transfer_.database), console::kIntermediateDbParm);
+    if (!console::connectIntermediate(console_, x, transfer_.connectFailure)) return false;
     console_.tranOrcl().clearPassingFault(); // a file in use during an earlier run may be free now
     source_ = transfer_.toIntermediate ? &console_.tranOrcl() : &x;
     destination_ = transfer_.toIntermediate ? &x : &console_.tranOrcl();

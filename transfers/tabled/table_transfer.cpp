@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "console/intermediate_db.h"
 #include "console/uo_pipe.h"
 #include "runtime/builtins.h"
 #include "runtime/dialogs.h"
@@ -88,15 +89,7 @@ bool TableTransfer::connect() {
     // An earlier xport_db is neither disconnected nor destroyed: the console keeps it.
     rt::Transaction& x =
         console_.newXportDb(rt::kOdbcDbms, "\\Korel\\T4rXport\\T4rXport.Db", "Connectstring='DSN=T4rXport'");
-    x.connect();
-    if (x.SQLCode != 0) {
-        console_.setText("st_mess", "Destination connection failed");
-        // The fixed message, then the driver's own words on why.
-        std::string text(dir_.connectFailure);
-        if (!x.SQLErrText.empty()) text += "\n\n" + x.SQLErrText;
-        rt::messageBox(console_.titleText(), text);
-        return false;
-    }
+    if (!console::connectIntermediate(console_, x, dir_.connectFailure)) return false;
     console_.tranOrcl().clearPassingFault(); // a file in use during an earlier run may be free now
     source_ = dir_.isExport ? &console_.tranOrcl() : &x;
     destination_ = dir_.isExport ? &x : &console_.tranOrcl();

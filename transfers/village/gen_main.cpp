@@ -6,6 +6,7 @@
 
 #include "make_definitions.h"
 #include "pipelines/definitions.h"
+#include "transfers/tabled/definition_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -32,11 +33,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     fs::path folder = fs::path(argv[1]) / "definitions";
-    fs::create_directories(folder);
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().extension() == ".pbp") fs::remove(entry.path());
-    for (const tabled::DerivedText& d : defs)
-        if (!writeFile(folder / (d.name + ".pbp"), d.text)) return 1;
+    if (!tabled::writeDefinitionFolder(folder, defs)) return 1;
     if (!writeFile(fs::path(argv[1]) / "village_tables.sql", village::makeTablesSql(village::villageTables())))
         return 1;
     std::printf("%zu definitions and village_tables.sql written\n", defs.size());

@@ -1,0 +1,46 @@
+// w_xport's district lists: filled from the database the transfer reads once a year is chosen,
+// and the district chosen.
+#include "w_xport.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+#include "intermediate_db.h"
+#include "runtime/builtins.h"
+#include "runtime/dialogs.h"
+#include "w_xport_text.h"
+
+namespace console {
+
+void W_xport::ddlb_block_selectionchanged() {
+    tdistcd_.reset();
+    std::string item = rt::trim(s(ddlb_block->currentText()));
+    if (item.empty()) {
+        rt::messageBox("V A N U @ S - Warning!", "Please select a district to export data.");
+        cb_ok->setEnabled(false);
+        return;
+    }
+    tdistcd_ = rt::left(item, 4);
+    if (*tdistcd_ == "0000") tdistcd_.reset();
+    cb_ok->setEnabled(true);
+}
+
+void W_xport::fillDistricts(rt::Transaction* t) {
+    std::vector<std::string> items = districtItems(t, gyear_);
+    ddlb_block->clear();
+    addSorted(ddlb_block, "0000 - All Districts");
+    for (const std::string& i : items) addSorted(ddlb_block, q(i));
+    ddlb_block->setEnabled(true);
+    ddlb_block->setFocus();
+}
+
+void W_xport::wf_populate_blocks_fromora() { fillDistricts(&tranOrcl()); }
+void W_xport::wf_populate_blocks_fromdb() { fillDistricts(xport_db_.get()); }
+
+void W_xport::wf_populate_blocks() {
+    for (const std::string& i : districtItems(xport_db_.get(), gyear_)) addSorted(ddlb_block, q(i));
+    ddlb_block->setEnabled(true);
+    ddlb_block->setFocus();
+}
+
+} // namespace console
