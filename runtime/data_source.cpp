@@ -3,6 +3,7 @@
 #include <odbcinst.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "builtins.h"
 #include "transaction.h"
@@ -28,8 +29,6 @@ DataSource findDataSource(std::string_view name) {
     // The Driver entry names a driver of odbcinst.ini or the driver's library itself.
     std::string library = ds.driver.find('/') == std::string::npos ? entry(ds.driver, "Driver", "odbcinst.ini") : "";
     ds.sqlite = rt::lower(ds.driver + " " + library).find("sqlite") != std::string::npos;
-    std::string path = library.empty() ? ds.driver : library;
-    ds.sqliteLibrary = std::filesystem::path(path).filename().string().rfind("libsqlite3odbc", 0) == 0;
     if (ds.sqlite) ds.database = entry(ds.name, "Database", "odbc.ini");
     return ds;
 }
@@ -41,6 +40,20 @@ std::string missingFile(const DataSource& ds) {
     return "The data source " + ds.name + " names the database file " + ds.database +
            ", which is not there. Nothing was changed; put the file in place (or correct the data source) and "
            "try again.";
+}
+
+std::string unopenable(const DataSource& ds) {
+    if (!ds.sqlite) return {};
+    if (std::string why = missingFile(ds); !why.empty()) return why;
+    if (ds.database.empty()) return "The data source " + ds.name + " names no Database file";
+    // A SQLite 2 file begins with this line; a SQLite 3 file with "SQLite format 3".
+    const std::string version2 = "** This file contains an SQLite 2";
+    std::string head(version2.size(), '\0');
+    std::ifstream f(ds.database, std::ios::binary);
+    if (!f.read(head.data(), static_cast<std::streamsize>(head.size())) || head != version2) return {};
+    return "The data source " + ds.name + " names the database file " + ds.database +
+           ", which is a SQLite 2 database: only SQLite 3 files can be opened. Nothing was changed; convert the "
+           "file to SQLite 3 (or correct the data source) and try again.";
 }
 
 } // namespace rt

@@ -1,6 +1,7 @@
 // A SQLite data source as the SQLite library holds it: the file the data source names, failures in
 // the database's own words and codes, and nothing left beside the file once a piece of work ends.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -53,7 +54,7 @@ TEST_F(SqliteFile, FailuresCarryTheDatabasesWordsCodeAndState) {
     rt::Transaction t;
     testdb::connectIntermediate(t);
     ASSERT_EQ(t.SQLCode, 0) << t.SQLErrText;
-    EXPECT_EQ(t.backend(), rt::Backend::SqliteLibrary);
+    EXPECT_TRUE(t.reRunsCheaply()) << "the SQLite library holds the file";
     testdb::exec(t, "CREATE TABLE korel_x (a VARCHAR(3) PRIMARY KEY, n NUMERIC(3,0) CHECK (n < 10));\n"
                     "INSERT INTO korel_x VALUES ('a', 1);\n");
     struct Case {
@@ -147,16 +148,18 @@ TEST_F(SqliteFile, ACommittedFileHoldsEverythingByItselfWithNothingBesideIt) {
     b.reset();
     EXPECT_EQ(besideTheFile(), std::vector<std::string>{});
     EXPECT_EQ(formatOf(file), 1);
-    // The file alone holds what was committed, as the SQLite ODBC driver reads it.
-    rt::Transaction driver;
-    driver.sqliteThroughOdbc = true;
-    testdb::connectIntermediate(driver);
-    ASSERT_EQ(driver.SQLCode, 0) << driver.SQLErrText;
-    EXPECT_EQ(driver.backend(), rt::Backend::Odbc);
-    std::vector<Value> n;
-    driver.selectInto("SELECT COUNT(*) FROM korel_x", {}, n);
-    ASSERT_EQ(driver.SQLCode, 0) << driver.SQLErrText;
-    EXPECT_EQ(n[0].number(), 4);
+    // The file alone holds what was committed, as another program reads it: read-only, so no log of
+    // its own could supply what the file lacks.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT COUNT(*) FROM korel_x", -1, &count, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(other);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW) << sqlite3_errmsg(other);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 4);
+    sqlite3_finalize(count);
+    sqlite3_close(other);
+    EXPECT_EQ(besideTheFile(), std::vector<std::string>{});
 }
 
 TEST_F(SqliteFile, AFileThatIsNoDatabaseFailsAtConnect) {
