@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "builtins.h"
-#include "transaction.h"
+#include "odbc.h"
 
 namespace rt {
 namespace {
@@ -18,6 +18,36 @@ std::string entry(const std::string& section, const char* key, const char* file)
 }
 
 } // namespace
+
+std::string canonicalDataSource(std::string_view name) {
+    SQLHENV env = odbc::environment();
+    SQLCHAR dsn[SQL_MAX_DSN_LENGTH + 1];
+    SQLCHAR desc[512];
+    SQLSMALLINT dl = 0, el = 0;
+    SQLUSMALLINT dir = SQL_FETCH_FIRST;
+    std::string found(name);
+    const std::string wanted = lower(name);
+    while (SQL_SUCCEEDED(SQLDataSources(env, dir, dsn, sizeof dsn, &dl, desc, sizeof desc, &el))) {
+        dir = SQL_FETCH_NEXT;
+        std::string_view d(reinterpret_cast<char*>(dsn), std::min<size_t>(dl, SQL_MAX_DSN_LENGTH));
+        if (lower(d) == wanted) found = std::string(d);
+    }
+    return found;
+}
+
+std::string dataSourceFromDbParm(std::string_view p) {
+    // Connectstring='DSN=name': the name is everything up to the quote that closes the connect
+    // string, the last one, so that a name holding ' or ; arrives whole (connect() refuses ;).
+    size_t k = lower(p).find("connectstring");
+    if (k == std::string::npos) return {};
+    size_t q = p.find('\'', k);
+    if (q == std::string::npos) return {};
+    size_t e = p.rfind('\'');
+    std::string_view inner = p.substr(q + 1, e > q ? e - q - 1 : std::string_view::npos);
+    size_t d = lower(inner).find("dsn=");
+    if (d == std::string::npos) return {};
+    return std::string(inner.substr(d + 4));
+}
 
 DataSource findDataSource(std::string_view name) {
     DataSource ds;

@@ -17,6 +17,14 @@ struct DataSource {
     std::string database; // its Database entry: the file a SQLite data source opens ("" when none)
 };
 
+// Data source names compare without regard to case: the name as odbc.ini spells it, or the
+// name given when none matches.
+std::string canonicalDataSource(std::string_view name);
+
+// The data source named in a DBParm of the form "Connectstring='DSN=...'", whole (a ' or ; in it
+// included); empty when it names none.
+std::string dataSourceFromDbParm(std::string_view dbparm);
+
 // The data source named `name`; defined is false (and name the one given) when odbc.ini has none.
 DataSource findDataSource(std::string_view name);
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "runtime/builtins.h"
 #include "runtime/settings.h"
 #include "runtime/transaction.h"
 #include "support/faults.h"
@@ -160,6 +161,82 @@ TEST_F(SqliteFile, ACommittedFileHoldsEverythingByItselfWithNothingBesideIt) {
     sqlite3_finalize(count);
     sqlite3_close(other);
     EXPECT_EQ(besideTheFile(), std::vector<std::string>{});
+}
+
+// Adds a data source to the test's odbc.ini.
+void defineDataSource(const std::string& name, const std::string& entries) {
+    std::ofstream ini(std::getenv("ODBCINI"), std::ios::app);
+    ini << "\n[" << name << "]\n" << entries << "\n";
+}
+
+void connectTo(rt::Transaction& t, const std::string& dsn) {
+    t.DBMS = rt::kOdbcDbms;
+    t.DBParm = "Connectstring='DSN=" + dsn + "'";
+    t.connect();
+}
+
+// A site may have another build of the SQLite ODBC driver: its data sources are opened by the SQLite
+// library all the same (these drivers' files are not even there).
+TEST_F(SqliteFile, EverySqliteDataSourceIsOpenedByTheLibraryWhateverItsDriverIsCalled) {
+    const std::string file = testdb::sqliteFile(kFile);
+    const struct {
+        const char* dsn;
+        std::string driver;
+    } cases[] = {
+        {"LITE_OTHER_BUILD", "/opt/sqliteodbc/lib/libsqliteodbc-0.9998.so"},
+        {"LITE_BY_NAME", "SQLite ODBC Driver (site build)"},
+        {"LITE_UPPER", "/usr/local/lib/LIBSQLITE3ODBC-0.99.SO"},
+    };
+    for (const auto& c : cases) {
+        defineDataSource(c.dsn, "Driver=" + c.driver + "\nDatabase=" + file);
+        rt::Transaction t;
+        connectTo(t, c.dsn);
+        ASSERT_EQ(t.SQLCode, 0) << c.dsn << ": " << t.SQLErrText;
+        EXPECT_EQ(t.target(), rt::Target::SQLite) << c.dsn;
+        EXPECT_TRUE(t.reRunsCheaply()) << c.dsn << ": the SQLite library holds the file";
+        t.executeImmediate("CREATE TABLE korel_" + rt::lower(c.dsn) + " (a VARCHAR(3))");
+        ASSERT_EQ(t.SQLCode, 0) << c.dsn << ": " << t.SQLErrText;
+        t.execute("INSERT INTO korel_" + rt::lower(c.dsn) + " VALUES (?)", {Value("abc")});
+        t.commit();
+        ASSERT_EQ(t.SQLCode, 0) << c.dsn << ": " << t.SQLErrText;
+        t.disconnect();
+        rt::Transaction check;
+        testdb::connectIntermediate(check);
+        std::vector<Value> row;
+        check.selectInto("SELECT a FROM korel_" + rt::lower(c.dsn), {}, row);
+        ASSERT_EQ(check.SQLCode, 0) << c.dsn << ": " << check.SQLErrText;
+        EXPECT_EQ(row[0].text(), "abc") << c.dsn;
+    }
+}
+
+// What the SQLite library cannot open is refused at connect with the reason, the file left as it was.
+TEST_F(SqliteFile, ASqliteDataSourceTheLibraryCannotOpenIsRefusedWithTheReason) {
+    const std::string old = testdb::folder() + "/version2.db";
+    // The first line of every SQLite 2 file, then its pages.
+    const std::string version2 = "** This file contains an SQLite 2.1 database **" + std::string(1024 - 47, '\0');
+    std::ofstream(old, std::ios::binary) << version2;
+    defineDataSource("LITE_VERSION2", "Driver=SQLite\nDatabase=" + old);
+    defineDataSource("LITE_NO_FILE", "Driver=SQLite3");
+    const struct {
+        const char* dsn;
+        std::string reason;
+    } cases[] = {
+        {"LITE_VERSION2", "The data source LITE_VERSION2 names the database file " + old +
+                              ", which is a SQLite 2 database: only SQLite 3 files can be opened. Nothing was changed; "
+                              "convert the file to SQLite 3 (or correct the data source) and try again."},
+        {"LITE_NO_FILE", "The data source LITE_NO_FILE names no Database file"},
+    };
+    for (const auto& c : cases) {
+        rt::Transaction t;
+        connectTo(t, c.dsn);
+        EXPECT_EQ(t.SQLCode, -1) << c.dsn;
+        EXPECT_FALSE(t.connected()) << c.dsn;
+        EXPECT_EQ(t.SQLErrText, c.reason);
+        EXPECT_EQ(t.SQLState, "08001") << c.dsn;
+    }
+    std::ifstream f(old, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), version2) << "the file is as it was";
+    EXPECT_FALSE(fs::exists(old + "-journal"));
 }
 
 TEST_F(SqliteFile, AFileThatIsNoDatabaseFailsAtConnect) {
