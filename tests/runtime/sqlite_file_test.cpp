@@ -169,12 +169,6 @@ void defineDataSource(const std::string& name, const std::string& entries) {
     ini << "\n[" << name << "]\n" << entries << "\n";
 }
 
-void connectTo(rt::Transaction& t, const std::string& dsn) {
-    t.DBMS = rt::kOdbcDbms;
-    t.DBParm = "Connectstring='DSN=" + dsn + "'";
-    t.connect();
-}
-
 // A site may have another build of the SQLite ODBC driver: its data sources are opened by the SQLite
 // library all the same (these drivers' files are not even there).
 TEST_F(SqliteFile, EverySqliteDataSourceIsOpenedByTheLibraryWhateverItsDriverIsCalled) {
@@ -190,7 +184,7 @@ TEST_F(SqliteFile, EverySqliteDataSourceIsOpenedByTheLibraryWhateverItsDriverIsC
     for (const auto& c : cases) {
         defineDataSource(c.dsn, "Driver=" + c.driver + "\nDatabase=" + file);
         rt::Transaction t;
-        connectTo(t, c.dsn);
+        testdb::connectState(t, {"sqlite", c.dsn, "", ""});
         ASSERT_EQ(t.SQLCode, 0) << c.dsn << ": " << t.SQLErrText;
         EXPECT_EQ(t.target(), rt::Target::SQLite) << c.dsn;
         EXPECT_TRUE(t.reRunsCheaply()) << c.dsn << ": the SQLite library holds the file";
@@ -228,7 +222,7 @@ TEST_F(SqliteFile, ASqliteDataSourceTheLibraryCannotOpenIsRefusedWithTheReason) 
     };
     for (const auto& c : cases) {
         rt::Transaction t;
-        connectTo(t, c.dsn);
+        testdb::connectState(t, {"sqlite", c.dsn, "", ""});
         EXPECT_EQ(t.SQLCode, -1) << c.dsn;
         EXPECT_FALSE(t.connected()) << c.dsn;
         EXPECT_EQ(t.SQLErrText, c.reason);
