@@ -1,12 +1,11 @@
 // Benchmark of the pipeline engine on the 123-column enrolment table, in both directions: from the
 // state (the SQLite data source STATE_LITE or the PostgreSQL data source STATE_PG) into the
 // intermediate database (T4RXport), and from there back into a table of the state. Each copy runs
-//  - through the engine, the SQLite files held by the SQLite library (the program's way),
-//  - through the engine, the SQLite files reached through their ODBC driver (the way before),
+//  - through the engine (the SQLite files held by the SQLite library, as the program holds them),
 //  - as the least copy the machine allows (bench/library_copy.h): the SQLite library on a SQLite
 //    side, the least ODBC on the PostgreSQL side, with the same commit interval and settings.
 //   bench_pipeline fill <lite|pg> <rows>   builds the state's KOREL_ENROLMENT with that many rows
-//   bench_pipeline speed <lite|pg>...      prints rows/s of the three and the ratios (best of
+//   bench_pipeline speed <lite|pg>...      prints rows/s of the two and their ratio (best of
 //                                          T4RX_BENCH_ROUNDS rounds, default 3), one table line each
 //   bench_pipeline memory <lite|pg>        the export through the engine only, with its peak memory
 //   bench_pipeline latency <rows> <ms,...> [paths]   (bench/run.sh latency sets it up)
@@ -66,13 +65,10 @@ std::string env(const char* k) {
     return v ? v : "";
 }
 
-enum class Way { Library, Odbc };
-
 bench::DelayProxy* proxy = nullptr; // the latency run's proxy in front of the PostgreSQL server
 
 // which: "lite" or "pg" (the state), "inter" (the intermediate database).
-bool connect(rt::Transaction& t, const std::string& which, Way way = Way::Library) {
-    t.sqliteThroughOdbc = way == Way::Odbc;
+bool connect(rt::Transaction& t, const std::string& which) {
     if (which == "pg") {
         t.DBMS = rt::kOracleDbms;
         t.ServerName = "STATE_PG";
@@ -191,9 +187,9 @@ struct Copy {
 
     // Through the engine; each copy opens and closes its own connections, so no other connection
     // holds a file in another journal mode while it runs.
-    double engine(Way way) {
+    double engine() {
         rt::Transaction src, dst;
-        if (!connect(src, source(), way) || !connect(dst, destination(), way) || !freshDestination(dst, exporting))
+        if (!connect(src, source()) || !connect(dst, destination()) || !freshDestination(dst, exporting))
             return -1;
         rt::pipe::Pipeline p;
         rt::pipe::ErrorRows errors;
@@ -216,12 +212,12 @@ struct Copy {
             rt::Transaction dst;
             if (!connect(dst, destination()) || !freshDestination(dst, exporting)) return -1;
         }
-        rt::Transaction pg; // the PostgreSQL side, when there is one
+        bench::OdbcLink pg; // the PostgreSQL side, when there is one
         std::string error;
         auto side = [&](const std::string& which, bench::Endpoint& e) {
             if (which == "pg") {
-                if (!connect(pg, "pg")) return false;
-                e.odbc = pg.hdbc();
+                if (!pg.open("STATE_PG", env("T4RX_PG_USER"), env("T4RX_PG_PASSWORD"), error)) return false;
+                e.odbc = pg.get();
                 return true;
             }
             std::string file = bench::fileOf(which == "inter" ? "T4RXport" : "STATE_LITE", error);
@@ -274,24 +270,20 @@ struct Copy {
 
 int speed(const std::vector<std::string>& sources) {
     int rounds = std::max(1, std::atoi(env("T4RX_BENCH_ROUNDS").empty() ? "3" : env("T4RX_BENCH_ROUNDS").c_str()));
-    std::printf("| copy | state | rows | engine, SQLite library | engine over ODBC (before) | least copy (limit) | "
-                "engine / limit | engine / before |\n|---|---|---|---|---|---|---|---|\n");
+    std::printf("| copy | state | rows | engine | least copy (limit) | engine / limit |\n|---|---|---|---|---|---|\n");
     for (const std::string& which : sources) {
         for (bool exporting : {true, false}) {
-            // The best of a few rounds, the three copies taking turns: the machine is shared.
+            // The best of a few rounds, the two copies taking turns: the machine is shared.
             Copy c{which, exporting};
-            double library = 0, odbc = 0, least = 0, r;
+            double engine = 0, least = 0, r;
             for (int round = 0; round < rounds; ++round) {
-                if ((r = c.engine(Way::Library)) < 0) return 1;
-                library = std::max(library, r);
-                if ((r = c.engine(Way::Odbc)) < 0) return 1;
-                odbc = std::max(odbc, r);
+                if ((r = c.engine()) < 0) return 1;
+                engine = std::max(engine, r);
                 if ((r = c.limit()) < 0) return 1;
                 least = std::max(least, r);
             }
-            std::printf("| %s | %s | %ld | %.0f | %.0f | %.0f | %.2f | %.2f |\n",
-                        exporting ? "state to file" : "file to state", which == "pg" ? "PostgreSQL" : "SQLite", c.rows,
-                        library, odbc, least, library / least, library / odbc);
+            std::printf("| %s | %s | %ld | %.0f | %.0f | %.2f |\n", exporting ? "state to file" : "file to state",
+                        which == "pg" ? "PostgreSQL" : "SQLite", c.rows, engine, least, engine / least);
             std::fflush(stdout);
         }
     }
@@ -301,7 +293,7 @@ int speed(const std::vector<std::string>& sources) {
 int memory(const std::string& which) {
     long before = bench::peakMemoryKb();
     Copy c{which, true};
-    double e = c.engine(Way::Library);
+    double e = c.engine();
     if (e < 0) return 1;
     std::printf("%-4s rows %ld  engine %8.0f rows/s  peak memory (VmHWM) %ld kB (%ld kB before the copy)\n",
                 which.c_str(), c.rows, e, bench::peakMemoryKb(), before);
@@ -319,7 +311,7 @@ int latency(long rows, const std::string& delays, const std::string& paths) {
     proxy = &p;
     if (!fill("pg", rows)) return 1;
     std::string pg = "pg";
-    if (Copy{pg, true}.engine(Way::Library) < 0) return 1; // the file that the imports read
+    if (Copy{pg, true}.engine() < 0) return 1; // the file that the imports read
     int rounds = std::max(1, std::atoi(env("T4RX_BENCH_ROUNDS").empty() ? "1" : env("T4RX_BENCH_ROUNDS").c_str()));
     auto wanted = [&](const char* path) { return ("," + paths + ",").find("," + std::string(path) + ",") != std::string::npos; };
     std::printf("%ld rows of korel_enrolment (123 columns), a commit every %d rows; rows/s (round trips per 100 rows)\n",
@@ -342,7 +334,7 @@ int latency(long rows, const std::string& delays, const std::string& paths) {
             long trips = 0;
             for (int round = 0; round < rounds; ++round) {
                 rt::pipe::setGenericWrites(std::string(path) == "generic");
-                r = std::string(path) == "least" ? c.limit() : c.engine(Way::Library);
+                r = std::string(path) == "least" ? c.limit() : c.engine();
                 rt::pipe::setGenericWrites(false);
                 if (r < 0) return 1;
                 if (r > best) best = r, trips = c.trips;

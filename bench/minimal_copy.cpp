@@ -105,6 +105,40 @@ CopyResult copy(SQLHDBC source, SQLHDBC destination, const std::string& selectSq
 
 } // namespace
 
+bool OdbcLink::open(const std::string& dsn, const std::string& user, const std::string& password, std::string& error) {
+    close();
+    SQLHDBC h = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, rt::odbc::environment(), &h))) {
+        error = "cannot allocate an ODBC connection handle";
+        return false;
+    }
+    dbc_ = rt::odbc::Dbc(h);
+    auto text = [](const std::string& v) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(v.data())); };
+    SQLRETURN rc = SQLConnect(h, text(dsn), static_cast<SQLSMALLINT>(dsn.size()), text(user),
+                              static_cast<SQLSMALLINT>(user.size()), text(password), static_cast<SQLSMALLINT>(password.size()));
+    if (!SQL_SUCCEEDED(rc)) {
+        error = dsn + ": " + dbc_.diag(rc, "SQLConnect").text();
+        dbc_.reset();
+        return false;
+    }
+    connected_ = true;
+    SQLSetConnectAttr(h, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    SQLCHAR dbms[128] = {0};
+    SQLSMALLINT n = 0;
+    SQLGetInfo(h, SQL_DBMS_NAME, dbms, sizeof dbms, &n);
+    target_ = rt::targetFromDbmsName(reinterpret_cast<char*>(dbms));
+    return true;
+}
+
+void OdbcLink::close() {
+    if (connected_) {
+        SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK);
+        SQLDisconnect(dbc_.get());
+    }
+    connected_ = false;
+    dbc_.reset();
+}
+
 CopyResult minimalCopy(SQLHDBC source, SQLHDBC destination, const std::string& selectSql, const std::string& insertSql,
                        const std::vector<CopyColumn>& cols, size_t rowset, size_t commitEvery) {
     return copy(source, destination, selectSql, insertSql, nullptr, cols, rowset, commitEvery);

@@ -9,7 +9,31 @@
 #include <string>
 #include <vector>
 
+#include "runtime/dialect.h"
+#include "runtime/odbc.h"
+
 namespace bench {
+
+// A connection of the benchmark's own to an ODBC data source (a server, or a SQLite file through its
+// ODBC driver), in manual-commit mode: the least copy goes past the runtime's transactions.
+class OdbcLink {
+public:
+    OdbcLink() = default;
+    ~OdbcLink() { close(); }
+    OdbcLink(const OdbcLink&) = delete;
+    OdbcLink& operator=(const OdbcLink&) = delete;
+
+    // Connects dsn with the user and password as they are; false with error set on failure.
+    bool open(const std::string& dsn, const std::string& user, const std::string& password, std::string& error);
+    void close(); // rolls back what is not committed
+    SQLHDBC get() const { return dbc_.get(); }
+    rt::Target target() const { return target_; }
+
+private:
+    rt::odbc::Dbc dbc_;
+    bool connected_ = false;
+    rt::Target target_ = rt::Target::Other;
+};
 
 struct CopyColumn {
     SQLSMALLINT cType = SQL_C_CHAR; // SQL_C_CHAR, SQL_C_SBIGINT, SQL_C_DOUBLE, SQL_C_TYPE_TIMESTAMP

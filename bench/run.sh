@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The pipeline benchmark on data sources of its own (the engine with the SQLite library, the engine
-# through the SQLite ODBC driver as before, and the least copy the machine allows, both directions): a temporary folder with an odbc.ini, SQLite files
+# The pipeline benchmark on data sources of its own (the engine, and the least copy the machine
+# allows, both directions): a temporary folder with an odbc.ini, SQLite files
 # for the state (STATE_LITE) and the intermediate database (T4RXport), and a throw-away PostgreSQL
 # server (STATE_PG). The drivers stream a result only with StepAPI=1 (SQLite) and UseDeclareFetch=1
 # (PostgreSQL); otherwise they hold it whole in memory.

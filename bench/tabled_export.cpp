@@ -1,9 +1,9 @@
 // Benchmark of the table-driven transfers: a generated state of many schools, all districts, one
 // year, exported through the transfer (76 tables and the optional groups, through the pipeline
 // engine) into a fresh intermediate database, then imported from that file into the emptied state.
-// Each direction runs with the SQLite files held by the SQLite library (the program's way) and
-// through the SQLite ODBC driver (the way before); the same tables are also copied by the minimal
-// array copy over ODBC with the same commit interval. Prints seconds and rows per second of each.
+// The same tables are also copied by the minimal array copy over ODBC (the benchmark's own
+// connections, the SQLite files through their ODBC driver) with the same commit interval. Prints
+// seconds and rows per second of each.
 //   tabled_export [schools]     default 5000; the state is SQLite (STATE_LITE), and also PostgreSQL
 //                               (a database of its own) when T4RX_PG_PORT is set
 // Writes its own odbc.ini in a temporary folder; the PostgreSQL login comes from T4RX_PG_HOST,
@@ -60,7 +60,6 @@ public:
     rt::pipe::ErrorRows errors;
 
     std::string title = "Export School and Village data";
-    bool sqliteThroughOdbc = false; // the intermediate database through its ODBC driver, as before
 
     std::string gyear() const override { return kYear; }
     std::string titleText() const override { return title; }
@@ -83,7 +82,6 @@ public:
     rt::Transaction& newXportDb(const std::string& dbms, const std::string& database,
                                 const std::string& dbparm) override {
         xport.push_back(std::make_unique<rt::Transaction>());
-        xport.back()->sqliteThroughOdbc = sqliteThroughOdbc;
         xport.back()->DBMS = dbms;
         xport.back()->Database = database;
         xport.back()->DBParm = dbparm;
@@ -145,8 +143,7 @@ Setup writeIni() {
     return s;
 }
 
-bool connectState(rt::Transaction& t, const std::string& dsn, bool sqliteThroughOdbc = false) {
-    t.sqliteThroughOdbc = sqliteThroughOdbc;
+bool connectState(rt::Transaction& t, const std::string& dsn) {
     t.DBMS = rt::kOracleDbms;
     t.ServerName = dsn;
     bool pg = dsn == "STATE_PG";
@@ -186,7 +183,7 @@ long writtenOf(const std::vector<std::string>& log) {
 }
 
 // The minimal copy of what one definition copies, with the values the export gives its arguments.
-bench::CopyResult minimalTable(const rt::pipe::Definition& d, rt::Transaction& src, rt::Transaction& dst) {
+bench::CopyResult minimalTable(const rt::pipe::Definition& d, const bench::OdbcLink& src, const bench::OdbcLink& dst) {
     std::string sql = rt::rewriteSql(rt::pipe::selectSql(d.retrieval), src.target());
     std::vector<std::string> names;
     sql = rt::replaceHostVariables(sql, names);
@@ -223,7 +220,7 @@ bench::CopyResult minimalTable(const rt::pipe::Definition& d, rt::Transaction& s
     std::string insert = "INSERT INTO " + rt::quoteIdentifier(d.destinationTable, dst.target()) + " (" + list +
                          ") VALUES (" + marks + ") ON CONFLICT (" + keys + ") DO " +
                          (sets.empty() ? std::string("NOTHING") : "UPDATE SET " + sets);
-    return bench::minimalCopy(src.hdbc(), dst.hdbc(), select, insert, cols, d.commit, d.commit);
+    return bench::minimalCopy(src.get(), dst.get(), select, insert, cols, d.commit, d.commit);
 }
 
 // Deletes every row of the state's tables, so an import writes into an empty state.
@@ -246,7 +243,7 @@ struct Timing {
 };
 
 // The minimal copy of the tables a run copied, from src into dst.
-bool minimalRun(const QuietConsole& c, rt::Transaction& src, rt::Transaction& dst, Timing& out) {
+bool minimalRun(const QuietConsole& c, const bench::OdbcLink& src, const bench::OdbcLink& dst, Timing& out) {
     for (const std::string& name : c.pipes) {
         if (c.failed.count(name)) continue;
         rt::pipe::Definition d;
@@ -265,11 +262,9 @@ bool minimalRun(const QuietConsole& c, rt::Transaction& src, rt::Transaction& ds
     return true;
 }
 
-void report(const char* direction, const Timing& library, const Timing& before, const Timing& minimal) {
-    std::printf("  %-6s SQLite library %7.2f s %9.0f rows/s | ODBC as before %7.2f s %9.0f rows/s | speed-up %.2f"
-                " | minimal ODBC copy %7.2f s %9.0f rows/s (rows %ld)\n",
-                direction, library.seconds, library.rate(), before.seconds, before.rate(),
-                before.rate() > 0 ? library.rate() / before.rate() : 0, minimal.seconds, minimal.rate(), minimal.rows);
+void report(const char* direction, const Timing& transfer, const Timing& minimal) {
+    std::printf("  %-6s transfer %7.2f s %9.0f rows/s | minimal ODBC copy %7.2f s %9.0f rows/s (rows %ld)\n", direction,
+                transfer.seconds, transfer.rate(), minimal.seconds, minimal.rate(), minimal.rows);
 }
 
 struct Runs {
@@ -277,13 +272,11 @@ struct Runs {
     QuietConsole ex, im; // what each direction ran
 };
 
-// The export into a fresh file and the import of the exported file into the emptied state, with the
-// SQLite files held by the library, or through their ODBC driver.
-bool runBoth(const Setup& s, const std::string& dsn, bool throughOdbc, Runs& r) {
+// The export into a fresh file and the import of the exported file into the emptied state.
+bool runBoth(const Setup& s, const std::string& dsn, Runs& r) {
     rt::Transaction orcl;
-    if (!connectState(orcl, dsn, throughOdbc) || !freshIntermediate(s)) return false;
+    if (!connectState(orcl, dsn) || !freshIntermediate(s)) return false;
     r.ex.orcl = &orcl;
-    r.ex.sqliteThroughOdbc = throughOdbc;
     r.ex.texts["ddlb_block"] = "0000 - All Districts";
     console::setW_xport(&r.ex);
     auto t0 = std::chrono::steady_clock::now();
@@ -291,13 +284,11 @@ bool runBoth(const Setup& s, const std::string& dsn, bool throughOdbc, Runs& r) 
     r.exported = {writtenOf(r.ex.log), seconds(t0)};
     console::setW_xport(nullptr);
     r.ex.xport.clear(); // closed: the file holds every committed row by itself
-    if (!throughOdbc)
-        fs::copy_file(s.dir + "/T4RXport.db", s.dir + "/exported.db", fs::copy_options::overwrite_existing);
+    fs::copy_file(s.dir + "/T4RXport.db", s.dir + "/exported.db", fs::copy_options::overwrite_existing);
 
     fs::copy_file(s.dir + "/exported.db", s.dir + "/T4RXport.db", fs::copy_options::overwrite_existing);
     if (!emptyState(orcl)) return false;
     r.im.orcl = &orcl;
-    r.im.sqliteThroughOdbc = throughOdbc;
     r.im.title = "Import School and Village data";
     r.im.texts["ddlb_block"] = "0000 - All Districts";
     console::setW_xport(&r.im);
@@ -327,32 +318,41 @@ int benchOne(const Setup& s, const std::string& dsn, int schools) {
             return 1;
         }
     }
-    Runs library, before;
-    if (!runBoth(s, dsn, false, library) || !runBoth(s, dsn, true, before)) return 1;
+    Runs library;
+    if (!runBoth(s, dsn, library)) return 1;
 
     // The minimal copy over ODBC of the same tables, into a fresh file and back into the emptied state.
     Timing exportMinimal, importMinimal;
     {
-        rt::Transaction orcl, x;
-        if (!connectState(orcl, dsn, true) || !freshIntermediate(s)) return 1;
-        x.sqliteThroughOdbc = true;
-        x.DBMS = rt::kOdbcDbms;
-        x.DBParm = "Connectstring='DSN=T4RXport'";
-        x.connect();
-        if (!minimalRun(library.ex, orcl, x, exportMinimal)) return 1;
-        x.disconnect();
+        bool pg = dsn == "STATE_PG";
+        std::string user = pg ? env("T4RX_PG_USER", "t4rx") : "", password = pg ? env("T4RX_PG_PASSWORD") : "";
+        bench::OdbcLink orcl, x;
+        std::string error;
+        if (!freshIntermediate(s) || !orcl.open(dsn, user, password, error) || !x.open("T4RXport", "", "", error) ||
+            !minimalRun(library.ex, orcl, x, exportMinimal)) {
+            std::fprintf(stderr, "minimal export: %s\n", error.c_str());
+            return 1;
+        }
+        x.close();
+        orcl.close();
         fs::copy_file(s.dir + "/exported.db", s.dir + "/T4RXport.db", fs::copy_options::overwrite_existing);
-        x.connect();
-        if (!emptyState(orcl) || !minimalRun(library.im, x, orcl, importMinimal)) return 1;
+        {
+            rt::Transaction state;
+            if (!connectState(state, dsn) || !emptyState(state)) return 1;
+        }
+        if (!orcl.open(dsn, user, password, error) || !x.open("T4RXport", "", "", error) ||
+            !minimalRun(library.im, x, orcl, importMinimal)) {
+            std::fprintf(stderr, "minimal import: %s\n", error.c_str());
+            return 1;
+        }
     }
 
     std::printf("%-10s %d schools, export %zu tables (%zu failed by design) %ld rows, import %zu tables (%zu failed) %ld rows\n",
                 dsn.c_str(), schools, library.ex.pipes.size(), library.ex.failed.size(), library.exported.rows,
                 library.im.pipes.size(), library.im.failed.size(), library.imported.rows);
-    report("export", library.exported, before.exported, exportMinimal);
-    report("import", library.imported, before.imported, importMinimal);
-    bool same = library.exported.rows == before.exported.rows && library.exported.rows == exportMinimal.rows &&
-                library.imported.rows == before.imported.rows && library.imported.rows == importMinimal.rows;
+    report("export", library.exported, exportMinimal);
+    report("import", library.imported, importMinimal);
+    bool same = library.exported.rows == exportMinimal.rows && library.imported.rows == importMinimal.rows;
     if (!same) std::printf("  the copies wrote different numbers of rows\n");
     return same ? 0 : 1;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The connection behind a transaction, in one of two ways: an ODBC driver (every server), or the
-// SQLite library itself for a data source that names a SQLite file (its driver re-parses every
-// statement and turns every number into text and back, which made it the cost of every copy).
-// Both run in manual-commit mode, as the runtime's transactions do. One thread at a time.
+// The connection behind a transaction, whichever way it reaches its database: an ODBC driver
+// (every server: odbc_connection.h), or the SQLite library itself for a data source that names a
+// SQLite file (sqlite_connection.h). Both run in manual-commit mode, as the runtime's transactions
+// do. What differs between them is asked of the connection here, never of which one it is.
+// One thread at a time.
 #include <memory>
 #include <string>
 
@@ -11,8 +12,6 @@
 #include "statement.h"
 
 namespace rt {
-
-enum class Backend { Odbc, SqliteLibrary };
 
 // The journal a SQLite file is written with: Auto takes the write-ahead log inside a piece of work
 // unless the file lies on a network file system (where the log is not safe); Rollback never takes it;
@@ -24,7 +23,6 @@ public:
     virtual ~Connection() = default; // rolls back what is not committed and closes
 
     virtual Target target() const = 0;
-    virtual Backend backend() const = 0;
     // Prepares text as it is (already in the target's dialect, host variables as "?"); nullptr with d
     // saying why on failure. A statement is not used once its connection has closed (one of the
     // SQLite library then fails with "Transaction not connected").
@@ -39,21 +37,21 @@ public:
     // write-ahead log folded in and removed, until the next write takes it up again), so that it can
     // be copied as it is. Nothing to do for a server.
     virtual void settle() {}
-    // The ODBC connection handle; null for a file the SQLite library holds.
-    virtual SQLHDBC hdbc() const { return SQL_NULL_HDBC; }
+
+    // Whether the connection is known to be gone (the driver's word for it), whatever the last
+    // failure's text said.
+    virtual bool dead() const { return false; }
+    // A call that may wait for the database runs between beginWait() and endWait() (calls may nest):
+    // a server that sends nothing back for stallSeconds() meanwhile is taken as stalled, its
+    // connection closed so that the call fails at once. A file is never taken so.
+    virtual void beginWait() {}
+    virtual void endWait() {}
+    virtual bool stalled() const { return false; }
+    virtual int stallSeconds() const { return 0; }
+
+    // Whether a prepared statement runs again for the next row at no cost of its own (no parse, no
+    // request to a server), so that rows are best written one statement run each.
+    virtual bool reRunsCheaply() const { return false; }
 };
-
-// Takes over a connected ODBC connection (in manual-commit mode) whose driver named the target.
-std::unique_ptr<Connection> adoptOdbcConnection(odbc::Dbc dbc, Target target);
-
-// Opens an existing SQLite file for reading and writing (a missing file is never created: it fails
-// with the path in the message); a statement waits busyTimeoutMs for a file another connection is
-// writing before it fails with "database is locked". nullptr with d on failure.
-std::unique_ptr<Connection> openSqliteFile(const std::string& path, int busyTimeoutMs, Journal journal,
-                                           odbc::Diag& d);
-
-// Whether the folder holding path lies on a network file system (NFS, SMB/CIFS and the like), read
-// from the file system's magic number (statfs f_type).
-bool onNetworkFileSystem(const std::string& path);
 
 } // namespace rt

@@ -1,8 +1,11 @@
-// The connection through an ODBC driver: every server, and a SQLite file when a comparison asks
-// for its driver.
-#include <algorithm>
+// The connection through an ODBC driver: every server.
+#include "odbc_connection.h"
 
-#include "connection.h"
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "stall_watch.h"
 
 namespace rt {
 namespace {
@@ -143,15 +146,34 @@ private:
 
 class OdbcConnection : public Connection {
 public:
-    OdbcConnection(odbc::Dbc dbc, Target target) : dbc_(std::move(dbc)), target_(target) {}
+    OdbcConnection(odbc::Dbc dbc, Target target, std::unique_ptr<StallWatch> watch, int statementSeconds)
+        : dbc_(std::move(dbc)), target_(target), watch_(std::move(watch)), statementSeconds_(statementSeconds) {}
     ~OdbcConnection() override {
-        SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK);
+        {
+            Wait wait(*this); // a stalled server does not hold the rollback
+            SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK);
+        }
+        watch_.reset(); // before the driver closes its sockets
         SQLDisconnect(dbc_.get());
     }
 
     Target target() const override { return target_; }
-    Backend backend() const override { return Backend::Odbc; }
-    SQLHDBC hdbc() const override { return dbc_.get(); }
+
+    bool dead() const override {
+        SQLUINTEGER dead = SQL_CD_FALSE;
+        return SQL_SUCCEEDED(SQLGetConnectAttr(dbc_.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+               dead == SQL_CD_TRUE;
+    }
+    void beginWait() override {
+        if (watch_) watch_->begin();
+    }
+    void endWait() override {
+        if (watch_) watch_->end();
+    }
+    bool stalled() const override { return watch_ && watch_->fired(); }
+    int stallSeconds() const override {
+        return watch_ ? static_cast<int>(watch_->limit().count() / 1000) : statementSeconds_;
+    }
 
     std::unique_ptr<Statement> prepare(const std::string& text, odbc::Diag& d) override {
         odbc::Stmt st = allocate(d);
@@ -197,6 +219,12 @@ public:
     }
 
 private:
+    struct Wait {
+        explicit Wait(OdbcConnection& c) : c_(c) { c_.beginWait(); }
+        ~Wait() { c_.endWait(); }
+        OdbcConnection& c_;
+    };
+
     odbc::Stmt allocate(odbc::Diag& d) {
         SQLHSTMT h = SQL_NULL_HSTMT;
         SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc_.get(), &h);
@@ -209,12 +237,46 @@ private:
 
     odbc::Dbc dbc_;
     Target target_;
+    std::unique_ptr<StallWatch> watch_; // the statement timeout, when the driver reached its server by TCP
+    int statementSeconds_;
 };
 
 } // namespace
 
-std::unique_ptr<Connection> adoptOdbcConnection(odbc::Dbc dbc, Target target) {
-    return std::make_unique<OdbcConnection>(std::move(dbc), target);
+std::unique_ptr<Connection> connectOdbc(const std::string& dsn, const std::string& user, const std::string& password,
+                                        int loginSeconds, int statementSeconds, odbc::Diag& d) {
+    d = {};
+    SQLHDBC h = SQL_NULL_HDBC;
+    SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_DBC, odbc::environment(), &h);
+    if (!SQL_SUCCEEDED(rc)) {
+        d.rc = rc;
+        d.operation = "SQLAllocHandle";
+        d.records.push_back({"HY001", 0, "Cannot allocate an ODBC connection handle"});
+        return nullptr;
+    }
+    odbc::Dbc dbc(h);
+    SQLSetConnectAttr(h, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginSeconds)), 0);
+    std::set<SocketId> before = tcpSockets();
+    auto text = [](const std::string& v) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(v.data())); };
+    rc = SQLConnect(h, text(dsn), static_cast<SQLSMALLINT>(dsn.size()), text(user), static_cast<SQLSMALLINT>(user.size()),
+                    text(password), static_cast<SQLSMALLINT>(password.size()));
+    if (!SQL_SUCCEEDED(rc)) {
+        d = dbc.diag(rc, "SQLConnect");
+        return nullptr;
+    }
+    // The scripts commit themselves: manual-commit mode, as the runtime's transactions are.
+    SQLSetConnectAttr(h, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    SQLCHAR dbms[128] = {0};
+    SQLSMALLINT nl = 0;
+    SQLGetInfo(h, SQL_DBMS_NAME, dbms, sizeof dbms, &nl);
+    std::vector<SocketId> opened;
+    for (const SocketId& s : tcpSockets())
+        if (!before.count(s)) opened.push_back(s);
+    std::unique_ptr<StallWatch> watch;
+    if (!opened.empty() && statementSeconds > 0)
+        watch = std::make_unique<StallWatch>(opened, std::chrono::seconds(statementSeconds));
+    return std::make_unique<OdbcConnection>(std::move(dbc), targetFromDbmsName(reinterpret_cast<char*>(dbms)),
+                                            std::move(watch), statementSeconds);
 }
 
 } // namespace rt

@@ -37,7 +37,7 @@
 #include <cstring>
 #include <set>
 
-#include "connection.h"
+#include "sqlite_connection.h"
 
 namespace rt {
 namespace {
@@ -168,6 +168,7 @@ public:
     odbc::Diag execute(size_t sets, size_t* processed) override;
     long rowCount() override { return rowCount_; }
     int resultColumns() override { return st_ ? sqlite3_column_count(st_) : 0; }
+    bool deliversWholeNumbersExactly() const override { return true; }
 
     odbc::Diag bindColumn(SQLUSMALLINT n, SQLSMALLINT cType, void* data, SQLLEN width, SQLLEN* ind) override {
         if (!st_) return notConnected();
@@ -273,7 +274,7 @@ public:
     }
 
     Target target() const override { return Target::SQLite; }
-    Backend backend() const override { return Backend::SqliteLibrary; }
+    bool reRunsCheaply() const override { return true; }
 
     // One statement: a text that holds more is refused whole (the library would prepare the first
     // and drop the rest without a word); executeDirect runs a text of several.

@@ -48,6 +48,10 @@ public:
     virtual long rowCount() = 0;
     // Columns of the result; 0 for a statement that returns none.
     virtual int resultColumns() = 0;
+    // Whether a whole number is delivered to an SQL_C_SBIGINT column only when it is one and fits
+    // (a fraction or a number out of range is then an undelivered value, see undelivered()); false
+    // where the driver may cut a fraction or wrap a large number without a word.
+    virtual bool deliversWholeNumbersExactly() const { return false; }
 
     // Column n (from 1) of fetched row r goes to data + r * width and ind[r]: SQL_NULL_DATA, or the
     // value's whole length (a text longer than width - 1 bytes is cut there; its ind still says how
@@ -72,5 +76,22 @@ public:
     // Closes the open result; the statement stays prepared and may run again.
     virtual void closeCursor() = 0;
 };
+
+// Values bound as parameters, held while their statement runs: the k-th parameter's value lives in
+// the k-th entry of the vector its kind uses, and its indicator in ind[k].
+struct BoundValues {
+    std::vector<std::string> texts;
+    std::vector<long long> ints;
+    std::vector<double> reals;
+    std::vector<SQLLEN> ind;
+    void resize(size_t n); // n parameters, all empty
+};
+
+// The kind a value is bound as: a whole number (SQL_BIGINT), a real (SQL_DOUBLE) or a text
+// (SQL_VARCHAR, a number as its text). A null value binds as NULL of the kind.
+enum class BindAs { Whole, Real, Text };
+
+// Binds v as parameter k + 1 of st, as the kind given, held in keep's k-th entries.
+odbc::Diag bindValue(Statement& st, size_t k, const Value& v, BindAs kind, BoundValues& keep);
 
 } // namespace rt

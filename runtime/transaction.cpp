@@ -1,12 +1,11 @@
 #include "transaction.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
-#include <set>
 
 #include "builtins.h"
 #include "data_source.h"
+#include "odbc_connection.h"
+#include "sqlite_connection.h"
 
 namespace rt {
 namespace {
@@ -21,36 +20,6 @@ ConnectionLimits& limitsInForce() {
 const ConnectionLimits& connectionLimits() { return limitsInForce(); }
 void setConnectionLimits(const ConnectionLimits& limits) { limitsInForce() = limits; }
 
-std::string canonicalDataSource(std::string_view name) {
-    SQLHENV env = odbc::environment();
-    SQLCHAR dsn[SQL_MAX_DSN_LENGTH + 1];
-    SQLCHAR desc[512];
-    SQLSMALLINT dl = 0, el = 0;
-    SQLUSMALLINT dir = SQL_FETCH_FIRST;
-    std::string found(name);
-    const std::string wanted = lower(name);
-    while (SQL_SUCCEEDED(SQLDataSources(env, dir, dsn, sizeof dsn, &dl, desc, sizeof desc, &el))) {
-        dir = SQL_FETCH_NEXT;
-        std::string_view d(reinterpret_cast<char*>(dsn), std::min<size_t>(dl, SQL_MAX_DSN_LENGTH));
-        if (lower(d) == wanted) found = std::string(d);
-    }
-    return found;
-}
-
-std::string dataSourceFromDbParm(std::string_view p) {
-    // Connectstring='DSN=name': the name is everything up to the quote that closes the connect
-    // string, the last one, so that a name holding ' or ; arrives whole (connect() refuses ;).
-    size_t k = lower(p).find("connectstring");
-    if (k == std::string::npos) return {};
-    size_t q = p.find('\'', k);
-    if (q == std::string::npos) return {};
-    size_t e = p.rfind('\'');
-    std::string_view inner = p.substr(q + 1, e > q ? e - q - 1 : std::string_view::npos);
-    size_t d = lower(inner).find("dsn=");
-    if (d == std::string::npos) return {};
-    return std::string(inner.substr(d + 4));
-}
-
 Transaction::~Transaction() { disconnect(); }
 
 void Transaction::setOk(long code) {
@@ -63,7 +32,7 @@ void Transaction::setOk(long code) {
 void Transaction::setFailure(std::string text, std::string state, long native) {
     SQLCode = -1;
     SQLDBCode = native;
-    Fault f = watch_ && watch_->fired() ? Fault::Stalled : classifyFailure(target_, state, native, text);
+    Fault f = conn_ && conn_->stalled() ? Fault::Stalled : classifyFailure(target_, state, native, text);
     // A driver's words may not say it ("internal SAVEPOINT failed"), but it knows its connection is gone.
     if (f == Fault::None && connectionDead()) f = Fault::ConnectionLost;
     if (!conn_) f = Fault::None; // a transaction never connected (or whose connect failed) lost nothing
@@ -94,7 +63,7 @@ std::string Transaction::faultReason() const {
     case Fault::ReadOnly: return fileName() + " is read-only: it cannot be written.";
     case Fault::Stalled:
         return "The database server of " + dsn_ + " did not answer within " +
-               std::to_string(watch_ ? watch_->limit().count() / 1000 : connectionLimits().statementSeconds) +
+               std::to_string(conn_ ? conn_->stallSeconds() : connectionLimits().statementSeconds) +
                " seconds (statement_timeout); the connection to it was closed.";
     }
     return {};
@@ -107,9 +76,7 @@ std::string Transaction::fileName() const {
 
 bool Transaction::connectionDead() const {
     if (fault_ == Fault::ConnectionLost || fault_ == Fault::Stalled) return true;
-    SQLUINTEGER dead = SQL_CD_FALSE;
-    SQLHDBC h = hdbc();
-    return h && SQL_SUCCEEDED(SQLGetConnectAttr(h, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE;
+    return conn_ && conn_->dead();
 }
 
 void Transaction::connect() {
@@ -128,62 +95,22 @@ void Transaction::connect() {
     dsn_ = ds.name;
     file_ = ds.sqlite ? ds.database : std::string();
     target_ = ds.sqlite ? Target::SQLite : Target::Other;
-    if (std::string why = missingFile(ds); !why.empty()) return setFailure(why, "08001");
+    if (std::string why = unopenable(ds); !why.empty()) return setFailure(why, "08001");
     const ConnectionLimits limits = connectionLimits();
-    if (ds.sqliteLibrary && !sqliteThroughOdbc) {
-        if (file_.empty()) return setFailure("The data source " + dsn_ + " names no Database file", "08001");
-        odbc::Diag d;
-        conn_ = openSqliteFile(file_, limits.busySeconds * 1000, limits.journal, d);
-        if (!conn_) {
-            setOutcome(d);
-            fault_ = Fault::None;
-            return;
-        }
-        target_ = conn_->target();
-        return setOk();
-    }
-    // The SQLite driver reads its attributes up to the next ';' and knows no braces: the name must
-    // not hold one. It takes no user or password, so none is passed.
-    std::string cs = "DSN=" + dsn_ + ";Timeout=" + std::to_string(limits.busySeconds * 1000) + ";";
-    if (ds.sqlite && dsn_.find_first_of(";{}") != std::string::npos)
-        return setFailure("The data source name " + dsn_ + " holds ; { or }, which the SQLite driver cannot take. "
-                          "Rename the data source and connect again.", "08001");
-    SQLHDBC h = SQL_NULL_HDBC;
-    SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_DBC, odbc::environment(), &h);
-    if (!SQL_SUCCEEDED(rc)) return setFailure("Cannot allocate an ODBC connection handle", "HY001");
-    odbc::Dbc dbc(h);
-    SQLSetConnectAttr(h, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(limits.loginSeconds)),
-                      0);
-    std::set<SocketId> before = tcpSockets();
+    odbc::Diag d;
     if (ds.sqlite) {
-        rc = SQLDriverConnect(h, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), static_cast<SQLSMALLINT>(cs.size()),
-                              nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        conn_ = openSqliteFile(file_, limits.busySeconds * 1000, limits.journal, d);
     } else {
-        // User and password as separate values: no connect string, so no character of theirs can
-        // end them early or add an attribute.
-        std::string uid = login ? LogID : std::string(), pwd = login ? LogPass : std::string();
-        auto text = [](std::string& v) { return reinterpret_cast<SQLCHAR*>(v.data()); };
-        rc = SQLConnect(h, text(dsn_), SQL_NTS, text(uid), static_cast<SQLSMALLINT>(uid.size()), text(pwd),
-                        static_cast<SQLSMALLINT>(pwd.size()));
+        std::string user = login ? LogID : std::string(), password = login ? LogPass : std::string();
+        conn_ = connectOdbc(dsn_, user, password, limits.loginSeconds, limits.statementSeconds, d);
     }
-    if (!SQL_SUCCEEDED(rc)) {
-        setOutcome(dbc.diag(rc, ds.sqlite ? "SQLDriverConnect" : "SQLConnect"));
+    if (!conn_) {
+        setOutcome(d);
         if (SQLCode == 0) setFailure("Connection failed");
         fault_ = Fault::None;
         return;
     }
-    // The scripts commit themselves: manual-commit mode, as the runtime's transactions are.
-    SQLSetConnectAttr(h, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
-    SQLCHAR dbms[128] = {0};
-    SQLSMALLINT nl = 0;
-    SQLGetInfo(h, SQL_DBMS_NAME, dbms, sizeof dbms, &nl);
-    target_ = targetFromDbmsName(reinterpret_cast<char*>(dbms));
-    std::vector<SocketId> opened;
-    for (const SocketId& s : tcpSockets())
-        if (!before.count(s)) opened.push_back(s);
-    if (!opened.empty() && limits.statementSeconds > 0)
-        watch_ = std::make_unique<StallWatch>(opened, std::chrono::seconds(limits.statementSeconds));
-    conn_ = adoptOdbcConnection(std::move(dbc), target_);
+    target_ = conn_->target();
     setOk();
 }
 
@@ -193,7 +120,6 @@ void Transaction::disconnect() {
         Waiting waiting(*this); // a stalled server does not hold the rollback
         conn_->endTransaction(false);
     }
-    watch_.reset(); // before the driver closes its sockets
     conn_.reset();
     setOk();
 }
@@ -220,47 +146,28 @@ std::unique_ptr<Statement> Transaction::prepare(std::string_view sql, std::vecto
     return st;
 }
 
-namespace sqlio {
+namespace {
 
-odbc::Diag bindParams(Statement& st, const std::vector<Value>& in, BoundParams& keep) {
-    keep.texts.assign(in.size(), {});
-    keep.ints.assign(in.size(), 0);
-    keep.reals.assign(in.size(), 0);
-    keep.ind.assign(in.size(), 0);
-    // Bind what the statement takes; surplus values are ignored.
+// Binds the host values by position, each as its own kind (a null as a text); surplus values are ignored.
+odbc::Diag bindHostValues(Statement& st, const std::vector<Value>& in, BoundValues& keep) {
+    keep.resize(in.size());
     int expected = st.parameterCount();
     if (expected < 0) expected = static_cast<int>(in.size());
     for (size_t i = 0; i < in.size() && i < static_cast<size_t>(expected); ++i) {
         const Value& v = in[i];
-        SQLUSMALLINT n = static_cast<SQLUSMALLINT>(i + 1);
-        odbc::Diag d;
-        if (v.isNull()) {
-            keep.ind[i] = SQL_NULL_DATA;
-            d = st.bindParameter(n, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0, &keep.ind[i]);
-        } else if (v.isIntegral()) {
-            keep.ints[i] = static_cast<long long>(v.number());
-            d = st.bindParameter(n, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &keep.ints[i], 0, nullptr);
-        } else if (v.isNumber()) {
-            keep.reals[i] = v.number();
-            d = st.bindParameter(n, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &keep.reals[i], 0, nullptr);
-        } else {
-            keep.texts[i] = v.text();
-            keep.ind[i] = static_cast<SQLLEN>(keep.texts[i].size());
-            d = st.bindParameter(n, SQL_C_CHAR, SQL_VARCHAR, std::max<SQLULEN>(1, keep.texts[i].size()), 0,
-                                 keep.texts[i].data(), static_cast<SQLLEN>(keep.texts[i].size()), &keep.ind[i]);
-        }
-        if (!d.ok()) return d;
+        BindAs kind = v.isIntegral() ? BindAs::Whole : v.isNumber() ? BindAs::Real : BindAs::Text;
+        if (odbc::Diag d = bindValue(st, i, v, kind, keep); !d.ok()) return d;
     }
     return {};
 }
 
-} // namespace sqlio
+} // namespace
 
 std::unique_ptr<Statement> Transaction::run(std::string_view sql, const std::vector<Value>& in,
-                                            sqlio::BoundParams& keep) {
+                                            BoundValues& keep) {
     std::unique_ptr<Statement> st = prepare(sql);
     if (!st) return nullptr;
-    odbc::Diag d = sqlio::bindParams(*st, in, keep);
+    odbc::Diag d = bindHostValues(*st, in, keep);
     if (d.ok()) {
         Waiting waiting(*this);
         d = st->execute();
@@ -274,7 +181,7 @@ std::unique_ptr<Statement> Transaction::run(std::string_view sql, const std::vec
 }
 
 void Transaction::selectInto(std::string_view sql, const std::vector<Value>& in, std::vector<Value>& into) {
-    sqlio::BoundParams keep;
+    BoundValues keep;
     std::unique_ptr<Statement> st = run(sql, in, keep);
     if (!st) return;
     Waiting waiting(*this);
@@ -292,7 +199,7 @@ void Transaction::selectInto(std::string_view sql, const std::vector<Value>& in,
 }
 
 void Transaction::execute(std::string_view sql, const std::vector<Value>& in) {
-    sqlio::BoundParams keep;
+    BoundValues keep;
     std::unique_ptr<Statement> st = run(sql, in, keep);
     if (!st) return;
     setOk();

@@ -1,14 +1,14 @@
 #pragma once
-// Transaction objects and the embedded SQL of the scripts. A transaction holds one connection: the
-// SQLite library itself when its data source names a SQLite file (the intermediate database, a
-// SQLite state), an ODBC driver for every other data source. Both give the same outcome.
+// Transaction objects and the embedded SQL of the scripts. A transaction holds one connection
+// (connection.h): the SQLite library itself when its data source names a SQLite file (the
+// intermediate database, a SQLite state), an ODBC driver for every other data source. Both give the
+// same outcome.
 // No call throws: each sets SQLCode (0 done, 100 no row, -1 failed) and SQLErrText (the database's
 // own message) for the caller to read, as the scripts expect. GUI thread only, like the scripts.
 #include "connection.h"
 #include "dialect.h"
 #include "fault.h"
 #include "odbc.h"
-#include "stall_watch.h"
 #include "statement.h"
 #include "value.h"
 
@@ -34,18 +34,6 @@ struct ConnectionLimits {
 const ConnectionLimits& connectionLimits();
 void setConnectionLimits(const ConnectionLimits& limits); // for the next CONNECT
 
-// Binding of host values, shared by the statements below.
-namespace sqlio {
-struct BoundParams {
-    std::vector<std::string> texts;
-    std::vector<long long> ints;
-    std::vector<double> reals;
-    std::vector<SQLLEN> ind;
-};
-// Binds the values by position (surplus values are ignored); keep holds them while st runs.
-odbc::Diag bindParams(Statement& st, const std::vector<Value>& in, BoundParams& keep);
-} // namespace sqlio
-
 class Transaction {
 public:
     Transaction() = default;
@@ -55,9 +43,6 @@ public:
 
     // Logon properties.
     std::string DBMS, Database, ServerName, UserID, LogID, LogPass, DBParm;
-    // True: a SQLite data source is reached through its ODBC driver instead of the SQLite library
-    // (what the benchmarks compare against). Read by connect().
-    bool sqliteThroughOdbc = false;
     // Outcome of the last statement.
     long SQLCode = 0;
     long SQLDBCode = 0;     // the database's native code of the last failure
@@ -66,11 +51,10 @@ public:
     std::string SQLState;   // SQLSTATE of the last failure
 
     // CONNECT USING: "ODBC" connects the data source that DBParm's Connectstring names;
-    // "O72 ORACLE v7.2" the data source ServerName with LogID and LogPass. A SQLite data source
-    // whose file is not there is refused (the driver would make an empty file); its driver takes no
-    // user or password, so none is passed to it. A server's driver gets the user and password as
-    // they are, outside any connect string. The SQLite library opens the file for reading and
-    // writing and never makes it.
+    // "O72 ORACLE v7.2" the data source ServerName with LogID and LogPass. A SQLite data source,
+    // whatever its driver, is opened by the SQLite library, for reading and writing; a file that is
+    // not there is refused, never made. A server's driver gets the user and password as they are,
+    // outside any connect string.
     void connect();
     void disconnect();
     bool connected() const { return static_cast<bool>(conn_); }
@@ -91,11 +75,8 @@ public:
     std::string faultReason() const;
     // The fault reason of the first of the transactions (null ones skipped) that met a fault; "" when none did.
     static std::string firstFaultReason(std::initializer_list<const Transaction*> transactions);
-    Backend backend() const { return conn_ ? conn_->backend() : Backend::Odbc; }
-    // The ODBC connection; null when the SQLite library holds the file (or not connected).
-    SQLHDBC hdbc() const { return conn_ ? conn_->hdbc() : SQL_NULL_HDBC; }
-    // The statement timeout of a server connection; nullptr for a file (see Waiting).
-    StallWatch* stallWatch() const { return watch_.get(); }
+    // Whether a prepared statement runs again for the next row at no cost of its own (a SQLite file).
+    bool reRunsCheaply() const { return conn_ && conn_->reRunsCheaply(); }
 
     // Singleton SELECT ... INTO: 0 one row read into `into`, 100 no row, -1 failed or several rows.
     void selectInto(std::string_view sql, const std::vector<Value>& in, std::vector<Value>& into);
@@ -126,16 +107,16 @@ public:
     std::unique_ptr<Statement> prepare(std::string_view sql, std::vector<std::string>* hostNames = nullptr);
     // Prepares, binds the host values and executes; nullptr on failure (the outcome says why).
     // keep holds the bound values and must live as long as the statement is read.
-    std::unique_ptr<Statement> run(std::string_view sql, const std::vector<Value>& in, sqlio::BoundParams& keep);
+    std::unique_ptr<Statement> run(std::string_view sql, const std::vector<Value>& in, BoundValues& keep);
 
 private:
+    friend class Waiting;
     bool connectionDead() const;
     std::string fileName() const; // "The intermediate database <file>" (or "The database ...")
     std::unique_ptr<Connection> conn_;
     std::string dsn_, file_;
     Target target_ = Target::Other;
     Fault fault_ = Fault::None;
-    std::unique_ptr<StallWatch> watch_; // server connections: the statement timeout
 };
 
 // Wraps a call that may wait for the transaction's server: while it lives the statement
@@ -143,17 +124,17 @@ private:
 // connection closed, the call failing at once). Every such call holds one.
 class Waiting {
 public:
-    explicit Waiting(const Transaction& t) : w_(t.stallWatch()) {
-        if (w_) w_->begin();
+    explicit Waiting(const Transaction& t) : c_(t.conn_.get()) {
+        if (c_) c_->beginWait();
     }
     ~Waiting() {
-        if (w_) w_->end();
+        if (c_) c_->endWait();
     }
     Waiting(const Waiting&) = delete;
     Waiting& operator=(const Waiting&) = delete;
 
 private:
-    StallWatch* w_;
+    Connection* c_;
 };
 
 // DECLARE ... CURSOR FOR, OPEN, FETCH INTO, CLOSE on one transaction.
@@ -168,17 +149,9 @@ public:
 private:
     Transaction& t_;
     std::string sql_;
-    sqlio::BoundParams keep_; // the bound values, read while the cursor is fetched
+    BoundValues keep_; // the bound values, read while the cursor is fetched
     std::unique_ptr<Statement> stmt_;
 };
 
-
-// Data source names compare without regard to case: the name as odbc.ini spells it, or the
-// name given when none matches.
-std::string canonicalDataSource(std::string_view name);
-
-// The data source named in a DBParm of the form "Connectstring='DSN=...'", whole (a ' or ; in it
-// included); empty when it names none.
-std::string dataSourceFromDbParm(std::string_view dbparm);
 
 } // namespace rt

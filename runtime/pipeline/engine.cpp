@@ -16,39 +16,7 @@ constexpr size_t kMaxBlock = 1000;
 // Rows a server sends at once when the pipeline reads through a cursor of its own (about that many).
 constexpr size_t kServerRows = 1000;
 
-// The values of the retrieval's host variables, bound by name to the declared arguments.
-struct ArgumentBinding {
-    std::vector<long long> ints;
-    std::vector<double> reals;
-    std::vector<std::string> texts;
-    std::vector<SQLLEN> ind;
-};
-
 bool sameName(const std::string& a, const std::string& b) { return lowerName(a) == lowerName(b); }
-
-// The SQLite ODBC driver holds a whole result in memory when it reads in manual-commit mode. The
-// source is only read, so such a source reads in autocommit mode for the copy and goes back afterwards.
-// (The SQLite library streams in either mode.)
-class StreamingRead {
-public:
-    explicit StreamingRead(Transaction& source) {
-        if (!throughSqliteDriver(source) || source.autocommit()) return;
-        source.setAutocommit(true);
-        if (source.SQLCode == 0) source_ = &source;
-    }
-    ~StreamingRead() {
-        if (source_) source_->setAutocommit(false);
-    }
-    StreamingRead(const StreamingRead&) = delete;
-    StreamingRead& operator=(const StreamingRead&) = delete;
-
-    static bool throughSqliteDriver(const Transaction& t) {
-        return t.target() == Target::SQLite && t.backend() == Backend::Odbc;
-    }
-
-private:
-    Transaction* source_ = nullptr;
-};
 
 // The declared argument a host variable names, or nullptr (message set) when it names none.
 const Argument* declaredArgument(const std::string& host, const std::vector<Argument>& declared, std::string& message) {
@@ -58,63 +26,21 @@ const Argument* declaredArgument(const std::string& host, const std::vector<Argu
     return nullptr;
 }
 
-// Puts the argument values into the statement as quoted literals (a null as NULL): the SQLite ODBC
-// driver holds the whole result of a statement with parameters in memory.
-bool spliceArguments(std::string& sql, const std::vector<Argument>& declared, const std::vector<Value>& args,
-                     std::string& message) {
-    std::vector<std::string> names;
-    std::string marked = replaceHostVariables(sql, names);
-    size_t k = 0;
-    bool named = true;
-    std::string spliced = rewriteOutsideLiterals(marked, [&](std::string_view s, size_t i, std::string& out) {
-        if (s[i] != '?' || k >= names.size() || !named) return i;
-        const Argument* a = declaredArgument(names[k++], declared, message);
-        if (!a) {
-            named = false;
-            return s.size();
-        }
-        const Value& v = args[static_cast<size_t>(a - declared.data())];
-        if (v.isNull()) out += "NULL";
-        else if (lowerName(a->type) == "number") out += numberText(v.number());
-        else out += quoteLiteral(v.text());
-        return i + 1;
-    });
-    if (!named) return false;
-    sql = spliced;
-    return true;
-}
-
 // Binds each host variable to the value given for the declared argument of that name. Returns
 // false with message set when a host variable names no declared argument.
 bool bindArguments(Statement& st, const std::vector<std::string>& hostNames,
-                   const std::vector<Argument>& declared, const std::vector<Value>& args, ArgumentBinding& b,
+                   const std::vector<Argument>& declared, const std::vector<Value>& args, BoundValues& b,
                    std::string& message) {
-    size_t n = hostNames.size();
-    b.ints.assign(n, 0);
-    b.reals.assign(n, 0);
-    b.texts.assign(n, {});
-    b.ind.assign(n, 0);
-    for (size_t i = 0; i < n; ++i) {
+    b.resize(hostNames.size());
+    for (size_t i = 0; i < hostNames.size(); ++i) {
         const Argument* it = declaredArgument(hostNames[i], declared, message);
         if (!it) return false;
         const Value& v = args[static_cast<size_t>(it - declared.data())];
-        bool number = lowerName(it->type) == "number";
-        SQLUSMALLINT p = static_cast<SQLUSMALLINT>(i + 1);
-        odbc::Diag d;
-        if (number && (v.isNull() || Value(v.number()).isIntegral())) {
-            b.ints[i] = static_cast<long long>(v.number());
-            b.ind[i] = v.isNull() ? SQL_NULL_DATA : 0;
-            d = st.bindParameter(p, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &b.ints[i], 0, &b.ind[i]);
-        } else if (number) {
-            b.reals[i] = v.number();
-            d = st.bindParameter(p, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &b.reals[i], 0, &b.ind[i]);
-        } else {
-            b.texts[i] = v.text();
-            b.ind[i] = v.isNull() ? SQL_NULL_DATA : static_cast<SQLLEN>(b.texts[i].size());
-            d = st.bindParameter(p, SQL_C_CHAR, SQL_VARCHAR, std::max<SQLULEN>(1, b.texts[i].size()), 0,
-                                 b.texts[i].data(), static_cast<SQLLEN>(b.texts[i].size()), &b.ind[i]);
-        }
-        if (!d.ok()) {
+        // By the declared type: a number argument's null is a null number, a text argument's number its text.
+        BindAs kind = BindAs::Text;
+        if (lowerName(it->type) == "number")
+            kind = v.isNull() || Value(v.number()).isIntegral() ? BindAs::Whole : BindAs::Real;
+        if (odbc::Diag d = bindValue(st, i, v, kind, b); !d.ok()) {
             message = d.text();
             return false;
         }
@@ -184,18 +110,15 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
     // The source: one statement fetching row arrays into the buffers the destination writes from.
     std::string sourceFailure = name + ": the retrieval on " + d.sourceTable + " failed: ";
     std::vector<std::string> hostNames;
-    StreamingRead streaming(source); // outlives the statement
     std::string why, sql = selectSql(d.retrieval);
-    if (StreamingRead::throughSqliteDriver(source) && !spliceArguments(sql, declared, given, why))
-        return fail(kWrongArguments, name + ": " + why);
     size_t block = d.commit > 0 ? std::clamp<size_t>(static_cast<size_t>(d.commit), 1, kMaxBlock) : kDefaultBlock;
     std::unique_ptr<Statement> st = prepareSourceRead(source, sql, hostNames, block * std::max<size_t>(1, kServerRows / block));
     if (!st) return fail(kSourceSqlError, sourceFailure + source.SQLErrText);
-    ArgumentBinding binding;
+    BoundValues binding;
     if (!bindArguments(*st, hostNames, declared, given, binding, why)) return fail(kWrongArguments, name + ": " + why);
     RowSet rows;
     rows.build(d, block, destination.target());
-    if (odbc::Diag dg = rows.bindForFetch(*st, source.backend()); !dg.ok()) return fail(kSourceSqlError, sourceFailure + dg.text());
+    if (odbc::Diag dg = rows.bindForFetch(*st); !dg.ok()) return fail(kSourceSqlError, sourceFailure + dg.text());
     odbc::Diag executed;
     {
         Waiting waiting(source);

@@ -17,12 +17,8 @@
 //  - A row the destination refuses (or whose text is longer than its column) is added to ErrorRows
 //    with its table and the database's reason and counts in RowsInError; when RowsInError exceeds
 //    `errors` the run stops with kTooManyErrors.
-//  - A SQLite file that the SQLite library holds streams as it is, its arguments bound. One reached
-//    through its ODBC driver (Transaction::sqliteThroughOdbc) is read in autocommit mode, with the
-//    argument values put into the statement as quoted literals: that driver holds the whole result in
-//    memory in manual-commit mode or when the statement has parameters (its data source also needs
-//    StepAPI=1). Switching to autocommit commits what that connection had open. A PostgreSQL source
-//    in manual-commit mode is read through a cursor of the pipeline's own (server_cursor.h) and
+//  - A SQLite file (always held by the SQLite library) streams as it is, its arguments bound. A
+//    PostgreSQL source in manual-commit mode is read through a cursor of the pipeline's own (server_cursor.h) and
 //    streams whatever its data source sets; in autocommit mode it streams only when its data source
 //    sets UseDeclareFetch=1. A PostgreSQL destination isolates refused
 //    rows only when its data source rolls back statements, not whole transactions, on error

@@ -164,14 +164,14 @@ void RowSet::build(const Definition& d, size_t capacity, Target destination) {
     stored_.assign(capacity_, {});
 }
 
-odbc::Diag RowSet::bindForFetch(Statement& st, Backend source) {
+odbc::Diag RowSet::bindForFetch(Statement& st) {
     if (odbc::Diag d = st.setRowArray(capacity_, &fetched_, status_.data()); !d.ok()) return d;
     for (size_t i = 0; i < cols_.size(); ++i) {
         ColumnBuffer& b = cols_[i];
         odbc::Diag d;
         // An ODBC driver may cut a fraction or wrap a large number on its way to an integer without a
         // word; the SQLite library's statement refuses such a value itself.
-        if (b.kind == Kind::Int && source == Backend::Odbc) {
+        if (b.kind == Kind::Int && !st.deliversWholeNumbersExactly()) {
             b.asText.assign(capacity_ * static_cast<size_t>(kFetchedNumberWidth), 0);
             b.textInd.assign(capacity_, 0);
             d = st.bindColumn(static_cast<SQLUSMALLINT>(i + 1), SQL_C_CHAR, b.asText.data(), kFetchedNumberWidth,

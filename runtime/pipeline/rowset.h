@@ -65,7 +65,7 @@ public:
     const ColumnBuffer& column(size_t i) const { return cols_[i]; }
 
     // Binds every column to a statement for row-array fetches of capacity() rows.
-    odbc::Diag bindForFetch(Statement& st, Backend source);
+    odbc::Diag bindForFetch(Statement& st);
     // After each fetch: takes the integers an ODBC source delivered as text, and notes for each row
     // the source could not deliver which value it was, as the source holds it.
     void take(const Statement& st);

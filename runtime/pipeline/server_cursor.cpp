@@ -82,7 +82,7 @@ std::string cursorName() {
 std::unique_ptr<Statement> prepareSourceRead(Transaction& source, const std::string& sql,
                                              std::vector<std::string>& hostNames, size_t rows) {
     // A cursor without hold lives inside a transaction: in autocommit mode the driver reads as it does.
-    if (source.target() != Target::PostgreSQL || source.backend() != Backend::Odbc || source.autocommit())
+    if (source.target() != Target::PostgreSQL || source.autocommit())
         return source.prepare(sql, &hostNames);
     std::string name = cursorName();
     std::unique_ptr<Statement> declare = source.prepare("DECLARE " + name + " NO SCROLL CURSOR FOR " + sql, &hostNames);

@@ -223,19 +223,8 @@ Writer::Result Writer::write(size_t first, size_t count, size_t& written, const 
 
 Writer::Result Writer::writeBlock(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
                                   std::string& message) {
-    if (target() != Target::SQLite) return writeHalves(first, count, written, onRefused, message);
-    if (dst_.backend() == Backend::SqliteLibrary) return writeLite(first, count, written, onRefused, message);
-    std::string reason;
-    rowProblem_ = true;
-    if (executeMany(first, count, reason)) {
-        written += count;
-        return Result::Done;
-    }
-    if (!rowProblem_) {
-        message = reason;
-        return Result::Failed;
-    }
-    return writeLite(first, count, written, onRefused, message);
+    if (dst_.reRunsCheaply()) return writeLite(first, count, written, onRefused, message);
+    return writeHalves(first, count, written, onRefused, message);
 }
 
 Writer::Result Writer::writeLite(size_t first, size_t count, size_t& written, const OnRefused& onRefused,

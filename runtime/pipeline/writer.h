@@ -2,14 +2,14 @@
 // Writes blocks of rows into the destination table by key. GUI thread only, like the pipeline.
 //
 // How a block is written depends on what the destination's driver can do:
-//  - SQLite and PostgreSQL: INSERT ... VALUES (...), (...) ... ON CONFLICT (key) DO UPDATE, many rows
-//    in one statement (the drivers run a parameter array row by row, parsing the statement each
-//    time). Such a statement is written whole or not at all.
-//  - When SQLite refuses it, the block goes again as a parameter array of the one-row statement:
-//    the driver stops at the refused row and reports how many rows it processed; those are written,
-//    the refused row is kept with the reason, and the array goes on from the row after it.
-//  - A SQLite file that the SQLite library holds takes every block that way from the start: the
-//    one-row statement, prepared once, runs row after row without being parsed again.
+//  - A destination whose prepared statement runs again at no cost of its own (a SQLite file, which
+//    the SQLite library holds): the one-row INSERT ... ON CONFLICT (key) DO UPDATE, prepared once,
+//    runs row after row as a parameter array; it stops at the refused row and reports how many rows
+//    it processed; those are written, the refused row is kept with the reason, and the array goes
+//    on from the row after it.
+//  - PostgreSQL: INSERT ... VALUES (...), (...) ... ON CONFLICT (key) DO UPDATE, many rows in one
+//    statement (the driver runs a parameter array row by row, parsing the statement each time).
+//    Such a statement is written whole or not at all.
 //  - When PostgreSQL refuses it, the block is split in halves until each refused row stands alone;
 //    the driver names no row. The driver undoes the refused statement alone (its data source rolls
 //    back statements on error, Protocol=7.4-2), so no savepoint of ours surrounds a statement.

@@ -119,20 +119,24 @@ TEST_F(Erase, EachStatementRunsInOrderUnderItsStatusText) {
 
 TEST_F(Erase, AFailedCommitIsListedAndTheRowsStay) {
     const std::map<std::string, long> before = rfx::rowCounts();
-    // Another program reads the file the older way, through the SQLite ODBC driver, which holds its
-    // read lock until it commits: the window's connection finds the file in use, keeps to the
-    // rollback journal, and its commit cannot take its lock.
+    // Another program is in the middle of reading the file, and holds its read lock until it is done:
+    // the window's connection finds the file in use, keeps to the rollback journal, and its commit
+    // cannot take its lock.
     rt::Transaction reader;
-    reader.sqliteThroughOdbc = true;
     testdb::connectIntermediate(reader);
     std::vector<rt::Value> n;
     reader.selectInto("SELECT COUNT(*) FROM Vanu2k_Master", {}, n);
     ASSERT_EQ(reader.SQLCode, 0) << reader.SQLErrText;
-    ASSERT_EQ(reader.backend(), rt::Backend::Odbc);
+    ASSERT_GE(n[0].number(), 3) << "rows left to read after the first";
+    auto reading = std::make_unique<rt::Cursor>(reader, "SELECT * FROM Vanu2k_Master");
+    reading->open();
+    reading->fetch(n);
+    ASSERT_EQ(reader.SQLCode, 0) << reader.SQLErrText;
     auto w = open();
     choose(*w, "ddlb_dist", "0901 - East");
     choose(*w, "ddlb_yr", "2010-11");
     pressDelete(*w, {1});
+    reading.reset();
     reader.disconnect();
     std::vector<std::string> lines = items(*w, "lb_msg");
     ASSERT_EQ(lines.size(), 2u);

@@ -1,10 +1,12 @@
 // A SQLite data source as the SQLite library holds it: the file the data source names, failures in
 // the database's own words and codes, and nothing left beside the file once a piece of work ends.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "runtime/builtins.h"
 #include "runtime/settings.h"
 #include "runtime/transaction.h"
 #include "support/faults.h"
@@ -53,7 +55,7 @@ TEST_F(SqliteFile, FailuresCarryTheDatabasesWordsCodeAndState) {
     rt::Transaction t;
     testdb::connectIntermediate(t);
     ASSERT_EQ(t.SQLCode, 0) << t.SQLErrText;
-    EXPECT_EQ(t.backend(), rt::Backend::SqliteLibrary);
+    EXPECT_TRUE(t.reRunsCheaply()) << "the SQLite library holds the file";
     testdb::exec(t, "CREATE TABLE korel_x (a VARCHAR(3) PRIMARY KEY, n NUMERIC(3,0) CHECK (n < 10));\n"
                     "INSERT INTO korel_x VALUES ('a', 1);\n");
     struct Case {
@@ -147,16 +149,88 @@ TEST_F(SqliteFile, ACommittedFileHoldsEverythingByItselfWithNothingBesideIt) {
     b.reset();
     EXPECT_EQ(besideTheFile(), std::vector<std::string>{});
     EXPECT_EQ(formatOf(file), 1);
-    // The file alone holds what was committed, as the SQLite ODBC driver reads it.
-    rt::Transaction driver;
-    driver.sqliteThroughOdbc = true;
-    testdb::connectIntermediate(driver);
-    ASSERT_EQ(driver.SQLCode, 0) << driver.SQLErrText;
-    EXPECT_EQ(driver.backend(), rt::Backend::Odbc);
-    std::vector<Value> n;
-    driver.selectInto("SELECT COUNT(*) FROM korel_x", {}, n);
-    ASSERT_EQ(driver.SQLCode, 0) << driver.SQLErrText;
-    EXPECT_EQ(n[0].number(), 4);
+    // The file alone holds what was committed, as another program reads it: read-only, so no log of
+    // its own could supply what the file lacks.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT COUNT(*) FROM korel_x", -1, &count, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(other);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW) << sqlite3_errmsg(other);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 4);
+    sqlite3_finalize(count);
+    sqlite3_close(other);
+    EXPECT_EQ(besideTheFile(), std::vector<std::string>{});
+}
+
+// Adds a data source to the test's odbc.ini.
+void defineDataSource(const std::string& name, const std::string& entries) {
+    std::ofstream ini(std::getenv("ODBCINI"), std::ios::app);
+    ini << "\n[" << name << "]\n" << entries << "\n";
+}
+
+// A site may have another build of the SQLite ODBC driver: its data sources are opened by the SQLite
+// library all the same (these drivers' files are not even there).
+TEST_F(SqliteFile, EverySqliteDataSourceIsOpenedByTheLibraryWhateverItsDriverIsCalled) {
+    const std::string file = testdb::sqliteFile(kFile);
+    const struct {
+        const char* dsn;
+        std::string driver;
+    } cases[] = {
+        {"LITE_OTHER_BUILD", "/opt/sqliteodbc/lib/libsqliteodbc-0.9998.so"},
+        {"LITE_BY_NAME", "SQLite ODBC Driver (site build)"},
+        {"LITE_UPPER", "/usr/local/lib/LIBSQLITE3ODBC-0.99.SO"},
+    };
+    for (const auto& c : cases) {
+        defineDataSource(c.dsn, "Driver=" + c.driver + "\nDatabase=" + file);
+        rt::Transaction t;
+        testdb::connectState(t, {"sqlite", c.dsn, "", ""});
+        ASSERT_EQ(t.SQLCode, 0) << c.dsn << ": " << t.SQLErrText;
+        EXPECT_EQ(t.target(), rt::Target::SQLite) << c.dsn;
+        EXPECT_TRUE(t.reRunsCheaply()) << c.dsn << ": the SQLite library holds the file";
+        t.executeImmediate("CREATE TABLE korel_" + rt::lower(c.dsn) + " (a VARCHAR(3))");
+        ASSERT_EQ(t.SQLCode, 0) << c.dsn << ": " << t.SQLErrText;
+        t.execute("INSERT INTO korel_" + rt::lower(c.dsn) + " VALUES (?)", {Value("abc")});
+        t.commit();
+        ASSERT_EQ(t.SQLCode, 0) << c.dsn << ": " << t.SQLErrText;
+        t.disconnect();
+        rt::Transaction check;
+        testdb::connectIntermediate(check);
+        std::vector<Value> row;
+        check.selectInto("SELECT a FROM korel_" + rt::lower(c.dsn), {}, row);
+        ASSERT_EQ(check.SQLCode, 0) << c.dsn << ": " << check.SQLErrText;
+        EXPECT_EQ(row[0].text(), "abc") << c.dsn;
+    }
+}
+
+// What the SQLite library cannot open is refused at connect with the reason, the file left as it was.
+TEST_F(SqliteFile, ASqliteDataSourceTheLibraryCannotOpenIsRefusedWithTheReason) {
+    const std::string old = testdb::folder() + "/version2.db";
+    // The first line of every SQLite 2 file, then its pages.
+    const std::string version2 = "** This file contains an SQLite 2.1 database **" + std::string(1024 - 47, '\0');
+    std::ofstream(old, std::ios::binary) << version2;
+    defineDataSource("LITE_VERSION2", "Driver=SQLite\nDatabase=" + old);
+    defineDataSource("LITE_NO_FILE", "Driver=SQLite3");
+    const struct {
+        const char* dsn;
+        std::string reason;
+    } cases[] = {
+        {"LITE_VERSION2", "The data source LITE_VERSION2 names the database file " + old +
+                              ", which is a SQLite 2 database: only SQLite 3 files can be opened. Nothing was changed; "
+                              "convert the file to SQLite 3 (or correct the data source) and try again."},
+        {"LITE_NO_FILE", "The data source LITE_NO_FILE names no Database file"},
+    };
+    for (const auto& c : cases) {
+        rt::Transaction t;
+        testdb::connectState(t, {"sqlite", c.dsn, "", ""});
+        EXPECT_EQ(t.SQLCode, -1) << c.dsn;
+        EXPECT_FALSE(t.connected()) << c.dsn;
+        EXPECT_EQ(t.SQLErrText, c.reason);
+        EXPECT_EQ(t.SQLState, "08001") << c.dsn;
+    }
+    std::ifstream f(old, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), version2) << "the file is as it was";
+    EXPECT_FALSE(fs::exists(old + "-journal"));
 }
 
 TEST_F(SqliteFile, AFileThatIsNoDatabaseFailsAtConnect) {

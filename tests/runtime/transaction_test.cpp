@@ -155,7 +155,7 @@ TEST(Connect, DataSourceNamesIgnoreCase) {
 }
 
 // A user name or password holding the connect string's own characters signs on as it is: the
-// server's driver gets them as values of their own; the SQLite driver, which has no sign-on, gets
+// server's driver gets them as values of their own; a SQLite file, which has no sign-on, gets
 // neither, so they cannot name another file.
 TEST(Connect, TypedValuesWithSeparatorsReachNoConnectString) {
     const std::string user = "u;se=r{" + std::to_string(getpid()) + "}", password = "p;w=d}{x";

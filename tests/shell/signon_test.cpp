@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QTest>
 
+#include "runtime/data_source.h"
 #include "runtime/protect.h"
 #include "runtime/registry.h"
 #include "shell/globals.h"
