@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../builtins.h"
 #include "../value.h"
 
 namespace rt::pipe {
@@ -21,7 +22,7 @@ struct DbType {
 DbType parseDbType(const std::string& t) {
     DbType d;
     size_t open = t.find('(');
-    for (char c : t.substr(0, open)) d.name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    d.name = lower(t.substr(0, open));
     if (open != std::string::npos) {
         d.size = std::atoi(t.c_str() + open + 1);
         size_t comma = t.find(',', open);

@@ -87,7 +87,9 @@ int room(QWidget* w) {
 
 TEST_F(ConsoleKeys, TextsShowWholeAtTheOpeningSizeAndTheErrorGridTakesNoNewRoom) {
     auto w = open(1);
-    QTest::qWait(20); // the layout requests of the start-up event
+    // The layout requests the start-up event posted, settled before anything is measured.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
     const QSize opened = w->size();
     auto* title = w->findChild<QLabel*>("st_1a");
     auto* banner = w->findChild<QLabel*>("st_2");
