@@ -1,6 +1,7 @@
 #include "rowset.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -364,6 +365,41 @@ std::string RowSet::text(size_t col, size_t row) const {
     }
     }
     return {};
+}
+
+void RowSet::appendLiteral(std::string& out, size_t col, size_t row) const {
+    const ColumnBuffer& b = cols_[col];
+    if (b.ind[row] == SQL_NULL_DATA) {
+        out += "NULL";
+        return;
+    }
+    char buf[64];
+    switch (b.kind) {
+    case Kind::Text: return appendEscapeLiteral(out, std::string_view(b.at(row), static_cast<size_t>(b.ind[row])));
+    case Kind::Int: {
+        long long v;
+        std::memcpy(&v, b.at(row), sizeof v);
+        out += '\'' + std::to_string(v) + '\'';
+        return;
+    }
+    case Kind::Real: {
+        double v;
+        std::memcpy(&v, b.at(row), sizeof v);
+        auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+        out += '\'';
+        out.append(buf, end);
+        out += '\'';
+        return;
+    }
+    case Kind::Timestamp: {
+        SQL_TIMESTAMP_STRUCT t;
+        std::memcpy(&t, b.at(row), sizeof t);
+        std::snprintf(buf, sizeof buf, "'%04d-%02u-%02u %02u:%02u:%02u.%09u'", t.year, t.month, t.day, t.hour,
+                      t.minute, t.second, static_cast<unsigned>(t.fraction));
+        out += buf;
+        return;
+    }
+    }
 }
 
 } // namespace rt::pipe

@@ -72,6 +72,10 @@ private:
     bool prepare(Prepared& s, const std::string& sql, std::vector<size_t> params, std::string& message);
     // Writes rows [first, first + count) with one statement, all or none.
     bool executeMany(size_t first, size_t count, std::string& reason);
+    // PostgreSQL: the same statement with the values written out in it, sent whole in one request
+    // (the driver then sends its BEGIN or savepoint in that request too, where a statement with
+    // parameters costs a request of its own for them).
+    bool executeLiterals(size_t first, size_t count, std::string& reason);
     Result writeBlock(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message);
     // Executes s for count rows from first; on failure reason holds the database's words.
     bool execute(Prepared& s, size_t first, size_t count, size_t& processed, std::string& reason);
@@ -93,6 +97,7 @@ private:
     std::string values_, conflict_;    // "INSERT INTO t (...) VALUES ", " ON CONFLICT ..."
     std::string marks_;                // "(?, ?, ...)"
     size_t perStatement_ = 1;          // most rows in one statement
+    size_t literalBytes_ = 0, literalRows_ = 1; // the last statement of written-out values, for its successor
     SQLLEN rowCount_ = 0; // rows touched by the last execute
     std::vector<SQLUSMALLINT> status_; // the merge: one status per parameter set
     size_t perArray_ = 1;              // the merge: most rows in one parameter array
