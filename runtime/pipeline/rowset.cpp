@@ -367,39 +367,45 @@ std::string RowSet::text(size_t col, size_t row) const {
     return {};
 }
 
-void RowSet::appendLiteral(std::string& out, size_t col, size_t row) const {
+void RowSet::appendArrayItem(std::string& out, size_t col, size_t row) const {
     const ColumnBuffer& b = cols_[col];
     if (b.ind[row] == SQL_NULL_DATA) {
         out += "NULL";
         return;
     }
     char buf[64];
+    char* end = buf;
     switch (b.kind) {
-    case Kind::Text: return appendEscapeLiteral(out, std::string_view(b.at(row), static_cast<size_t>(b.ind[row])));
+    case Kind::Text: {
+        out += '"';
+        for (const char *c = b.at(row), *e = c + b.ind[row]; c < e; ++c) {
+            if (*c == '"' || *c == '\\') out += '\\';
+            out += *c;
+        }
+        out += '"';
+        return;
+    }
     case Kind::Int: {
         long long v;
         std::memcpy(&v, b.at(row), sizeof v);
-        out += '\'' + std::to_string(v) + '\'';
-        return;
+        end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+        break;
     }
     case Kind::Real: {
         double v;
         std::memcpy(&v, b.at(row), sizeof v);
-        auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-        out += '\'';
-        out.append(buf, end);
-        out += '\'';
-        return;
+        end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+        break;
     }
     case Kind::Timestamp: {
         SQL_TIMESTAMP_STRUCT t;
         std::memcpy(&t, b.at(row), sizeof t);
-        std::snprintf(buf, sizeof buf, "'%04d-%02u-%02u %02u:%02u:%02u.%09u'", t.year, t.month, t.day, t.hour,
-                      t.minute, t.second, static_cast<unsigned>(t.fraction));
-        out += buf;
-        return;
+        end = buf + std::snprintf(buf, sizeof buf, "\"%04d-%02u-%02u %02u:%02u:%02u.%09u\"", t.year, t.month, t.day,
+                                  t.hour, t.minute, t.second, static_cast<unsigned>(t.fraction));
+        break;
     }
     }
+    out.append(buf, end);
 }
 
 } // namespace rt::pipe

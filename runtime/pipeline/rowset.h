@@ -89,11 +89,10 @@ public:
     // shown as far as it was read, never cut inside a character. A value the source could not deliver
     // is shown as the source holds it.
     std::string text(size_t col, size_t row) const;
-    // Appends the value of col in row, to be written, as a PostgreSQL literal that the server types
-    // by the column it goes into: NULL, or a string constant holding a text byte for byte, an integer
-    // in full, a real in the fewest digits that read back as the same double, a date to the
-    // nanosecond.
-    void appendLiteral(std::string& out, size_t col, size_t row) const;
+    // Appends the value of col in row, to be written, as an item of a PostgreSQL array literal: NULL,
+    // a text quoted byte for byte, an integer in full, a real in the fewest digits that read back as
+    // the same double, a date to the nanosecond.
+    void appendArrayItem(std::string& out, size_t col, size_t row) const;
 
 private:
     size_t capacity_ = 0;

@@ -140,7 +140,19 @@ int Writer::open(std::string& message) {
     conflict_ = conflict;
     std::string insert = values_ + marks_;
     if (mode_ == Mode::Array && t == Target::PostgreSQL) {
-        perStatement_ = rows_.capacity(); // values written out take no parameters
+        // Each column's values as one array, of the type that the column's values are read as; the
+        // INSERT then brings each to its column's type as it does a value given for that column.
+        unnest_ = "INSERT INTO " + table + " (" + join(cols, ", ") + ") SELECT * FROM unnest(";
+        arrayTypes_.clear();
+        for (size_t i = 0; i < rows_.columns(); ++i) {
+            const ColumnBuffer& b = rows_.column(i);
+            arrayTypes_.push_back(b.kind == Kind::Timestamp ? "::timestamp[]"
+                                  : b.kind == Kind::Int     ? "::int8[]"
+                                  : b.number                ? "::numeric[]"
+                                  : b.kind == Kind::Real    ? "::float8[]"
+                                                            : "::text[]");
+        }
+        perStatement_ = rows_.capacity(); // the values take no parameters
         return kOk;
     }
     if (mode_ == Mode::Array) {
@@ -204,20 +216,22 @@ bool Writer::execute(Prepared& s, size_t first, size_t count, size_t& processed,
 }
 
 bool Writer::executeLiterals(size_t first, size_t count, std::string& reason) {
-    size_t n = rows_.columns();
-    std::string sql;
-    sql.reserve(literalBytes_ * count / std::max<size_t>(1, literalRows_) + values_.size() + conflict_.size() + 64);
-    sql += values_;
-    for (size_t r = first; r < first + count; ++r) {
-        sql += r == first ? "(" : ", (";
-        for (size_t c = 0; c < n; ++c) {
-            if (c) sql += ", ";
-            rows_.appendLiteral(sql, c, r);
+    std::string sql, items;
+    sql.reserve(literalBytes_ * count / std::max<size_t>(1, literalRows_) + 256);
+    sql += unnest_;
+    for (size_t c = 0; c < rows_.columns(); ++c) {
+        items = "{";
+        for (size_t r = first; r < first + count; ++r) {
+            if (r != first) items += ',';
+            rows_.appendArrayItem(items, c, r);
         }
-        sql += ')';
+        items += '}';
+        if (c) sql += ", ";
+        appendEscapeLiteral(sql, items);
+        sql += arrayTypes_[c];
     }
     literalBytes_ = sql.size(), literalRows_ = count;
-    sql += conflict_;
+    sql += ")" + conflict_;
     dst_.executeImmediate(sql);
     if (dst_.SQLCode == 0) return true;
     rowProblem_ = refusesRows(dst_.SQLState, dst_.SQLDBCode, Target::PostgreSQL);

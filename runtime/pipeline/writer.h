@@ -72,9 +72,10 @@ private:
     bool prepare(Prepared& s, const std::string& sql, std::vector<size_t> params, std::string& message);
     // Writes rows [first, first + count) with one statement, all or none.
     bool executeMany(size_t first, size_t count, std::string& reason);
-    // PostgreSQL: the same statement with the values written out in it, sent whole in one request
-    // (the driver then sends its BEGIN or savepoint in that request too, where a statement with
-    // parameters costs a request of its own for them).
+    // PostgreSQL: the upsert of the rows from one array of values a column, the values written out
+    // in the statement, which is sent whole in one request (the driver then sends its BEGIN or
+    // savepoint in that request too, where a statement with parameters costs a request of its own
+    // for them; and one array a column is parsed far faster than a VALUES list of every value).
     bool executeLiterals(size_t first, size_t count, std::string& reason);
     Result writeBlock(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message);
     // Executes s for count rows from first; on failure reason holds the database's words.
@@ -96,6 +97,8 @@ private:
     std::map<size_t, Prepared> many_; // the upsert of n rows at once, by n
     std::string values_, conflict_;    // "INSERT INTO t (...) VALUES ", " ON CONFLICT ..."
     std::string marks_;                // "(?, ?, ...)"
+    std::string unnest_;               // PostgreSQL: "INSERT INTO t (...) SELECT * FROM unnest("
+    std::vector<std::string> arrayTypes_; // PostgreSQL: "::text[]"... by column
     size_t perStatement_ = 1;          // most rows in one statement
     size_t literalBytes_ = 0, literalRows_ = 1; // the last statement of written-out values, for its successor
     SQLLEN rowCount_ = 0; // rows touched by the last execute
