@@ -2,16 +2,22 @@
 // Writes blocks of rows into the destination table by key. GUI thread only, like the pipeline.
 //
 // How a block is written depends on what the destination's driver can do:
-//  - SQLite and PostgreSQL: INSERT ... VALUES (...), (...) ... ON CONFLICT (key) DO UPDATE, many rows
-//    in one statement (the drivers run a parameter array row by row, parsing the statement each
-//    time). Such a statement is written whole or not at all.
+//  - SQLite: INSERT ... VALUES (...), (...) ... ON CONFLICT (key) DO UPDATE, many rows in one
+//    statement (the driver runs a parameter array row by row, parsing the statement each time).
+//    Such a statement is written whole or not at all.
 //  - When SQLite refuses it, the block goes again as a parameter array of the one-row statement:
 //    the driver stops at the refused row and reports how many rows it processed; those are written,
 //    the refused row is kept with the reason, and the array goes on from the row after it.
 //  - A SQLite file that the SQLite library holds takes every block that way from the start: the
 //    one-row statement, prepared once, runs row after row without being parsed again.
+//  - PostgreSQL: INSERT ... SELECT * FROM unnest(array of column 1, array of column 2, ...)
+//    ON CONFLICT (key) DO UPDATE, the whole block in one statement whatever the number of columns,
+//    its values written out in it (no parameters) and sent whole: one request a block, the driver's
+//    BEGIN or savepoint in the same request. A statement with parameters costs the driver a
+//    request of its own for those, and a VALUES list of every value takes the server several times
+//    as long to read as one array a column.
 //  - When PostgreSQL refuses it, the block is split in halves until each refused row stands alone;
-//    the driver names no row. The driver undoes the refused statement alone (its data source rolls
+//    the server names no row. The driver undoes the refused statement alone (its data source rolls
 //    back statements on error, Protocol=7.4-2), so no savepoint of ours surrounds a statement.
 //  - Any other server (Oracle at a site): the target's MERGE of one row by key, run as a parameter
 //    array of the whole block in one request. The driver marks the refused row in the array's
