@@ -12,13 +12,18 @@
 #                              benchmark's own delay proxy (bench/delay_proxy.h), each direction held
 #                              each of the delays in turn (default 5000 rows, "0,1,5" ms, every path:
 #                              export,block,generic,least); rows/s and round trips per 100 rows.
+#   bench/run.sh tabled [schools] [delays]
+#                              the console's table-driven export and import of a generated state of
+#                              that many schools (default 150, a district) on PostgreSQL through the
+#                              delay proxy, each of the delays in turn (default "0,1,5" ms): seconds
+#                              and round trips of each direction (bench/tabled_export.cpp).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build}
 mode=speed
-if [ "${1:-}" = latency ]; then mode=latency; shift; fi
+if [ "${1:-}" = latency ] || [ "${1:-}" = tabled ]; then mode=$1; shift; fi
 rows=${1:-100000}
-cmake --build "$build" --target bench_pipeline >/dev/null
+cmake --build "$build" --target bench_pipeline tabled_export >/dev/null
 bin=$build/bench/bench_pipeline
 
 tmp=$(mktemp -d /tmp/t4rx-bench-XXXXXX)
@@ -26,6 +31,10 @@ chmod 755 "$tmp"
 cleanup() { "$root/scripts/pg.sh" stop "$tmp/pg"; rm -rf "$tmp"; }
 trap cleanup EXIT
 eval "$("$root/scripts/pg.sh" start "$tmp/pg")"
+if [ $mode = tabled ]; then
+  "$build/bench/tabled_export" latency "${1:-150}" "${2:-0,1,5}"
+  exit 0
+fi
 
 cat > "$tmp/odbc.ini" <<INI
 [T4RXport]

@@ -6,6 +6,12 @@
 // seconds and rows per second of each.
 //   tabled_export [schools]     default 5000; the state is SQLite (STATE_LITE), and also PostgreSQL
 //                               (a database of its own) when T4RX_PG_PORT is set
+//   tabled_export latency <schools> <ms,...>
+//                               the PostgreSQL state only, reached through the benchmark's delay proxy
+//                               (bench/delay_proxy.h, on the port after T4RX_PG_PORT), each direction
+//                               held each of the delays in turn: seconds of the export and the import
+//                               with the SQLite library, the round trips of each, and each time
+//                               against the first delay's
 // Writes its own odbc.ini in a temporary folder; the PostgreSQL login comes from T4RX_PG_HOST,
 // T4RX_PG_PORT, T4RX_PG_USER and T4RX_PG_PASSWORD (scripts/pg.sh start prints them).
 #include <unistd.h>
@@ -20,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/delay_proxy.h"
 #include "bench/library_copy.h"
 #include "bench/minimal_copy.h"
 #include "console/create_tables.h"
@@ -124,6 +131,10 @@ struct Setup {
     std::string dir, pgDatabase;
 };
 
+bench::DelayProxy* proxy = nullptr; // the latency run's proxy in front of the PostgreSQL server
+
+int proxyPort() { return std::atoi(env("T4RX_PG_PORT").c_str()) + 1; }
+
 Setup writeIni() {
     Setup s;
     char tmpl[] = "/tmp/t4rx-tabled-bench-XXXXXX";
@@ -135,7 +146,8 @@ Setup writeIni() {
     if (!env("T4RX_PG_PORT").empty())
         for (const auto& [dsn, db] : {std::pair<std::string, std::string>{"PG_ADMIN", "postgres"}, {"STATE_PG", s.pgDatabase}})
             ini << "[" << dsn << "]\nDriver=PostgreSQL ANSI\nServername=" << env("T4RX_PG_HOST", "127.0.0.1")
-                << "\nPort=" << env("T4RX_PG_PORT") << "\nDatabase=" << db
+                << "\nPort=" << (proxy && dsn == "STATE_PG" ? std::to_string(proxyPort()) : env("T4RX_PG_PORT"))
+                << "\nDatabase=" << db
                 << "\nUseDeclareFetch=1\nFetch=1000\nProtocol=7.4-2\nUseServerSidePrepare=1\n\n";
     ini.close();
     setenv("ODBCINI", (s.dir + "/odbc.ini").c_str(), 1);
@@ -269,6 +281,7 @@ void report(const char* direction, const Timing& transfer, const Timing& minimal
 
 struct Runs {
     Timing exported, imported;
+    long exportTrips = 0, importTrips = 0; // through the proxy
     QuietConsole ex, im; // what each direction ran
 };
 
@@ -279,9 +292,11 @@ bool runBoth(const Setup& s, const std::string& dsn, Runs& r) {
     r.ex.orcl = &orcl;
     r.ex.texts["ddlb_block"] = "0000 - All Districts";
     console::setW_xport(&r.ex);
+    if (proxy) proxy->resetRoundTrips();
     auto t0 = std::chrono::steady_clock::now();
     tabled::TableTransfer(tabled::exportDirection(), r.ex).run();
     r.exported = {writtenOf(r.ex.log), seconds(t0)};
+    if (proxy) r.exportTrips = proxy->roundTrips();
     console::setW_xport(nullptr);
     r.ex.xport.clear(); // closed: the file holds every committed row by itself
     fs::copy_file(s.dir + "/T4RXport.db", s.dir + "/exported.db", fs::copy_options::overwrite_existing);
@@ -292,32 +307,61 @@ bool runBoth(const Setup& s, const std::string& dsn, Runs& r) {
     r.im.title = "Import School and Village data";
     r.im.texts["ddlb_block"] = "0000 - All Districts";
     console::setW_xport(&r.im);
+    if (proxy) proxy->resetRoundTrips();
     t0 = std::chrono::steady_clock::now();
     tabled::TableTransfer(tabled::importDirection(), r.im).run();
     r.imported = {writtenOf(r.im.log), seconds(t0)};
+    if (proxy) r.importTrips = proxy->roundTrips();
     console::setW_xport(nullptr);
     r.im.xport.clear();
     return true;
 }
 
-int benchOne(const Setup& s, const std::string& dsn, int schools) {
-    {
-        rt::Transaction orcl;
-        std::string error;
-        if (dsn != "STATE_PG" && bench::fileOf(dsn, error).empty()) {
-            std::fprintf(stderr, "%s: %s\n", dsn.c_str(), error.c_str());
-            return 1;
-        }
-        if (!connectState(orcl, dsn)) return 1;
-        statedata::Options options;
-        options.schools = schools;
-        options.years = {kYear};
-        statedata::Summary summary;
-        if (!statedata::createStateTables(orcl, error) || !statedata::fillState(orcl, options, &summary, error)) {
-            std::fprintf(stderr, "%s: %s\n", dsn.c_str(), error.c_str());
-            return 1;
-        }
+bool fillState(const std::string& dsn, int schools) {
+    rt::Transaction orcl;
+    std::string error;
+    if (dsn != "STATE_PG" && bench::fileOf(dsn, error).empty()) {
+        std::fprintf(stderr, "%s: %s\n", dsn.c_str(), error.c_str());
+        return false;
     }
+    if (!connectState(orcl, dsn)) return false;
+    statedata::Options options;
+    options.schools = schools;
+    options.years = {kYear};
+    statedata::Summary summary;
+    if (!statedata::createStateTables(orcl, error) || !statedata::fillState(orcl, options, &summary, error)) {
+        std::fprintf(stderr, "%s: %s\n", dsn.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The PostgreSQL state through the proxy at each delay: both directions with the SQLite library.
+int latency(const Setup& s, int schools, const std::string& delays) {
+    proxy->setDelayMs(0);
+    if (!fillState("STATE_PG", schools)) return 1;
+    std::printf("STATE_PG %d schools through a delay proxy; seconds (round trips), and against the first delay\n"
+                "| one-way delay | export | import | tables (rows) exported, imported |\n|---|---|---|---|\n",
+                schools);
+    double firstExport = 0, firstImport = 0;
+    std::string list = delays + ",";
+    for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1) {
+        int ms = std::atoi(list.substr(at, comma - at).c_str());
+        proxy->setDelayMs(ms);
+        Runs r;
+        if (!runBoth(s, "STATE_PG", r)) return 1;
+        if (firstExport == 0) firstExport = r.exported.seconds, firstImport = r.imported.seconds;
+        std::printf("| %d ms | %.2f s (%ld) x%.1f | %.2f s (%ld) x%.1f | %zu (%ld), %zu (%ld) |\n", ms,
+                    r.exported.seconds, r.exportTrips, r.exported.seconds / firstExport, r.imported.seconds,
+                    r.importTrips, r.imported.seconds / firstImport, r.ex.pipes.size() - r.ex.failed.size(),
+                    r.exported.rows, r.im.pipes.size() - r.im.failed.size(), r.imported.rows);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+int benchOne(const Setup& s, const std::string& dsn, int schools) {
+    if (!fillState(dsn, schools)) return 1;
     Runs library;
     if (!runBoth(s, dsn, library)) return 1;
 
@@ -360,7 +404,17 @@ int benchOne(const Setup& s, const std::string& dsn, int schools) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int schools = argc > 1 ? std::atoi(argv[1]) : 5000;
+    bool delayed = argc == 4 && std::string(argv[1]) == "latency";
+    int schools = argc > 1 ? std::atoi(argv[delayed ? 2 : 1]) : 5000;
+    bench::DelayProxy delay;
+    if (delayed) {
+        std::string error;
+        if (env("T4RX_PG_PORT").empty() || !delay.start(proxyPort(), std::atoi(env("T4RX_PG_PORT").c_str()), error)) {
+            std::fprintf(stderr, "latency needs T4RX_PG_PORT and a free port after it: %s\n", error.c_str());
+            return 1;
+        }
+        proxy = &delay;
+    }
     Setup s = writeIni();
     rt::ScriptedDialogs dialogs;
     rt::setDialogs(&dialogs);
@@ -372,10 +426,10 @@ int main(int argc, char** argv) {
     tabled::registerOutsideDefinitions(*outside);
     list.append(outside);
 
-    int rc = benchOne(s, "STATE_LITE", schools);
+    int rc = delayed ? 0 : benchOne(s, "STATE_LITE", schools);
     if (!env("T4RX_PG_PORT").empty()) {
         if (!pgAdmin("CREATE DATABASE " + s.pgDatabase)) return 1;
-        rc |= benchOne(s, "STATE_PG", schools);
+        rc |= delayed ? latency(s, schools, argv[3]) : benchOne(s, "STATE_PG", schools);
         pgAdmin("DROP DATABASE IF EXISTS " + s.pgDatabase + " WITH (FORCE)");
     }
     rt::setDialogs(nullptr);

@@ -1,6 +1,7 @@
 #include "rowset.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -249,15 +250,12 @@ std::string RowSet::numberMisfit(size_t i, const std::string& v) const {
     return {};
 }
 
-odbc::Diag RowSet::bindAsParams(Statement& st, const std::vector<size_t>& cols, size_t first, size_t rows) {
-    for (size_t r = 0; r < rows; ++r) {
-        for (size_t p = 0; p < cols.size(); ++p) {
-            ColumnBuffer& b = cols_[cols[p]];
-            SQLUSMALLINT n = static_cast<SQLUSMALLINT>(r * cols.size() + p + 1);
-            odbc::Diag d = st.bindParameter(n, b.cType, b.sqlType, b.columnSize, b.digits, b.at(first + r), b.width,
-                                            &b.ind[first + r]);
-            if (!d.ok()) return d;
-        }
+odbc::Diag RowSet::bindAsParams(Statement& st, const std::vector<size_t>& cols, size_t first) {
+    for (size_t p = 0; p < cols.size(); ++p) {
+        ColumnBuffer& b = cols_[cols[p]];
+        odbc::Diag d = st.bindParameter(static_cast<SQLUSMALLINT>(p + 1), b.cType, b.sqlType, b.columnSize, b.digits,
+                                        b.at(first), b.width, &b.ind[first]);
+        if (!d.ok()) return d;
     }
     return {};
 }
@@ -365,6 +363,47 @@ std::string RowSet::text(size_t col, size_t row) const {
     }
     }
     return {};
+}
+
+void RowSet::appendArrayItem(std::string& out, size_t col, size_t row) const {
+    const ColumnBuffer& b = cols_[col];
+    if (b.ind[row] == SQL_NULL_DATA) {
+        out += "NULL";
+        return;
+    }
+    char buf[64];
+    char* end = buf;
+    switch (b.kind) {
+    case Kind::Text: {
+        out += '"';
+        for (const char *c = b.at(row), *e = c + b.ind[row]; c < e; ++c) {
+            if (*c == '"' || *c == '\\') out += '\\';
+            out += *c;
+        }
+        out += '"';
+        return;
+    }
+    case Kind::Int: {
+        long long v;
+        std::memcpy(&v, b.at(row), sizeof v);
+        end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+        break;
+    }
+    case Kind::Real: {
+        double v;
+        std::memcpy(&v, b.at(row), sizeof v);
+        end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+        break;
+    }
+    case Kind::Timestamp: {
+        SQL_TIMESTAMP_STRUCT t;
+        std::memcpy(&t, b.at(row), sizeof t);
+        end = buf + std::snprintf(buf, sizeof buf, "\"%04d-%02u-%02u %02u:%02u:%02u.%09u\"", t.year, t.month, t.day,
+                                  t.hour, t.minute, t.second, static_cast<unsigned>(t.fraction));
+        break;
+    }
+    }
+    out.append(buf, end);
 }
 
 } // namespace rt::pipe

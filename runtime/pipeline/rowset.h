@@ -72,9 +72,9 @@ public:
     SQLULEN fetched() const { return fetched_; }
     bool rowFailed(size_t row) const { return status_[row] == SQL_ROW_ERROR || !refusal_[row].empty(); }
 
-    // Binds the given columns, in order, as the parameters of st, starting at row first. With rows > 1
-    // the statement takes that many rows at once: the columns of row first, then of the next row...
-    odbc::Diag bindAsParams(Statement& st, const std::vector<size_t>& cols, size_t first, size_t rows = 1);
+    // Binds the given columns, in order, as the parameters of st, starting at row first (a parameter
+    // array then reads the rows after it).
+    odbc::Diag bindAsParams(Statement& st, const std::vector<size_t>& cols, size_t first);
 
     // Why a fetched row cannot go into the destination as it is: a value the source could not deliver
     // as its column's type, a number its column cannot hold exactly (decimals, digits), a text longer
@@ -89,6 +89,10 @@ public:
     // shown as far as it was read, never cut inside a character. A value the source could not deliver
     // is shown as the source holds it.
     std::string text(size_t col, size_t row) const;
+    // Appends the value of col in row, to be written, as an item of a PostgreSQL array literal: NULL,
+    // a text quoted byte for byte, an integer in full, a real in the fewest digits that read back as
+    // the same double, a date to the nanosecond.
+    void appendArrayItem(std::string& out, size_t col, size_t row) const;
 
 private:
     size_t capacity_ = 0;

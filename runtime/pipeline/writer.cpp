@@ -13,16 +13,15 @@ std::string join(const std::vector<std::string>& items, const std::string& sep) 
     return out;
 }
 
-// Whether a failure concerns the rows written (a constraint, a value the column cannot take) rather
-// than the destination as a whole.
-bool refusesRows(const odbc::Diag& d, Target t) {
+// Whether a failure (its SQLSTATE and native code) concerns the rows written (a constraint, a value
+// the column cannot take) rather than the destination as a whole.
+bool refusesRows(const std::string& state, long native, Target t) {
     if (t == Target::SQLite) {
-        switch (d.firstNative() & 0xff) { // SQLITE_TOOBIG, SQLITE_CONSTRAINT, SQLITE_MISMATCH, SQLITE_RANGE
+        switch (native & 0xff) { // SQLITE_TOOBIG, SQLITE_CONSTRAINT, SQLITE_MISMATCH, SQLITE_RANGE
         case 18: case 19: case 20: case 25: return true;
         default: return false;
         }
     }
-    std::string state = d.firstState();
     // data exception, integrity, and a key given twice in one statement (cardinality)
     if (state.rfind("21", 0) == 0 || state.rfind("22", 0) == 0 || state.rfind("23", 0) == 0) return true;
     return t != Target::PostgreSQL && (state.empty() || state == "HY000");
@@ -49,7 +48,7 @@ Target Writer::target() const {
 }
 
 bool Writer::probe(const std::string& sql, std::string& message) {
-    dst_.execute(sql);
+    dst_.executeImmediate(sql); // sent whole: one request, where a prepared one costs the driver more
     if (dst_.SQLCode == 0) return true;
     message = dst_.SQLErrText;
     probeState_ = dst_.SQLState;
@@ -86,51 +85,74 @@ int Writer::open(std::string& message) {
             nonKeyCols.push_back(i);
         }
     }
-    // Qualified names: SQLite reads an unknown "name" alone as a string. Only when the columns are
-    // not all there is it asked whether the table is.
+    // Qualified names: SQLite reads an unknown "name" alone as a string.
     std::vector<std::string> qualified;
     for (const std::string& c : cols) qualified.push_back(table + "." + c);
-    std::string why;
-    if (!probe("SELECT " + join(qualified, ", ") + " FROM " + table + " WHERE 1 = 0", why)) {
-        // A lost connection or a database held by another program says nothing of the table.
-        if (dst_.fault() != Fault::None) {
-            message = "Writing " + def_.destinationTable + " failed: " + why;
-            return kDestinationSqlError;
-        }
-        std::string missing;
-        if (!probe("SELECT * FROM " + table + " WHERE 1 = 0", missing)) {
-            if (dst_.fault() != Fault::None) {
-                message = "Writing " + def_.destinationTable + " failed: " + missing;
-                return kDestinationSqlError;
-            }
-            message = "Table " + def_.destinationTable + " does not exist in the destination: " + missing;
-            return kTableDoesNotExist;
-        }
-        message = "The columns of " + def_.destinationTable + " do not match the definition: " + why;
-        return kColumnMismatch;
-    }
-    if (t != Target::SQLite && t != Target::PostgreSQL) return openMerge(table, cols, message);
     std::string conflict = " ON CONFLICT (" + join(keys, ", ") + ") DO " +
                            (sets.empty() ? std::string("NOTHING") : "UPDATE SET " + join(sets, ", "));
-    // The array form needs a unique key on the key columns; a no-row INSERT ... SELECT shows whether
-    // the table has one without touching it.
-    mode_ = Mode::RowByRow;
-    if (probe("INSERT INTO " + table + " (" + join(cols, ", ") + ") SELECT " + join(cols, ", ") + " FROM " + table +
-                  " WHERE 1 = 0" + conflict,
-              why))
-        mode_ = Mode::Array;
-    // Only a missing unique key (SQLITE_ERROR, or PostgreSQL's 42P10) leaves the row-by-row way;
-    // a locked or read-only destination fails here.
-    else if (t == Target::SQLite ? (probeNative_ & 0xff) != 1 : probeState_ != "42P10") {
-        message = "Writing " + def_.destinationTable + " failed: " + why;
-        return kDestinationSqlError;
+    bool upserts = t == Target::SQLite || t == Target::PostgreSQL;
+    // The usual start costs one request: a no-row INSERT ... SELECT of every column shows that the
+    // columns are there and that the key columns have the unique key the upsert needs, and touches
+    // nothing. Only when it fails is the destination asked what is missing.
+    std::string why, keyWhy, keyState;
+    long keyNative = 0;
+    mode_ = Mode::Array;
+    if (!upserts || !probe("INSERT INTO " + table + " (" + join(cols, ", ") + ") SELECT " + join(qualified, ", ") +
+                               " FROM " + table + " WHERE 1 = 0" + conflict,
+                           keyWhy)) {
+        keyState = probeState_;
+        keyNative = probeNative_;
+        // A lost connection or a database held by another program says nothing of the table.
+        if (dst_.fault() != Fault::None) {
+            message = "Writing " + def_.destinationTable + " failed: " + keyWhy;
+            return kDestinationSqlError;
+        }
+        if (!probe("SELECT " + join(qualified, ", ") + " FROM " + table + " WHERE 1 = 0", why)) {
+            if (dst_.fault() != Fault::None) {
+                message = "Writing " + def_.destinationTable + " failed: " + why;
+                return kDestinationSqlError;
+            }
+            std::string missing;
+            if (!probe("SELECT * FROM " + table + " WHERE 1 = 0", missing)) {
+                if (dst_.fault() != Fault::None) {
+                    message = "Writing " + def_.destinationTable + " failed: " + missing;
+                    return kDestinationSqlError;
+                }
+                message = "Table " + def_.destinationTable + " does not exist in the destination: " + missing;
+                return kTableDoesNotExist;
+            }
+            message = "The columns of " + def_.destinationTable + " do not match the definition: " + why;
+            return kColumnMismatch;
+        }
+        if (!upserts) return openMerge(table, cols, message);
+        // Only a missing unique key (SQLITE_ERROR, or PostgreSQL's 42P10) leaves the row-by-row way;
+        // a locked or read-only destination fails here.
+        if (t == Target::SQLite ? (keyNative & 0xff) != 1 : keyState != "42P10") {
+            message = "Writing " + def_.destinationTable + " failed: " + keyWhy;
+            return kDestinationSqlError;
+        }
+        mode_ = Mode::RowByRow;
     }
 
     std::vector<std::string> marks(cols.size(), "?");
-    values_ = "INSERT INTO " + table + " (" + join(cols, ", ") + ") VALUES ";
-    marks_ = "(" + join(marks, ", ") + ")";
     conflict_ = conflict;
-    std::string insert = values_ + marks_;
+    std::string insert = "INSERT INTO " + table + " (" + join(cols, ", ") + ") VALUES (" + join(marks, ", ") + ")";
+    if (mode_ == Mode::Array && t == Target::PostgreSQL) {
+        // Each column's values as one array, of the type that the column's values are read as; the
+        // INSERT then brings each to its column's type as it does a value given for that column.
+        unnest_ = "INSERT INTO " + table + " (" + join(cols, ", ") + ") SELECT * FROM unnest(";
+        arrayTypes_.clear();
+        for (size_t i = 0; i < rows_.columns(); ++i) {
+            const ColumnBuffer& b = rows_.column(i);
+            arrayTypes_.push_back(b.kind == Kind::Timestamp ? "::timestamp[]"
+                                  : b.kind == Kind::Int     ? "::int8[]"
+                                  : b.number                ? "::numeric[]"
+                                  : b.kind == Kind::Real    ? "::float8[]"
+                                                            : "::text[]");
+        }
+        perStatement_ = rows_.capacity(); // the values take no parameters
+        return kOk;
+    }
     if (mode_ == Mode::Array) {
         perStatement_ = std::max<size_t>(1, maxParameters(t) / std::max<size_t>(1, cols.size()));
         if (!prepare(upsert_, insert + conflict, all, message)) return kDestinationSqlError;
@@ -168,7 +190,7 @@ int Writer::openMerge(const std::string& table, const std::vector<std::string>& 
 
 bool Writer::execute(Prepared& s, size_t first, size_t count, size_t& processed, std::string& reason) {
     if (s.boundAt != first) {
-        odbc::Diag d = rows_.bindAsParams(*s.stmt, s.params, first, s.rows);
+        odbc::Diag d = rows_.bindAsParams(*s.stmt, s.params, first);
         if (!d.ok()) {
             reason = d.text();
             return false;
@@ -183,7 +205,7 @@ bool Writer::execute(Prepared& s, size_t first, size_t count, size_t& processed,
     }
     rowCount_ = d.ok() ? s.stmt->rowCount() : 0;
     if (!d.ok()) {
-        rowProblem_ = refusesRows(d, target());
+        rowProblem_ = refusesRows(d.firstState(), d.firstNative(), target());
         dst_.setOutcome(d); // the transaction learns of a lost connection or a database in use
         reason = dst_.SQLErrText;
     }
@@ -191,21 +213,28 @@ bool Writer::execute(Prepared& s, size_t first, size_t count, size_t& processed,
     return d.ok();
 }
 
-bool Writer::executeMany(size_t first, size_t count, std::string& reason) {
-    auto it = many_.find(count);
-    if (it == many_.end()) {
-        std::string sql = values_;
-        for (size_t r = 0; r < count; ++r) sql += (r ? ", " : "") + marks_;
-        Prepared s;
-        if (!prepare(s, sql + conflict_, upsert_.params, reason)) {
-            rowProblem_ = false;
-            return false;
+bool Writer::executeLiterals(size_t first, size_t count, std::string& reason) {
+    std::string sql, items;
+    sql.reserve(literalBytes_ * count / std::max<size_t>(1, literalRows_) + 256);
+    sql += unnest_;
+    for (size_t c = 0; c < rows_.columns(); ++c) {
+        items = "{";
+        for (size_t r = first; r < first + count; ++r) {
+            if (r != first) items += ',';
+            rows_.appendArrayItem(items, c, r);
         }
-        s.rows = count;
-        it = many_.emplace(count, std::move(s)).first;
+        items += '}';
+        if (c) sql += ", ";
+        appendEscapeLiteral(sql, items);
+        sql += arrayTypes_[c];
     }
-    size_t processed = 0;
-    return execute(it->second, first, 1, processed, reason);
+    literalBytes_ = sql.size(), literalRows_ = count;
+    sql += ")" + conflict_;
+    dst_.executeImmediate(sql);
+    if (dst_.SQLCode == 0) return true;
+    rowProblem_ = refusesRows(dst_.SQLState, dst_.SQLDBCode, Target::PostgreSQL);
+    reason = dst_.SQLErrText;
+    return false;
 }
 
 Writer::Result Writer::write(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
@@ -255,7 +284,7 @@ Writer::Result Writer::writeHalves(size_t first, size_t count, size_t& written, 
                                    std::string& message) {
     std::string reason;
     rowProblem_ = true;
-    if (executeMany(first, count, reason)) {
+    if (executeLiterals(first, count, reason)) {
         written += count;
         return Result::Done;
     }

@@ -7,11 +7,14 @@
 //    runs row after row as a parameter array; it stops at the refused row and reports how many rows
 //    it processed; those are written, the refused row is kept with the reason, and the array goes
 //    on from the row after it.
-//  - PostgreSQL: INSERT ... VALUES (...), (...) ... ON CONFLICT (key) DO UPDATE, many rows in one
-//    statement (the driver runs a parameter array row by row, parsing the statement each time).
-//    Such a statement is written whole or not at all.
+//  - PostgreSQL: INSERT ... SELECT * FROM unnest(array of column 1, array of column 2, ...)
+//    ON CONFLICT (key) DO UPDATE, the whole block in one statement whatever the number of columns,
+//    its values written out in it (no parameters) and sent whole: one request a block, the driver's
+//    BEGIN or savepoint in the same request. A statement with parameters costs the driver a
+//    request of its own for those, and a VALUES list of every value takes the server several times
+//    as long to read as one array a column.
 //  - When PostgreSQL refuses it, the block is split in halves until each refused row stands alone;
-//    the driver names no row. The driver undoes the refused statement alone (its data source rolls
+//    the server names no row. The driver undoes the refused statement alone (its data source rolls
 //    back statements on error, Protocol=7.4-2), so no savepoint of ours surrounds a statement.
 //  - Any other server (Oracle at a site): the target's MERGE of one row by key, run as a parameter
 //    array of the whole block in one request. The driver marks the refused row in the array's
@@ -24,7 +27,6 @@
 // block as a failure of the destination instead of refusing row after row.
 // No row is written twice and none is both written and refused.
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,12 +68,15 @@ private:
     struct Prepared {
         std::unique_ptr<rt::Statement> stmt;
         std::vector<size_t> params; // column of each parameter (of one row)
-        size_t rows = 1;            // rows the statement takes at once
         size_t boundAt = static_cast<size_t>(-1);
     };
     bool prepare(Prepared& s, const std::string& sql, std::vector<size_t> params, std::string& message);
-    // Writes rows [first, first + count) with one statement, all or none.
-    bool executeMany(size_t first, size_t count, std::string& reason);
+    // Writes rows [first, first + count) of a PostgreSQL destination with one statement, all or
+    // none: the upsert of the rows from one array of values a column, the values written out
+    // in the statement, which is sent whole in one request (the driver then sends its BEGIN or
+    // savepoint in that request too, where a statement with parameters costs a request of its own
+    // for them; and one array a column is parsed far faster than a VALUES list of every value).
+    bool executeLiterals(size_t first, size_t count, std::string& reason);
     Result writeBlock(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message);
     // Executes s for count rows from first; on failure reason holds the database's words.
     bool execute(Prepared& s, size_t first, size_t count, size_t& processed, std::string& reason);
@@ -89,10 +94,11 @@ private:
     RowSet& rows_;
     Mode mode_ = Mode::Array;
     Prepared upsert_, update_, insert_, merge_;
-    std::map<size_t, Prepared> many_; // the upsert of n rows at once, by n
-    std::string values_, conflict_;    // "INSERT INTO t (...) VALUES ", " ON CONFLICT ..."
-    std::string marks_;                // "(?, ?, ...)"
+    std::string conflict_;             // " ON CONFLICT ..."
+    std::string unnest_;               // PostgreSQL: "INSERT INTO t (...) SELECT * FROM unnest("
+    std::vector<std::string> arrayTypes_; // PostgreSQL: "::text[]"... by column
     size_t perStatement_ = 1;          // most rows in one statement
+    size_t literalBytes_ = 0, literalRows_ = 1; // the last statement of written-out values, for its successor
     SQLLEN rowCount_ = 0; // rows touched by the last execute
     std::vector<SQLUSMALLINT> status_; // the merge: one status per parameter set
     size_t perArray_ = 1;              // the merge: most rows in one parameter array

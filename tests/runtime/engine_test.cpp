@@ -259,6 +259,9 @@ TEST_P(EngineTest, TextIsMeasuredInCharactersAgainstTheWidthOfItsColumn) {
         {"past the buffer", times(50, kClef), "(more than 35 characters) is longer than 35 characters",
          times(35, kClef)},
         {"quotes", "O'Brien \"Sr.\" " + times(21, "e"), nullptr, {}},
+        // What an array or a string constant of the server's marks out, inside a text.
+        {"marks", "{a,\"b\"} \\ \\\" ?, $1 'x'' -- " + kKa + times(7, "g"), nullptr, {}},
+        {"the word NULL", "NULL", nullptr, {}},
     };
     // The source takes any length; the definition declares the width of the real tables.
     testdb::exec(*src, "DROP TABLE KOREL_SCHOOL;\nCREATE TABLE KOREL_SCHOOL (schcd VARCHAR(11) NOT NULL, "
