@@ -27,6 +27,11 @@ public:
     // saying why on failure. A statement is not used once its connection has closed (one of the
     // SQLite library then fails with "Transaction not connected").
     virtual std::unique_ptr<Statement> prepare(const std::string& text, odbc::Diag& d) = 0;
+    // A statement of no parameters that is sent whole each time it runs, not prepared: a driver may
+    // spend requests of its own on preparing one (the PostgreSQL driver: four more each run).
+    virtual std::unique_ptr<Statement> prepareSentWhole(const std::string& text, odbc::Diag& d) {
+        return prepare(text, d);
+    }
     // Runs text at once; rows receives the rows it changed.
     virtual odbc::Diag executeDirect(const std::string& text, long& rows) = 0;
     virtual odbc::Diag endTransaction(bool commit) = 0;

@@ -18,7 +18,8 @@ bool isNumericType(SQLSMALLINT type) {
 
 class OdbcStatement : public Statement {
 public:
-    explicit OdbcStatement(odbc::Stmt st) : st_(std::move(st)) {}
+    // text: the statement sent whole at each run (SQLExecDirect); "" when st holds it prepared.
+    explicit OdbcStatement(odbc::Stmt st, std::string text = {}) : st_(std::move(st)), text_(std::move(text)) {}
 
     odbc::Diag bindParameter(SQLUSMALLINT n, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN columnSize,
                              SQLSMALLINT digits, void* data, SQLLEN width, SQLLEN* ind) override {
@@ -44,10 +45,12 @@ public:
             SQLSetStmtAttr(h, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed_, 0);
             processedBound_ = true;
         }
-        SQLRETURN rc = SQLExecute(h);
+        SQLRETURN rc = text_.empty() ? SQLExecute(h)
+                                     : SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(text_.data()),
+                                                     static_cast<SQLINTEGER>(text_.size()));
         if (processed) *processed = static_cast<size_t>(processed_);
         if (rc == SQL_NO_DATA) return {};
-        if (!SQL_SUCCEEDED(rc)) return st_.diag(rc, "SQLExecute");
+        if (!SQL_SUCCEEDED(rc)) return st_.diag(rc, text_.empty() ? "SQLExecute" : "SQLExecDirect");
         if (processed) *processed = sets; // not every driver counts a run that went through
         SQLLEN n = 0;
         if (SQL_SUCCEEDED(SQLRowCount(h, &n))) rowCount_ = n;
@@ -138,6 +141,7 @@ public:
 
 private:
     odbc::Stmt st_;
+    std::string text_;
     size_t sets_ = 1;
     SQLULEN processed_ = 0;
     bool processedBound_ = false;
@@ -186,6 +190,13 @@ public:
         }
         d = {};
         return std::make_unique<OdbcStatement>(std::move(st));
+    }
+
+    std::unique_ptr<Statement> prepareSentWhole(const std::string& text, odbc::Diag& d) override {
+        odbc::Stmt st = allocate(d);
+        if (!st) return nullptr;
+        d = {};
+        return std::make_unique<OdbcStatement>(std::move(st), text);
     }
 
     odbc::Diag executeDirect(const std::string& text, long& rows) override {

@@ -125,6 +125,13 @@ void Transaction::disconnect() {
 }
 
 std::unique_ptr<Statement> Transaction::prepare(std::string_view sql, std::vector<std::string>* hostNames) {
+    return prepareAs(sql, hostNames, false);
+}
+
+std::unique_ptr<Statement> Transaction::prepareSentWhole(std::string_view sql) { return prepareAs(sql, nullptr, true); }
+
+std::unique_ptr<Statement> Transaction::prepareAs(std::string_view sql, std::vector<std::string>* hostNames,
+                                                  bool sentWhole) {
     if (!conn_) {
         setFailure("Transaction not connected", "08003");
         return nullptr;
@@ -136,7 +143,7 @@ std::unique_ptr<Statement> Transaction::prepare(std::string_view sql, std::vecto
     std::unique_ptr<Statement> st;
     {
         Waiting waiting(*this);
-        st = conn_->prepare(text, d);
+        st = sentWhole ? conn_->prepareSentWhole(text, d) : conn_->prepare(text, d);
     }
     if (!st) {
         setOutcome(d);

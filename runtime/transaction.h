@@ -105,11 +105,15 @@ public:
     // Prepares a statement in the connection's dialect; nullptr on failure (the outcome then says
     // why). The statement must not be used after the transaction disconnects.
     std::unique_ptr<Statement> prepare(std::string_view sql, std::vector<std::string>* hostNames = nullptr);
+    // The same for a statement of no host variables that runs many times and is cheaper sent whole
+    // each time than prepared once (see Connection::prepareSentWhole).
+    std::unique_ptr<Statement> prepareSentWhole(std::string_view sql);
     // Prepares, binds the host values and executes; nullptr on failure (the outcome says why).
     // keep holds the bound values and must live as long as the statement is read.
     std::unique_ptr<Statement> run(std::string_view sql, const std::vector<Value>& in, BoundValues& keep);
 
 private:
+    std::unique_ptr<Statement> prepareAs(std::string_view sql, std::vector<std::string>* hostNames, bool sentWhole);
     friend class Waiting;
     bool connectionDead() const;
     std::string fileName() const; // "The intermediate database <file>" (or "The database ...")

@@ -87,10 +87,11 @@ std::unique_ptr<Statement> prepareSourceRead(Transaction& source, const std::str
     std::string name = cursorName();
     std::unique_ptr<Statement> declare = source.prepare("DECLARE " + name + " NO SCROLL CURSOR FOR " + sql, &hostNames);
     if (!declare) return nullptr;
-    std::vector<std::string> none;
-    std::unique_ptr<Statement> fetch = source.prepare("FETCH FORWARD " + std::to_string(rows) + " FROM " + name, &none);
+    // FETCH runs once a block of rows, CLOSE once: sent whole, each is one request to the server,
+    // where the driver spends five on a prepared one.
+    std::unique_ptr<Statement> fetch = source.prepareSentWhole("FETCH FORWARD " + std::to_string(rows) + " FROM " + name);
     if (!fetch) return nullptr;
-    std::unique_ptr<Statement> close = source.prepare("CLOSE " + name, &none);
+    std::unique_ptr<Statement> close = source.prepareSentWhole("CLOSE " + name);
     if (!close) return nullptr;
     return std::make_unique<CursorRead>(source, std::move(declare), std::move(fetch), std::move(close), rows);
 }
