@@ -129,6 +129,8 @@ void StageRunner::runStage(const Stage& s) {
     console_.setText("st_pipe", pipe_->DataObject);
     const auto istart =
         static_cast<std::int16_t>(pipe_->Start(*source_, *destination_, console_.errorRows(), {Value(year)}));
+    // How the stage was written, where it is not the usual way (a driver that takes no arrays).
+    if (!pipe_->notice.empty()) report("\t" + rt::oneLine(pipe_->notice));
     // A copy that ran but left rows behind has failed as much as one that did not start.
     const long refused = pipe_->RowsInError;
     if (istart != 1 || refused > 0) {

@@ -174,6 +174,8 @@ void TableTransfer::countGroupRows(GroupCount count) {
 
 void TableTransfer::finishTable(int istart, std::string_view errorLine, std::string_view label) {
     long refused = rt::toLong(console_.text("st_error"));
+    // How the table was written, where it is not the usual way (a driver that takes no arrays).
+    if (!pipe_->notice.empty()) writeLine("\t" + rt::oneLine(pipe_->notice));
     if (istart != 1) {
         ++failed_;
         console_.pipeError(istart, pipe_->DataObject);
