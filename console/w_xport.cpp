@@ -20,6 +20,7 @@
 #include "runtime/library.h"
 #include "uo_pipe.h"
 #include "w_xport_text.h"
+#include "runtime/window.h"
 
 namespace console {
 namespace {
@@ -42,10 +43,7 @@ W_xport::W_xport(QWidget* parent) : QDialog(parent) {
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle("Export Data");
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    rt::fillBackground(*this, Qt::white);
     buildControls();
     layoutControls();
     connectControls();

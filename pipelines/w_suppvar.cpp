@@ -191,10 +191,7 @@ W_suppvar::W_suppvar(QWidget* parent) : QDialog(parent) {
     setWindowTitle("State Defined Supplementary Variables");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    rt::fillBackground(*this, Qt::white);
 
     st_2 = new QLabel("Selection :");
     st_2->setObjectName("st_2");

@@ -32,10 +32,7 @@ QLabel* label(const char* name, const QString& text) { return named(new QLabel(t
 QLabel* countBox(const char* name) {
     QLabel* l = label(name, "");
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    l->setAutoFillBackground(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    l->setPalette(p);
+    rt::fillBackground(*l, Qt::white);
     l->setMinimumWidth(60);
     return l;
 }
@@ -68,8 +65,7 @@ w_delete::w_delete(QWidget* parent)
     setObjectName("w_delete");
     setWindowTitle("Refresh Database (C:\\Korel\\T4RXport.Db)");
     setFont(QFont("MS Sans Serif", 8));
-    setAutoFillBackground(true);
-    colour(this, QPalette::Window, QColor(192, 192, 192));
+    rt::fillBackground(*this, QColor(192, 192, 192));
     buildControls();
     layoutControls();
     connect(ddlb_dist, &QComboBox::activated, this, &w_delete::ddlb_dist_selectionchanged);

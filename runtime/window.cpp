@@ -118,4 +118,11 @@ void paintWindows() {
     qApp->removeEventFilter(&blocker);
 }
 
+void fillBackground(QWidget& w, const QColor& colour) {
+    w.setAutoFillBackground(true);
+    QPalette p = w.palette();
+    p.setColor(QPalette::Window, colour);
+    w.setPalette(p);
+}
+
 } // namespace rt

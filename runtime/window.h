@@ -28,6 +28,9 @@ bool callWindowFunction(std::string_view name, QWidget& w);
 // is made and before any window opens.
 void keepKeyboardFocus();
 
+// A window or control painted over in one colour (its Window role), as the windows are drawn.
+void fillBackground(QWidget& w, const QColor& colour);
+
 // Lets every window paint what the screen uncovered while a long event runs: window-system and
 // paint events are processed now; keyboard and mouse input and timers wait until the event has
 // ended, and no window closes meanwhile.

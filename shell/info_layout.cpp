@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "contact.h"
+#include "runtime/window.h"
 
 namespace shell {
 
@@ -44,10 +45,7 @@ QPlainTextEdit* contactBox(QWidget* parent) {
 }
 
 void silverBackground(QWidget& w) {
-    w.setAutoFillBackground(true);
-    QPalette p = w.palette();
-    p.setColor(QPalette::Window, QColor(192, 192, 192));
-    w.setPalette(p);
+    rt::fillBackground(w, QColor(192, 192, 192));
 }
 
 void layoutInfoWindow(QWidget& w, QLabel* heading, QPlainTextEdit* contact, QGroupBox* group,

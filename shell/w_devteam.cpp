@@ -8,6 +8,7 @@
 
 #include "f_center_screen.h"
 #include "pictures.h"
+#include "runtime/window.h"
 
 namespace shell {
 namespace {
@@ -43,10 +44,7 @@ w_devteam::w_devteam(QWidget* parent)
                                  Qt::WindowCloseButtonHint) {
     setObjectName("w_devteam");
     setWindowTitle("Vanu2001 (Rel 2.0)");
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    rt::fillBackground(*this, Qt::white);
     const QColor darkRed(128, 0, 0), blue(0, 0, 255);
 
     QLabel* st_1 = text(this, "st_1", "Technical support and Development Team", darkRed);

@@ -3,6 +3,7 @@
 #include <QStatusBar>
 
 #include "f_center_screen.h"
+#include "runtime/window.h"
 
 namespace shell {
 
@@ -11,10 +12,7 @@ w_main::w_main(QWidget* parent)
                               Qt::WindowCloseButtonHint) {
     setObjectName("w_main");
     setWindowTitle("V A N U @ S   -   E x p o r t / I m p o r t");
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(pal);
+    rt::fillBackground(*this, QColor(192, 192, 192));
 
     menu_ = new m_xport(this);
     setMenuBar(menu_);

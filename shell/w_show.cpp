@@ -36,10 +36,7 @@ QLineEdit* edit(QWidget* parent, const char* name) {
 
 w_show::w_show(QWidget* parent) : ResponseWindow(parent, Qt::Dialog | Qt::FramelessWindowHint), rt::EventTarget(this) {
     setObjectName("w_show");
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    rt::fillBackground(*this, Qt::white);
 
     auto* st_2 = label(this, "st_2", QString("V A N U @ S") + QString(81, ' ') +
                                          "V A N U  a t   S t a t e   l e v e l");

@@ -15,10 +15,7 @@ namespace shell {
 
 w_splash::w_splash(QWidget* parent) : ResponseWindow(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName("w_splash");
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    rt::fillBackground(*this, Qt::white);
 
     p_2 = new QLabel(this);
     p_2->setObjectName("p_2");

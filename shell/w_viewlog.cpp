@@ -7,6 +7,7 @@
 #include "runtime/dialogs.h"
 #include "runtime/events.h"
 #include "runtime/settings.h"
+#include "runtime/window.h"
 
 namespace shell {
 namespace {
@@ -31,10 +32,7 @@ w_viewlog::w_viewlog(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Customi
                                                             Qt::WindowCloseButtonHint) {
     setObjectName("w_viewlog");
     setWindowTitle("View Log File");
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(192, 220, 192));
-    setPalette(pal);
+    rt::fillBackground(*this, QColor(192, 220, 192));
 
     cb_1 = new QPushButton("&Print", this);
     cb_1->setObjectName("cb_1");
