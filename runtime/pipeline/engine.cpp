@@ -14,7 +14,7 @@ namespace {
 constexpr size_t kDefaultBlock = 500;
 constexpr size_t kMaxBlock = 1000;
 // Rows a server sends at once when the pipeline reads through a cursor of its own (about that many).
-constexpr size_t kServerRows = 2000;
+constexpr size_t kServerRows = 4000;
 
 bool sameName(const std::string& a, const std::string& b) { return lowerName(a) == lowerName(b); }
 

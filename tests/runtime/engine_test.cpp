@@ -442,12 +442,12 @@ TEST_P(EngineTest, EveryRowArrivesOnceWhereverTheBlocksAndTheServerReadsEnd) {
         int commit;
         int allowance; // rows in error allowed; the run stops past it
     } table[] = {
-        {"reads of 1000 rows, the last one full", 2000, 100, 0},
-        {"reads of 900 rows in blocks of 300, the last one short", 2000, 300, 0},
-        {"the default block, one read and an empty one", 1000, 0, 0},
-        {"blocks of the largest size", 2701, 1000, 0},
-        {"a run stopped after its first read", 2500, 100, 0},
-        {"a run after it", 2500, 100, 0},
+        {"reads of 4000 rows, the last one full", 8000, 100, 0},
+        {"reads of 3900 rows in blocks of 300, the last one short", 8000, 300, 0},
+        {"the default block, one read and an empty one", 4000, 0, 0},
+        {"blocks of the largest size", 8701, 1000, 0},
+        {"a run stopped after its first read", 6500, 100, 0},
+        {"a run after it", 6500, 100, 0},
     };
     for (const Size& c : table) {
         SCOPED_TRACE(c.what);
@@ -455,7 +455,7 @@ TEST_P(EngineTest, EveryRowArrivesOnceWhereverTheBlocksAndTheServerReadsEnd) {
         testdb::exec(*dst, "DELETE FROM KOREL_SCHOOL");
         bool stops = std::string(c.what).find("stopped") != std::string::npos;
         // One row past the first read is refused by the destination when the run is to stop.
-        std::string n = stops ? "CASE WHEN i = 1500 THEN 5000 ELSE i % 1000 END" : "i % 1000";
+        std::string n = stops ? "CASE WHEN i = 5500 THEN 5000 ELSE i % 1000 END" : "i % 1000";
         std::string n_rows = std::to_string(c.rows);
         if (src->target() == rt::Target::PostgreSQL)
             fill("INSERT INTO KOREL_SCHOOL SELECT '2801' || lpad(i::text, 7, '0'), '2009-10', 'S', " + n +
@@ -470,7 +470,7 @@ TEST_P(EngineTest, EveryRowArrivesOnceWhereverTheBlocksAndTheServerReadsEnd) {
         int code = p.run(d, *src, *dst, errors, {Value("2009-10"), Value()});
         if (stops) {
             EXPECT_EQ(code, kTooManyErrors) << p.lastError;
-            EXPECT_EQ(p.RowsRead, 1500);
+            EXPECT_EQ(p.RowsRead, 5500);
             continue;
         }
         ASSERT_EQ(code, kOk) << p.lastError;
