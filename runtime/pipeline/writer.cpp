@@ -150,11 +150,9 @@ int Writer::open(std::string& message) {
                                   : b.kind == Kind::Real    ? "::float8[]"
                                                             : "::text[]");
         }
-        perStatement_ = rows_.capacity(); // the values take no parameters
         return kOk;
     }
     if (mode_ == Mode::Array) {
-        perStatement_ = std::max<size_t>(1, maxParameters(t) / std::max<size_t>(1, cols.size()));
         if (!prepare(upsert_, insert + conflict, all, message)) return kDestinationSqlError;
         return kOk;
     }
@@ -240,10 +238,12 @@ bool Writer::executeLiterals(size_t first, size_t count, std::string& reason) {
 Writer::Result Writer::write(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
                              std::string& message) {
     if (mode_ == Mode::RowByRow) return writeRows(first, count, written, onRefused, message);
-    bool merge = mode_ == Mode::Merge;
+    // A block goes whole (the one-row statement as a parameter array, or PostgreSQL's values written
+    // out, take no more parameters for more rows); a merge goes in arrays as long as the driver takes.
+    if (mode_ == Mode::Array) return writeBlock(first, count, written, onRefused, message);
     for (size_t pos = first, end = first + count; pos < end;) {
-        size_t n = std::min(merge ? perArray_ : perStatement_, end - pos);
-        Result r = merge ? writeSets(pos, n, written, onRefused, message) : writeBlock(pos, n, written, onRefused, message);
+        size_t n = std::min(perArray_, end - pos);
+        Result r = writeSets(pos, n, written, onRefused, message);
         if (r != Result::Done) return r;
         pos += n;
     }

@@ -97,7 +97,6 @@ private:
     std::string conflict_;             // " ON CONFLICT ..."
     std::string unnest_;               // PostgreSQL: "INSERT INTO t (...) SELECT * FROM unnest("
     std::vector<std::string> arrayTypes_; // PostgreSQL: "::text[]"... by column
-    size_t perStatement_ = 1;          // most rows in one statement
     size_t literalBytes_ = 0, literalRows_ = 1; // the last statement of written-out values, for its successor
     SQLLEN rowCount_ = 0; // rows touched by the last execute
     std::vector<SQLUSMALLINT> status_; // the merge: one status per parameter set
