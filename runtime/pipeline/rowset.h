@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "../connection.h"
 #include "../dialect.h"
 #include "../odbc.h"
 #include "../statement.h"
