@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -39,6 +41,18 @@ struct Turn {
     bool serverSpokeLast = true;
 };
 
+// With T4RX_PROXY_TRACE set, the start of each request goes to standard error: the message kinds
+// and the first text of each, to see what a run spends its round trips on.
+void trace(const char* data, size_t n) {
+    std::string line;
+    for (size_t i = 0; i < n && line.size() < 160; ++i) {
+        unsigned char c = static_cast<unsigned char>(data[i]);
+        if (c >= 32 && c < 127) line += static_cast<char>(c);
+        else if (!line.empty() && line.back() != ' ') line += ' ';
+    }
+    std::fprintf(stderr, "RT %s\n", line.c_str());
+}
+
 void pump(int from, int to, bool fromClient, std::shared_ptr<Turn> turn, const std::atomic<int>& delayMs,
           std::atomic<long>& roundTrips) {
     auto lane = std::make_shared<Lane>();
@@ -69,7 +83,10 @@ void pump(int from, int to, bool fromClient, std::shared_ptr<Turn> turn, const s
         auto due = Clock::now() + std::chrono::milliseconds(delayMs.load());
         if (n > 0) {
             std::lock_guard<std::mutex> lock(turn->m);
-            if (fromClient && turn->serverSpokeLast) ++roundTrips;
+            if (fromClient && turn->serverSpokeLast) {
+                ++roundTrips;
+                if (std::getenv("T4RX_PROXY_TRACE")) trace(buf.data(), static_cast<size_t>(n));
+            }
             turn->serverSpokeLast = !fromClient;
         }
         {

@@ -17,6 +17,7 @@
 #                              that many schools (default 150, a district) on PostgreSQL through the
 #                              delay proxy, each of the delays in turn (default "0,1,5" ms): seconds
 #                              and round trips of each direction (bench/tabled_export.cpp).
+# T4RX_PROXY_TRACE=1 makes the proxy print the start of every request to standard error.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build}

@@ -161,6 +161,12 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
         stopReason = rowText(r) + ": " + reason;
         return RowsInError <= d.errors;
     };
+    // The destination does not take the table's statement, found at its first statement.
+    auto notOpen = [&](int code, std::string message) {
+        destination.rollback();
+        RowsWritten = 0;
+        return fail(code, name + ": " + message);
+    };
     auto tooMany = [&] {
         return abort(kTooManyErrors, name + ": more than " + std::to_string(d.errors) + " rows in error in " +
                                          d.destinationTable + ", the last at " + stopReason);
@@ -195,8 +201,9 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
         for (size_t a = 0; a < n;) {
             // A row the source could not deliver whole, or whose values the destination cannot take
             // as they are, is refused here; the others go in runs.
-            if (std::string why = rows.misfit(a); !why.empty()) {
-                if (!refuse(a, why)) return tooMany();
+            if (std::string misfit = rows.misfit(a); !misfit.empty()) {
+                if (int code = writer.confirm(why); code != kOk) return notOpen(code, why);
+                if (!refuse(a, misfit)) return tooMany();
                 ++a;
                 continue;
             }
@@ -205,10 +212,19 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
             while (a < b) {
                 size_t k = b - a;
                 if (d.commit > 0) k = std::min<size_t>(k, static_cast<size_t>(d.commit - sinceCommit));
+                // A whole interval: from its start, all its rows, or the source's last rows (a
+                // short fetch ends the result).
+                bool whole = d.commit > 0 && sinceCommit == 0 &&
+                             (k == static_cast<size_t>(d.commit) || (n < rows.capacity() && a + k == n));
                 size_t written = 0;
-                Writer::Result res = writer.write(a, k, written, refuse, why);
+                Writer::Result res = writer.write(a, k, written, refuse, why, whole);
                 RowsWritten += static_cast<long>(written);
                 sinceCommit += static_cast<long>(written);
+                if (writer.committedWithWrite()) {
+                    committed = RowsWritten;
+                    sinceCommit = 0;
+                }
+                if (res == Writer::Result::NotOpen) return notOpen(writer.openCode(), why);
                 if (res == Writer::Result::Stopped) return tooMany();
                 if (res == Writer::Result::Failed)
                     return abort(kDestinationSqlError, name + ": writing " + d.destinationTable + " failed at " +
@@ -221,6 +237,7 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
         }
         pipeMeter();
     }
+    if (int code = writer.confirm(why); code != kOk) return notOpen(code, why);
     if (!commit(true))
         return abort(kDestinationSqlError,
                      name + ": the commit of " + d.destinationTable + " failed: " + destination.SQLErrText);

@@ -13,7 +13,8 @@
 //  - Each row is written by the DESTINATION key: a row with the same key values is overwritten,
 //    any other row inserted. A null going into a column that takes none gets the column's initial
 //    value ("spaces": one blank, "0": zero).
-//  - The destination is committed after every `commit` rows written and at the end.
+//  - The destination is committed after every `commit` rows written and at the end. A server's
+//    interval written by one statement is committed with it (writer.h).
 //  - A row the destination refuses (or whose text is longer than its column) is added to ErrorRows
 //    with its table and the database's reason and counts in RowsInError; when RowsInError exceeds
 //    `errors` the run stops with kTooManyErrors.

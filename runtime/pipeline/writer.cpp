@@ -67,38 +67,78 @@ bool Writer::prepare(Prepared& s, const std::string& sql, std::vector<size_t> pa
     return true;
 }
 
+Writer::~Writer() {
+    if (autocommit_) dst_.setAutocommit(false);
+}
+
+bool Writer::autocommitTo(bool on, std::string& message) {
+    if (autocommit_ == on) return true;
+    dst_.setAutocommit(on);
+    if (dst_.SQLCode != 0) {
+        message = dst_.SQLErrText;
+        return false;
+    }
+    autocommit_ = on;
+    return true;
+}
+
 int Writer::open(std::string& message) {
     Target t = target();
-    std::string table = quoteIdentifier(def_.destinationTable, t);
-    std::vector<std::string> cols, keys, sets;
-    std::vector<size_t> all, keyCols, nonKeyCols;
+    table_ = quoteIdentifier(def_.destinationTable, t);
+    cols_.clear(), keys_.clear(), keyCols_.clear(), nonKeyCols_.clear();
+    std::vector<std::string> sets;
     for (size_t i = 0; i < rows_.columns(); ++i) {
         const Column& c = def_.destination[i];
         std::string q = quoteIdentifier(c.name, t);
-        cols.push_back(q);
-        all.push_back(i);
+        cols_.push_back(q);
         if (c.key) {
-            keys.push_back(q);
-            keyCols.push_back(i);
+            keys_.push_back(q);
+            keyCols_.push_back(i);
         } else {
             sets.push_back(q + " = excluded." + q);
-            nonKeyCols.push_back(i);
+            nonKeyCols_.push_back(i);
         }
     }
+    conflict_ = " ON CONFLICT (" + join(keys_, ", ") + ") DO " +
+                (sets.empty() ? std::string("NOTHING") : "UPDATE SET " + join(sets, ", "));
+    if (t == Target::PostgreSQL) {
+        // Nothing is asked at the start: the first block's statement shows whether the table takes
+        // it, and only when that fails is the destination asked why (confirm). A table of no rows
+        // is asked at its end.
+        mode_ = Mode::Array;
+        checked_ = false;
+        prepareArrays();
+        return kOk;
+    }
+    checked_ = true;
+    if (int code = check(message); code != kOk) return code;
+    return prepareMode(message);
+}
+
+int Writer::confirm(std::string& message) {
+    if (checked_) return kOk;
+    checked_ = true;
+    if (int code = check(message); code != kOk) return code;
+    if (mode_ == Mode::RowByRow && !autocommitTo(false, message)) return kDestinationSqlError;
+    return mode_ == Mode::Array ? kOk : prepareMode(message);
+}
+
+int Writer::check(std::string& message) {
+    Target t = target();
+    const std::string& table = table_;
+    const std::vector<std::string>& cols = cols_;
     // Qualified names: SQLite reads an unknown "name" alone as a string.
     std::vector<std::string> qualified;
     for (const std::string& c : cols) qualified.push_back(table + "." + c);
-    std::string conflict = " ON CONFLICT (" + join(keys, ", ") + ") DO " +
-                           (sets.empty() ? std::string("NOTHING") : "UPDATE SET " + join(sets, ", "));
     bool upserts = t == Target::SQLite || t == Target::PostgreSQL;
-    // The usual start costs one request: a no-row INSERT ... SELECT of every column shows that the
+    // One request when all is well: a no-row INSERT ... SELECT of every column shows that the
     // columns are there and that the key columns have the unique key the upsert needs, and touches
     // nothing. Only when it fails is the destination asked what is missing.
     std::string why, keyWhy, keyState;
     long keyNative = 0;
     mode_ = Mode::Array;
     if (!upserts || !probe("INSERT INTO " + table + " (" + join(cols, ", ") + ") SELECT " + join(qualified, ", ") +
-                               " FROM " + table + " WHERE 1 = 0" + conflict,
+                               " FROM " + table + " WHERE 1 = 0" + conflict_,
                            keyWhy)) {
         keyState = probeState_;
         keyNative = probeNative_;
@@ -124,7 +164,10 @@ int Writer::open(std::string& message) {
             message = "The columns of " + def_.destinationTable + " do not match the definition: " + why;
             return kColumnMismatch;
         }
-        if (!upserts) return openMerge(table, cols, message);
+        if (!upserts) {
+            mode_ = Mode::Merge;
+            return kOk;
+        }
         // Only a missing unique key (SQLITE_ERROR, or PostgreSQL's 42P10) leaves the row-by-row way;
         // a locked or read-only destination fails here.
         if (t == Target::SQLite ? (keyNative & 0xff) != 1 : keyState != "42P10") {
@@ -133,48 +176,52 @@ int Writer::open(std::string& message) {
         }
         mode_ = Mode::RowByRow;
     }
+    return kOk;
+}
 
-    std::vector<std::string> marks(cols.size(), "?");
-    conflict_ = conflict;
-    std::string insert = "INSERT INTO " + table + " (" + join(cols, ", ") + ") VALUES (" + join(marks, ", ") + ")";
-    if (mode_ == Mode::Array && t == Target::PostgreSQL) {
-        // Each column's values as one array, of the type that the column's values are read as; the
-        // INSERT then brings each to its column's type as it does a value given for that column.
-        unnest_ = "INSERT INTO " + table + " (" + join(cols, ", ") + ") SELECT * FROM unnest(";
-        arrayTypes_.clear();
-        for (size_t i = 0; i < rows_.columns(); ++i) {
-            const ColumnBuffer& b = rows_.column(i);
-            arrayTypes_.push_back(b.kind == Kind::Timestamp ? "::timestamp[]"
-                                  : b.kind == Kind::Int     ? "::int8[]"
-                                  : b.number                ? "::numeric[]"
-                                  : b.kind == Kind::Real    ? "::float8[]"
-                                                            : "::text[]");
-        }
-        return kOk;
+void Writer::prepareArrays() {
+    // Each column's values as one array, of the type that the column's values are read as; the
+    // INSERT then brings each to its column's type as it does a value given for that column.
+    unnest_ = "INSERT INTO " + table_ + " (" + join(cols_, ", ") + ") SELECT * FROM unnest(";
+    arrayTypes_.clear();
+    for (size_t i = 0; i < rows_.columns(); ++i) {
+        const ColumnBuffer& b = rows_.column(i);
+        arrayTypes_.push_back(b.kind == Kind::Timestamp ? "::timestamp[]"
+                              : b.kind == Kind::Int     ? "::int8[]"
+                              : b.number                ? "::numeric[]"
+                              : b.kind == Kind::Real    ? "::float8[]"
+                                                        : "::text[]");
     }
+}
+
+int Writer::prepareMode(std::string& message) {
+    if (mode_ == Mode::Merge) return openMerge(message);
+    std::vector<size_t> all;
+    for (size_t i = 0; i < cols_.size(); ++i) all.push_back(i);
+    std::vector<std::string> marks(cols_.size(), "?");
+    std::string insert = "INSERT INTO " + table_ + " (" + join(cols_, ", ") + ") VALUES (" + join(marks, ", ") + ")";
     if (mode_ == Mode::Array) {
-        if (!prepare(upsert_, insert + conflict, all, message)) return kDestinationSqlError;
+        if (!prepare(upsert_, insert + conflict_, all, message)) return kDestinationSqlError;
         return kOk;
     }
     std::vector<std::string> assign, match;
-    for (size_t i : nonKeyCols) assign.push_back(cols[i] + " = ?");
-    for (size_t i : keyCols) match.push_back(cols[i] + " = ?");
-    if (assign.empty()) assign.push_back(keys.front() + " = " + keys.front());
-    std::vector<size_t> updParams = nonKeyCols;
-    updParams.insert(updParams.end(), keyCols.begin(), keyCols.end());
-    if (!prepare(update_, "UPDATE " + table + " SET " + join(assign, ", ") + " WHERE " + join(match, " AND "),
+    for (size_t i : nonKeyCols_) assign.push_back(cols_[i] + " = ?");
+    for (size_t i : keyCols_) match.push_back(cols_[i] + " = ?");
+    if (assign.empty()) assign.push_back(keys_.front() + " = " + keys_.front());
+    std::vector<size_t> updParams = nonKeyCols_;
+    updParams.insert(updParams.end(), keyCols_.begin(), keyCols_.end());
+    if (!prepare(update_, "UPDATE " + table_ + " SET " + join(assign, ", ") + " WHERE " + join(match, " AND "),
                  updParams, message) ||
         !prepare(insert_, insert, all, message))
         return kDestinationSqlError;
     return kOk;
 }
 
-int Writer::openMerge(const std::string& table, const std::vector<std::string>& cols, std::string& message) {
+int Writer::openMerge(std::string& message) {
     std::vector<bool> key;
-    for (size_t i = 0; i < cols.size(); ++i) key.push_back(def_.destination[i].key);
+    for (size_t i = 0; i < cols_.size(); ++i) key.push_back(def_.destination[i].key);
     std::vector<size_t> params;
-    std::string sql = mergeRowSql(target(), table, cols, key, params);
-    mode_ = Mode::Merge;
+    std::string sql = mergeRowSql(target(), table_, cols_, key, params);
     if (!prepare(merge_, sql, params, message)) return kDestinationSqlError;
     status_.assign(rows_.capacity(), SQL_PARAM_UNUSED);
     perArray_ = rows_.capacity();
@@ -229,15 +276,42 @@ bool Writer::executeLiterals(size_t first, size_t count, std::string& reason) {
     literalBytes_ = sql.size(), literalRows_ = count;
     sql += ")" + conflict_;
     dst_.executeImmediate(sql);
+    rowProblem_ = dst_.SQLCode != 0 && refusesRows(dst_.SQLState, dst_.SQLDBCode, Target::PostgreSQL);
+    // Run, or refused for its rows: the table takes the statement.
+    if (dst_.SQLCode == 0 || rowProblem_) checked_ = true;
     if (dst_.SQLCode == 0) return true;
-    rowProblem_ = refusesRows(dst_.SQLState, dst_.SQLDBCode, Target::PostgreSQL);
     reason = dst_.SQLErrText;
     return false;
 }
 
 Writer::Result Writer::write(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
-                             std::string& message) {
+                             std::string& message, bool wholeInterval) {
+    // A commit interval written by one statement to a server is committed by the server with it,
+    // in the same request: the statement runs in autocommit mode. Anything else runs in the
+    // pipeline's transaction, committed at the interval's end.
+    bool together = wholeInterval && mode_ == Mode::Array && target() == Target::PostgreSQL;
+    if (!autocommitTo(together, message)) return Result::Failed;
+    Result r = writeAny(first, count, written, onRefused, message);
+    committedWith_ = autocommit_ && r == Result::Done;
+    return r;
+}
+
+Writer::Result Writer::writeAny(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
+                                std::string& message) {
     if (mode_ == Mode::RowByRow) return writeRows(first, count, written, onRefused, message);
+    if (!checked_) {
+        Result r = writeBlock(first, count, written, onRefused, message);
+        if (r != Result::Failed || checked_ || dst_.fault() != Fault::None) return r;
+        // The statement itself was refused: the destination is asked what it lacks.
+        std::string why;
+        openCode_ = confirm(why);
+        if (openCode_ != kOk) {
+            message = why;
+            return Result::NotOpen;
+        }
+        if (mode_ == Mode::RowByRow) return writeRows(first, count, written, onRefused, message);
+        return r;
+    }
     // A block goes whole (the one-row statement as a parameter array, or PostgreSQL's values written
     // out, take no more parameters for more rows); a merge goes in arrays as long as the driver takes.
     if (mode_ == Mode::Array) return writeBlock(first, count, written, onRefused, message);
@@ -292,6 +366,8 @@ Writer::Result Writer::writeHalves(size_t first, size_t count, size_t& written, 
         message = reason;
         return Result::Failed;
     }
+    // The halves that find the refused rows belong to the interval's transaction, not each its own.
+    if (!autocommitTo(false, message)) return Result::Failed;
     if (count == 1) return onRefused(first, reason) ? Result::Done : Result::Stopped;
     size_t half = count / 2;
     Result r = writeHalves(first, half, written, onRefused, message);

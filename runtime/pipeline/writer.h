@@ -13,9 +13,13 @@
 //    BEGIN or savepoint in the same request. A statement with parameters costs the driver a
 //    request of its own for those, and a VALUES list of every value takes the server several times
 //    as long to read as one array a column.
+//    A block that is a commit interval of its own runs in autocommit mode: the server commits it
+//    with the statement, in the same request. The table is not asked about at the start: only when
+//    its first statement fails is it asked what it lacks, as the other destinations are at open.
 //  - When PostgreSQL refuses it, the block is split in halves until each refused row stands alone;
-//    the server names no row. The driver undoes the refused statement alone (its data source rolls
-//    back statements on error, Protocol=7.4-2), so no savepoint of ours surrounds a statement.
+//    the server names no row. The halves run in the interval's transaction, committed at its end.
+//    The driver undoes the refused statement alone (its data source rolls back statements on
+//    error, Protocol=7.4-2), so no savepoint of ours surrounds a statement.
 //  - Any other server (Oracle at a site): the target's MERGE of one row by key, run as a parameter
 //    array of the whole block in one request. The driver marks the refused row in the array's
 //    status (or, naming none, the array is halved); the rows around it go again, since an upsert
@@ -46,18 +50,30 @@ void setGenericWrites(bool on);
 
 class Writer {
 public:
-    enum class Result { Done, Stopped, Failed };
+    // NotOpen: the destination does not take the table's statement (openCode() says how, as open would).
+    enum class Result { Done, Stopped, Failed, NotOpen };
     // Called for each refused row with the database's reason; returning false stops the block.
     using OnRefused = std::function<bool(size_t row, const std::string& reason)>;
 
     Writer(Transaction& destination, const Definition& d, RowSet& rows);
+    ~Writer(); // a destination switched to autocommit goes back to manual commits
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
 
     // Prepares the statements. Returns kOk, kTableDoesNotExist, kColumnMismatch or kDestinationSqlError
-    // (message says why).
+    // (message says why). A PostgreSQL destination is asked nothing here: see confirm.
     int open(std::string& message);
+    // Makes sure the destination takes the table's statement, asking it where no statement has yet
+    // shown so (before a row is refused on the pipeline's side, and at the end). Returns as open.
+    int confirm(std::string& message);
+    int openCode() const { return openCode_; }
     // Writes rows [first, first + count) of the row set; written grows by the rows stored.
     // Failed: the destination failed as a whole (message holds the database's words).
-    Result write(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message);
+    // wholeInterval: the rows are a commit interval of their own, which may then be committed with
+    // the statement that writes them (committedWithWrite() says whether it was).
+    Result write(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message,
+                 bool wholeInterval = false);
+    bool committedWithWrite() const { return committedWith_; }
     // What the operator should know of the way the table is written ("" when nothing): a driver
     // that takes no parameter arrays.
     const std::string& note() const { return note_; }
@@ -77,10 +93,15 @@ private:
     // savepoint in that request too, where a statement with parameters costs a request of its own
     // for them; and one array a column is parsed far faster than a VALUES list of every value).
     bool executeLiterals(size_t first, size_t count, std::string& reason);
+    bool autocommitTo(bool on, std::string& message);
+    Result writeAny(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message);
     Result writeBlock(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message);
     // Executes s for count rows from first; on failure reason holds the database's words.
     bool execute(Prepared& s, size_t first, size_t count, size_t& processed, std::string& reason);
-    int openMerge(const std::string& table, const std::vector<std::string>& cols, std::string& message);
+    int check(std::string& message); // the probes: the table, its columns and its key; sets mode_
+    void prepareArrays();
+    int prepareMode(std::string& message);
+    int openMerge(std::string& message);
     bool probe(const std::string& sql, std::string& message);
     Result writeLite(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message);
     Result writeHalves(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
@@ -94,6 +115,9 @@ private:
     RowSet& rows_;
     Mode mode_ = Mode::Array;
     Prepared upsert_, update_, insert_, merge_;
+    std::string table_;                // quoted, in the target's dialect
+    std::vector<std::string> cols_, keys_;
+    std::vector<size_t> keyCols_, nonKeyCols_;
     std::string conflict_;             // " ON CONFLICT ..."
     std::string unnest_;               // PostgreSQL: "INSERT INTO t (...) SELECT * FROM unnest("
     std::vector<std::string> arrayTypes_; // PostgreSQL: "::text[]"... by column
@@ -105,6 +129,10 @@ private:
     std::string probeState_; // SQLSTATE and native code of the last probe that failed
     long probeNative_ = 0;
     bool rowProblem_ = false; // the last failure concerned the rows, not the destination as a whole
+    bool checked_ = true;     // the destination is known to take the statement
+    bool autocommit_ = false;   // the destination is switched to autocommit mode
+    bool committedWith_ = false; // the last write was committed with its statement
+    int openCode_ = 1;        // kOk
 };
 
 } // namespace rt::pipe

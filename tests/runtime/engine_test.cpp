@@ -529,6 +529,56 @@ TEST_P(EngineTest, FailuresReturnTheirCodes) {
     EXPECT_EQ(p.RowsRead, allDistricts);
 }
 
+// A server is asked of the table only when the first statement fails; whatever the rows, a
+// table or column the destination lacks fails the start as before, and no row is listed as refused.
+TEST_P(EngineTest, WhatTheDestinationLacksFailsTheStartWhateverTheRows) {
+    struct StartCase {
+        const char* what;
+        std::string rows;
+        bool missingTable; // else a column is missing
+        int code;
+    };
+    // Wider than the definition's 35 characters: refused on the pipeline's side, before any statement.
+    const std::string tooLong = schoolRow(1, "2009-10", times(36, "b").c_str(), 1);
+    const std::string many = [] {
+        std::string r;
+        for (int i = 0; i < 250; ++i) r += schoolRow(i, "2009-10", "S", i);
+        return r;
+    }();
+    const std::vector<StartCase> table = {
+        {"no rows, no table", "", true, kTableDoesNotExist},
+        {"rows of several blocks, no table", many, true, kTableDoesNotExist},
+        {"a refused row first, no table", tooLong + schoolRow(2, "2009-10", "S", 2), true, kTableDoesNotExist},
+        {"no rows, a column missing", "", false, kColumnMismatch},
+        {"rows, a column missing", many, false, kColumnMismatch},
+        {"only a refused row, a column missing", tooLong, false, kColumnMismatch},
+    };
+    testdb::exec(*src, "DROP TABLE KOREL_SCHOOL;\nCREATE TABLE KOREL_SCHOOL (schcd VARCHAR(11) NOT NULL, "
+                       "ac_year VARCHAR(7) NOT NULL, schname VARCHAR(300), n NUMERIC(6,0));\n");
+    for (const StartCase& c : table) {
+        SCOPED_TRACE(c.what);
+        testdb::exec(*src, "DELETE FROM KOREL_SCHOOL");
+        if (!c.rows.empty()) fill(c.rows);
+        Definition d = def;
+        d.commit = 100;
+        if (c.missingTable) d.destinationTable = GetParam().direction == Direction::Export ? "korel_missing" : "KOREL_MISSING";
+        else d.destination[3].name = "nosuch";
+        errors.clear();
+        Pipeline p;
+        EXPECT_EQ(p.run(d, *src, *dst, errors, {Value("2009-10"), Value()}), c.code) << p.lastError;
+        EXPECT_NE(rt::lowerName(p.lastError).find(c.missingTable ? "korel_missing" : "nosuch"), std::string::npos)
+            << p.lastError;
+        EXPECT_EQ(p.RowsWritten, 0);
+        EXPECT_EQ(errors.size(), 0u) << "no row is refused by a table that is not there";
+        EXPECT_EQ(count(*dst, "KOREL_SCHOOL"), 0);
+    }
+    // The destination goes on as before: the same rows arrive where the table is.
+    Pipeline p;
+    EXPECT_EQ(p.run(def, *src, *dst, errors, {Value("2009-10"), Value()}), kOk) << p.lastError;
+    EXPECT_EQ(p.RowsInError, 1);
+    EXPECT_EQ(count(*dst, "KOREL_SCHOOL"), 0);
+}
+
 TEST_P(EngineTest, WithoutAUniqueKeyEachRowIsUpdatedByKeyOrInserted) {
     testdb::exec(*dst, "DROP TABLE KOREL_SCHOOL;\n" + std::string("CREATE TABLE KOREL_SCHOOL (schcd VARCHAR(11) NOT NULL, "
                        "ac_year VARCHAR(7) NOT NULL, schname VARCHAR(35) NOT NULL, n NUMERIC(4,0) NOT NULL, "

@@ -320,24 +320,35 @@ TEST_F(TransferFaults, AServerLostInTheMiddleOfATableLeavesNothingReportedDoneTh
 
     auto im = newConsole(false);
     bool killed = false;
-    // After the first block of the block codes is written, before it is committed.
+    std::string pipe;
+    // After the first commit interval of a table of several, before the next is written.
     im->onRepaint = [&] {
-        if (!killed && im->text("st_pipe") == "p_zup_block_Codes_Fromdb_m_2k6" && im->text("st_written") != "0")
+        long total = std::atol(im->text("st_tot").c_str()), written = std::atol(im->text("st_written").c_str());
+        if (!killed && total > 100 && written >= 100 && written < total) {
+            pipe = im->text("st_pipe");
             killed = faults::terminateBackend(admin, backend);
+        }
     };
     run(false, *im);
     ASSERT_TRUE(killed) << admin.SQLErrText;
     const std::string reason = "The connection to STATE_PG was lost.";
-    ASSERT_EQ(im->pipeErrors.size(), 1u);
-    EXPECT_EQ(im->pipeErrors[0], (std::pair<int, std::string>{-9, "p_zup_block_Codes_Fromdb_m_2k6"}));
-    EXPECT_EQ(countOf(im->messages, "\tNot started: " + reason), kTables - 2);
-    EXPECT_EQ(dialogs.boxes.back().text,
-              "Import School and Village data over.\n" + std::to_string(kTables - 1) + " tables failed.\n" + reason);
-    // What the log says was written is what the server holds.
+    EXPECT_EQ(pipe, "p_zup_enragebycasteall_data_fromdb_2010");
+    // The file of this release lacks the older tables (their reads fail), then the loss.
+    ASSERT_EQ(im->pipeErrors.size(), static_cast<size_t>(kReleaseOneTwo) + 1);
+    EXPECT_EQ(im->pipeErrors.back(), (std::pair<int, std::string>{-9, pipe}));
+    const long notStarted = 2; // the groups after it
+    EXPECT_EQ(countOf(im->messages, "\tNot started: " + reason), notStarted);
+    EXPECT_EQ(dialogs.boxes.back().text, "Import School and Village data over.\n" +
+                                             std::to_string(kReleaseOneTwo + 1 + notStarted) + " tables failed.\n" +
+                                             reason);
+    // What the log says was written is what the server holds: every table before whole, and of the
+    // table that met the loss, the interval committed before it.
     EXPECT_EQ(written(*im, "District Info."), std::to_string(summary.districts.size()));
     EXPECT_EQ(rows(admin, "korel_district"), static_cast<long>(summary.districts.size()));
-    EXPECT_EQ(written(*im, "Block Codes"), "0");
-    EXPECT_EQ(rows(admin, "korel_block"), 0);
+    EXPECT_EQ(written(*im, "Block Codes"), std::to_string(summary.rows["KOREL_BLOCK"]));
+    EXPECT_EQ(rows(admin, "korel_block"), summary.rows["KOREL_BLOCK"]);
+    EXPECT_EQ(written(*im, "Enr. by Age(G,C,T,O,M Caste) "), "100");
+    EXPECT_EQ(rows(admin, "korel_enragebycaste"), 100);
 }
 
 } // namespace
