@@ -401,6 +401,7 @@ TEST_P(EngineTest, RefusedRowsAreCountedAndListedAndTheRestIsWrittenOnce) {
         EXPECT_EQ(p.RowsWritten, c.written);
         EXPECT_EQ(p.RowsInError, c.inError);
         EXPECT_EQ(count(*dst, "KOREL_SCHOOL"), c.written) << "each written row is in the destination once";
+        EXPECT_FALSE(dst->autocommit()) << "the scripts' work after a run is committed as they say";
         ASSERT_EQ(errors.size(), static_cast<size_t>(c.inError));
         ASSERT_EQ(errors.rowColumns.size(), errors.size());
         for (size_t i = 0; i < errors.size(); ++i) {
