@@ -128,7 +128,9 @@ std::unique_ptr<Statement> Transaction::prepare(std::string_view sql, std::vecto
     return prepareAs(sql, hostNames, false);
 }
 
-std::unique_ptr<Statement> Transaction::prepareSentWhole(std::string_view sql) { return prepareAs(sql, nullptr, true); }
+std::unique_ptr<Statement> Transaction::prepareSentWhole(std::string_view sql, std::vector<std::string>* hostNames) {
+    return prepareAs(sql, hostNames, true);
+}
 
 std::unique_ptr<Statement> Transaction::prepareAs(std::string_view sql, std::vector<std::string>* hostNames,
                                                   bool sentWhole) {

@@ -105,9 +105,9 @@ public:
     // Prepares a statement in the connection's dialect; nullptr on failure (the outcome then says
     // why). The statement must not be used after the transaction disconnects.
     std::unique_ptr<Statement> prepare(std::string_view sql, std::vector<std::string>* hostNames = nullptr);
-    // The same for a statement of no host variables that runs many times and is cheaper sent whole
-    // each time than prepared once (see Connection::prepareSentWhole).
-    std::unique_ptr<Statement> prepareSentWhole(std::string_view sql);
+    // The same for a statement that is cheaper sent whole each time it runs, its parameters with it,
+    // than prepared once (see Connection::prepareSentWhole).
+    std::unique_ptr<Statement> prepareSentWhole(std::string_view sql, std::vector<std::string>* hostNames = nullptr);
     // Prepares, binds the host values and executes; nullptr on failure (the outcome says why).
     // keep holds the bound values and must live as long as the statement is read.
     std::unique_ptr<Statement> run(std::string_view sql, const std::vector<Value>& in, BoundValues& keep);

@@ -85,7 +85,10 @@ std::unique_ptr<Statement> prepareSourceRead(Transaction& source, const std::str
     if (source.target() != Target::PostgreSQL || source.autocommit())
         return source.prepare(sql, &hostNames);
     std::string name = cursorName();
-    std::unique_ptr<Statement> declare = source.prepare("DECLARE " + name + " NO SCROLL CURSOR FOR " + sql, &hostNames);
+    // The DECLARE is sent whole with its arguments (one request where a prepared one costs the
+    // driver four: parse, describe, execute and its release).
+    std::unique_ptr<Statement> declare =
+        source.prepareSentWhole("DECLARE " + name + " NO SCROLL CURSOR FOR " + sql, &hostNames);
     if (!declare) return nullptr;
     // FETCH runs once a block of rows, CLOSE once: sent whole, each is one request to the server,
     // where the driver spends five on a prepared one.
