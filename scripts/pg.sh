@@ -13,13 +13,23 @@ case "$cmd" in
 start)
   mkdir -p "$dir"
   [ "$(id -u)" -eq 0 ] && chown postgres "$dir"
-  port=${T4RX_PG_PORT:-$(( 40000 + RANDOM % 20000 ))}
+  # A port below the range the kernel gives outgoing connections, so that none of those can take
+  # it while the server is halted; another server may have drawn it, then the next is tried.
+  low=$(cut -f1 /proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || echo 32768)
+  pick() { if [ "$low" -gt 21000 ]; then echo $(( 20000 + RANDOM % (low - 20000) )); else echo $(( 40000 + RANDOM % 20000 )); fi; }
+  port=${T4RX_PG_PORT:-$(pick)}
   password=${T4RX_PG_PASSWORD:-t4rx-$RANDOM$RANDOM}
   printf '%s\n' "$password" > "$dir.pw"; chmod 644 "$dir.pw"
   as_owner "$bindir/initdb" -D "$dir/data" -U t4rx --pwfile="$dir.pw" -A scram-sha-256 -E UTF8 >/dev/null
   rm -f "$dir.pw"
-  printf '%s\n' "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" > "$dir/options"
-  as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -o "$(cat "$dir/options")" start >/dev/null
+  for attempt in 1 2 3 4 5; do
+    printf '%s\n' "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" > "$dir/options"
+    if as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -o "$(cat "$dir/options")" start >/dev/null; then
+      break
+    fi
+    [ -n "${T4RX_PG_PORT:-}" ] || [ "$attempt" -eq 5 ] && { cat "$dir/server.log" >&2; exit 1; }
+    port=$(pick)
+  done
   echo "export T4RX_PG_HOST=127.0.0.1 T4RX_PG_PORT=$port T4RX_PG_USER=t4rx T4RX_PG_PASSWORD=$password"
   ;;
 halt)
