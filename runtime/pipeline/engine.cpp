@@ -161,12 +161,6 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
         stopReason = rowText(r) + ": " + reason;
         return RowsInError <= d.errors;
     };
-    // The destination does not take the table's statement, found at its first statement.
-    auto notOpen = [&](int code, std::string message) {
-        destination.rollback();
-        RowsWritten = 0;
-        return fail(code, name + ": " + message);
-    };
     auto tooMany = [&] {
         return abort(kTooManyErrors, name + ": more than " + std::to_string(d.errors) + " rows in error in " +
                                          d.destinationTable + ", the last at " + stopReason);
@@ -202,13 +196,13 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
             // A row the source could not deliver whole, or whose values the destination cannot take
             // as they are, is refused here; the others go in runs.
             if (std::string misfit = rows.misfit(a); !misfit.empty()) {
-                if (int code = writer.confirm(why); code != kOk) return notOpen(code, why);
+                if (int code = writer.confirm(why); code != kOk) return abort(code, name + ": " + why);
                 if (!refuse(a, misfit)) return tooMany();
                 ++a;
                 continue;
             }
             size_t b = a + 1;
-            while (b < n && !rows.rowFailed(b) && rows.misfit(b).empty()) ++b;
+            while (b < n && rows.misfit(b).empty()) ++b;
             while (a < b) {
                 size_t k = b - a;
                 if (d.commit > 0) k = std::min<size_t>(k, static_cast<size_t>(d.commit - sinceCommit));
@@ -224,7 +218,7 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
                     committed = RowsWritten;
                     sinceCommit = 0;
                 }
-                if (res == Writer::Result::NotOpen) return notOpen(writer.openCode(), why);
+                if (res == Writer::Result::NotOpen) return abort(writer.openCode(), name + ": " + why);
                 if (res == Writer::Result::Stopped) return tooMany();
                 if (res == Writer::Result::Failed)
                     return abort(kDestinationSqlError, name + ": writing " + d.destinationTable + " failed at " +
@@ -237,7 +231,7 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
         }
         pipeMeter();
     }
-    if (int code = writer.confirm(why); code != kOk) return notOpen(code, why);
+    if (int code = writer.confirm(why); code != kOk) return abort(code, name + ": " + why);
     if (!commit(true))
         return abort(kDestinationSqlError,
                      name + ": the commit of " + d.destinationTable + " failed: " + destination.SQLErrText);

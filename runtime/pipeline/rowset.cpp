@@ -190,8 +190,7 @@ odbc::Diag RowSet::bindForFetch(Statement& st) {
 
 void RowSet::undeliverable(size_t r, size_t i, std::string value, bool cut, const std::string& why) {
     if (refusal_[r].empty())
-        refusal_[r] = "the value of " + names_[i] + " (" + value + (cut ? "..." : "") + ") " +
-                      (why.empty() ? "cannot be read as its column's type" : why);
+        refusal_[r] = valueReason(i, value, cut, why.empty() ? "cannot be read as its column's type" : why);
     stored_[r].emplace_back(i, std::move(value));
 }
 
@@ -250,6 +249,10 @@ std::string RowSet::numberMisfit(size_t i, const std::string& v) const {
     return {};
 }
 
+std::string RowSet::valueReason(size_t i, const std::string& value, bool cut, const std::string& why) const {
+    return "the value of " + names_[i] + " (" + value + (cut ? "..." : "") + ") " + why;
+}
+
 odbc::Diag RowSet::bindAsParams(Statement& st, const std::vector<size_t>& cols, size_t first) {
     for (size_t p = 0; p < cols.size(); ++p) {
         ColumnBuffer& b = cols_[cols[p]];
@@ -272,11 +275,11 @@ std::string RowSet::misfit(size_t row) const {
             long long v;
             std::memcpy(&v, b.at(row), sizeof v);
             if (v < kPowersOfTen[b.precision] && v > -kPowersOfTen[b.precision]) continue;
-            return "the value of " + names_[i] + " (" + std::to_string(v) + ") " + numberMisfit(i, std::to_string(v));
+            return valueReason(i, std::to_string(v), false, numberMisfit(i, std::to_string(v)));
         }
         if (b.kind == Kind::Real) {
             std::string v = text(i, row);
-            if (std::string why = numberMisfit(i, v); !why.empty()) return "the value of " + names_[i] + " (" + v + ") " + why;
+            if (std::string why = numberMisfit(i, v); !why.empty()) return valueReason(i, v, false, why);
             continue;
         }
         bool cut = ind == SQL_NO_TOTAL || ind >= b.width; // the value went on past the buffer
@@ -287,7 +290,7 @@ std::string RowSet::misfit(size_t row) const {
         if (b.limit < 0) { // a number carried as text; one cut at its buffer has more digits still
             std::string value(v, bytes);
             if (std::string why = numberMisfit(i, cut ? value + "0" : value); !why.empty())
-                return "the value of " + names_[i] + " (" + value + (cut ? "..." : "") + ") " + why;
+                return valueReason(i, value, cut, why);
             if (cut) return "the value of " + names_[i] + " is longer than " + std::to_string(b.width - 1) + " characters";
             continue;
         }

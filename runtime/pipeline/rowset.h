@@ -69,7 +69,6 @@ public:
     // the source could not deliver which value it was, as the source holds it.
     void take(const Statement& st);
     SQLULEN fetched() const { return fetched_; }
-    bool rowFailed(size_t row) const { return status_[row] == SQL_ROW_ERROR || !refusal_[row].empty(); }
 
     // Binds the given columns, in order, as the parameters of st, starting at row first (a parameter
     // array then reads the rows after it).
@@ -108,6 +107,8 @@ private:
     void undeliverable(size_t r, size_t i, std::string value, bool cut, const std::string& why);
     // Why value v of column i (as text) cannot be delivered or held; empty when it can.
     std::string numberMisfit(size_t i, const std::string& v) const;
+    // "the value of <column> (<value>) <why>", the value marked as cut where it went on.
+    std::string valueReason(size_t i, const std::string& value, bool cut, const std::string& why) const;
     std::vector<ColumnBuffer> cols_;
     SQLULEN fetched_ = 0;
     std::vector<SQLUSMALLINT> status_;

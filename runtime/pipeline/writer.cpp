@@ -125,57 +125,50 @@ int Writer::confirm(std::string& message) {
 
 int Writer::check(std::string& message) {
     Target t = target();
-    const std::string& table = table_;
-    const std::vector<std::string>& cols = cols_;
     // Qualified names: SQLite reads an unknown "name" alone as a string.
     std::vector<std::string> qualified;
-    for (const std::string& c : cols) qualified.push_back(table + "." + c);
+    for (const std::string& c : cols_) qualified.push_back(table_ + "." + c);
     bool upserts = t == Target::SQLite || t == Target::PostgreSQL;
+    // A lost connection or a database held by another program says nothing of the table.
+    auto failedWhole = [&](const std::string& why) {
+        if (dst_.fault() == Fault::None) return false;
+        message = "Writing " + def_.destinationTable + " failed: " + why;
+        return true;
+    };
     // One request when all is well: a no-row INSERT ... SELECT of every column shows that the
     // columns are there and that the key columns have the unique key the upsert needs, and touches
     // nothing. Only when it fails is the destination asked what is missing.
-    std::string why, keyWhy, keyState;
-    long keyNative = 0;
+    std::string why, keyWhy;
     mode_ = Mode::Array;
-    if (!upserts || !probe("INSERT INTO " + table + " (" + join(cols, ", ") + ") SELECT " + join(qualified, ", ") +
-                               " FROM " + table + " WHERE 1 = 0" + conflict_,
-                           keyWhy)) {
-        keyState = probeState_;
-        keyNative = probeNative_;
-        // A lost connection or a database held by another program says nothing of the table.
-        if (dst_.fault() != Fault::None) {
-            message = "Writing " + def_.destinationTable + " failed: " + keyWhy;
-            return kDestinationSqlError;
+    if (upserts && probe("INSERT INTO " + table_ + " (" + join(cols_, ", ") + ") SELECT " + join(qualified, ", ") +
+                             " FROM " + table_ + " WHERE 1 = 0" + conflict_,
+                         keyWhy))
+        return kOk;
+    std::string keyState = probeState_;
+    long keyNative = probeNative_;
+    if (upserts && failedWhole(keyWhy)) return kDestinationSqlError;
+    if (!probe("SELECT " + join(qualified, ", ") + " FROM " + table_ + " WHERE 1 = 0", why)) {
+        if (failedWhole(why)) return kDestinationSqlError;
+        std::string missing;
+        if (!probe("SELECT * FROM " + table_ + " WHERE 1 = 0", missing)) {
+            if (failedWhole(missing)) return kDestinationSqlError;
+            message = "Table " + def_.destinationTable + " does not exist in the destination: " + missing;
+            return kTableDoesNotExist;
         }
-        if (!probe("SELECT " + join(qualified, ", ") + " FROM " + table + " WHERE 1 = 0", why)) {
-            if (dst_.fault() != Fault::None) {
-                message = "Writing " + def_.destinationTable + " failed: " + why;
-                return kDestinationSqlError;
-            }
-            std::string missing;
-            if (!probe("SELECT * FROM " + table + " WHERE 1 = 0", missing)) {
-                if (dst_.fault() != Fault::None) {
-                    message = "Writing " + def_.destinationTable + " failed: " + missing;
-                    return kDestinationSqlError;
-                }
-                message = "Table " + def_.destinationTable + " does not exist in the destination: " + missing;
-                return kTableDoesNotExist;
-            }
-            message = "The columns of " + def_.destinationTable + " do not match the definition: " + why;
-            return kColumnMismatch;
-        }
-        if (!upserts) {
-            mode_ = Mode::Merge;
-            return kOk;
-        }
-        // Only a missing unique key (SQLITE_ERROR, or PostgreSQL's 42P10) leaves the row-by-row way;
-        // a locked or read-only destination fails here.
-        if (t == Target::SQLite ? (keyNative & 0xff) != 1 : keyState != "42P10") {
-            message = "Writing " + def_.destinationTable + " failed: " + keyWhy;
-            return kDestinationSqlError;
-        }
-        mode_ = Mode::RowByRow;
+        message = "The columns of " + def_.destinationTable + " do not match the definition: " + why;
+        return kColumnMismatch;
     }
+    if (!upserts) {
+        mode_ = Mode::Merge;
+        return kOk;
+    }
+    // Only a missing unique key (SQLITE_ERROR, or PostgreSQL's 42P10) leaves the row-by-row way;
+    // a locked or read-only destination fails here.
+    if (t == Target::SQLite ? (keyNative & 0xff) != 1 : keyState != "42P10") {
+        message = "Writing " + def_.destinationTable + " failed: " + keyWhy;
+        return kDestinationSqlError;
+    }
+    mode_ = Mode::RowByRow;
     return kOk;
 }
 
