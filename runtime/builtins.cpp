@@ -93,7 +93,7 @@ std::string dateText(std::chrono::system_clock::time_point t, std::string_view f
     bool timeContext = false; // "mm" after "hh" is minutes, before it the month
     for (size_t i = 0; i < format.size();) {
         auto take = [&](std::string_view tok) { return format.substr(i, tok.size()) == tok; };
-        char buf[8];
+        char buf[12]; // any int, sign included
         if (take("yyyy")) { std::snprintf(buf, sizeof buf, "%04d", tm.tm_year + 1900); out += buf; i += 4; }
         else if (take("dd")) { std::snprintf(buf, sizeof buf, "%02d", tm.tm_mday); out += buf; i += 2; }
         else if (take("hh")) { std::snprintf(buf, sizeof buf, "%02d", tm.tm_hour); out += buf; i += 2; timeContext = true; }

@@ -58,8 +58,10 @@ TEST_F(ConsoleKeys, EachCaptionsLetterGivesTheFocusToItsControlInBothDirections)
             QTest::keyClick(w.get(), p.key, Qt::AltModifier);
             QApplication::processEvents();
             EXPECT_EQ(focusName(), p.focus) << "Alt+" << QKeySequence(p.key).toString().toStdString();
-            if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
-                EXPECT_EQ(e->selectedText(), e->text()) << "a box that gets the focus by its letter selects its text";
+            if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+                EXPECT_EQ(e->selectedText(), e->text())
+                    << "a box that gets the focus by its letter selects its text";
+            }
         }
         EXPECT_TRUE(dialogs.boxes.empty()) << "a shared letter only moves the focus: nothing is pressed";
         for (QWidget* t : QApplication::topLevelWidgets())

@@ -140,8 +140,7 @@ TEST_F(ConsoleOnX, TheWindowsPaintDuringARunAndInputWaitsForItsEnd) {
         if (!m || asked) return;
         asked = true;
         QTimer::singleShot(0, m, [&, m] {
-            QTest::qWaitForWindowExposed(m);
-            boxPainted = waitActiveAndPainted(*m); // over the console
+            boxPainted = QTest::qWaitForWindowExposed(m) && waitActiveAndPainted(*m); // over the console
             box = m->frameGeometry();
             m->button(QMessageBox::Yes)->click();
         });

@@ -214,7 +214,9 @@ TEST_P(ConsoleOpen, AnUnreachableFileEndsTheImportStart) {
         const std::string fixed = "Unable to connect to source database.  Terminating merge data process.\n\n";
         EXPECT_EQ(dialogs.boxes[1].text.rfind(fixed, 0), 0u) << dialogs.boxes[1].text;
         EXPECT_NE(dialogs.boxes[1].text.find(c.reason), std::string::npos) << dialogs.boxes[1].text;
-        if (c.noFile) EXPECT_FALSE(std::filesystem::exists(file)) << "no file is made in its place";
+        if (c.noFile) {
+            EXPECT_FALSE(std::filesystem::exists(file)) << "no file is made in its place";
+        }
         EXPECT_EQ(label(*w, "st_mess"), "Destination connection failed");
         // A file that cannot be read is no release.
         EXPECT_EQ(label(*w, "st_3"), "(using intermediate database)");

@@ -234,13 +234,17 @@ TEST(ExportCatalogue, ColumnsPairUpAndFollowTheTypePairs) {
             EXPECT_EQ(o.name, lower(o.name));
             EXPECT_EQ(s.nullsAllowed, o.nullsAllowed);
             anySourceKey = anySourceKey || s.key;
-            if (s.key) EXPECT_TRUE(o.key);
+            if (s.key) {
+                EXPECT_TRUE(o.key);
+            }
             EXPECT_FALSE(s.initialValue);
             EXPECT_FALSE(s.defaultValue);
             const bool text = o.dbtype.rfind("varchar(", 0) == 0 || o.dbtype.rfind("char(", 0) == 0;
             if (o.nullsAllowed) EXPECT_FALSE(o.initialValue);
             else EXPECT_EQ(o.initialValue, text ? "spaces" : "0");
-            if (o.key) EXPECT_FALSE(o.nullsAllowed);
+            if (o.key) {
+                EXPECT_FALSE(o.nullsAllowed);
+            }
 
             std::string pair = s.type + " " + s.dbtype + " -> " + o.type + " " + o.dbtype;
             if (s.type == "char") {
@@ -262,7 +266,9 @@ TEST(ExportCatalogue, ColumnsPairUpAndFollowTheTypePairs) {
                 EXPECT_EQ(pair, "datetime DATE -> datetime timestamp");
                 EXPECT_TRUE(o.name == "dob" || o.name == "supvar10");
             }
-            if (o.defaultValue) EXPECT_FALSE(text);
+            if (o.defaultValue) {
+                EXPECT_FALSE(text);
+            }
             // The retrieval reads the SOURCE columns in order; the computed one by its expression.
             if (s.type != "double") {
                 ASSERT_LT(column, d.retrieval.columns.size());
@@ -270,15 +276,20 @@ TEST(ExportCatalogue, ColumnsPairUpAndFollowTheTypePairs) {
             }
         }
         EXPECT_EQ(column, d.retrieval.columns.size());
-        if (anySourceKey)
+        if (anySourceKey) {
             for (size_t i = 0; i < d.source.size() && i < d.destination.size(); ++i)
                 EXPECT_EQ(d.source[i].key, d.destination[i].key) << d.destination[i].name;
+        }
         if (!anySourceKey) ++sourceWithoutKey;
-        if (!anySourceKey)
-            EXPECT_TRUE(name == "p_zup_enrcentxam912_data_todb_m_2k6" || name == "p_zup_varsettings_data_todb_m_2k6");
+        if (!anySourceKey) {
+            EXPECT_TRUE(name == "p_zup_enrcentxam912_data_todb_m_2k6" ||
+                        name == "p_zup_varsettings_data_todb_m_2k6");
+        }
         bool upperSource = name != "p_zup_enrcentxam912_data_todb_m_2k6";
         for (const auto& s : d.source)
-            if (s.type != "double") EXPECT_EQ(s.name == lower(s.name), !upperSource) << s.name;
+            if (s.type != "double") {
+                EXPECT_EQ(s.name == lower(s.name), !upperSource) << s.name;
+            }
     }
     EXPECT_EQ(sourceWithoutKey, 2);
 }
@@ -320,7 +331,9 @@ TEST(ExportCatalogue, DefinitionsThatDifferFromTheirFamily) {
     EXPECT_EQ(t2010.source[3].dbtype, "NUMBER(3,0)");
     EXPECT_EQ(t2010.destination[3].dbtype, "numeric(3,0)");
     for (size_t i = 0; i < 34; ++i)
-        if (i != 3) EXPECT_EQ(t2010.destination[i].dbtype, t2k6.destination[i].dbtype) << i;
+        if (i != 3) {
+            EXPECT_EQ(t2010.destination[i].dbtype, t2k6.destination[i].dbtype) << i;
+        }
     std::vector<std::string> tail;
     for (size_t i = 34; i < t2010.destination.size(); ++i) tail.push_back(t2010.destination[i].name);
     EXPECT_EQ(tail, (std::vector<std::string>{"post_status", "disability_type", "deputation_yn", "scienceupto", "cwsntrained_yn"}));

@@ -104,7 +104,9 @@ TEST_P(StateData, FillsEveryTableWithWellFormedCodes) {
         for (const auto& v : values) {
             EXPECT_EQ(v.size(), c.width) << v;
             EXPECT_EQ(v.substr(0, 2), "09") << v;
-            if (c.parentTable) EXPECT_TRUE(parents.count(v.substr(0, c.parentWidth))) << v;
+            if (c.parentTable) {
+                EXPECT_TRUE(parents.count(v.substr(0, c.parentWidth))) << v;
+            }
         }
     }
     // Code tables carry codes introduced no later than the first year.

@@ -39,7 +39,9 @@ TEST_P(TransactionTest, SingletonSelectReportsZeroOneOrMany) {
             EXPECT_EQ(into[0].text(), "28020100101");
             EXPECT_TRUE(into[1].isNull());
         }
-        if (c.code < 0) EXPECT_FALSE(t.SQLErrText.empty());
+        if (c.code < 0) {
+            EXPECT_FALSE(t.SQLErrText.empty());
+        }
     }
 }
 
@@ -122,7 +124,7 @@ TEST_P(TransactionTest, DialectRewritesRunOnTheTarget) {
     for (const auto& c : cases) {
         std::vector<Value> into;
         std::vector<Value> in;
-        if (std::string(c.sql).find(":d") != std::string::npos) in.push_back(Value());
+        if (std::string(c.sql).find(":d") != std::string::npos) in.emplace_back(); // a null district: all
         t.selectInto(c.sql, in, into);
         ASSERT_EQ(t.SQLCode, 0) << c.sql << "\n" << t.SQLErrText;
         EXPECT_EQ(into[0].text(), c.expected) << c.sql;

@@ -50,7 +50,9 @@ TEST(SchoolDefinitions, EachCopiesWhatItsStageCountsWithTheYearAlone) {
             EXPECT_EQ(d.arguments[0].type, "String");
             ASSERT_EQ(d.retrieval.where.size(), d.arguments.size() - (t.codes ? 1 : 0));
             for (const auto& w : d.retrieval.where) EXPECT_EQ(w.exp1.find("INITYEAR"), std::string::npos);
-            if (!t.codes) EXPECT_NE(d.retrieval.where[0].exp1.find("AC_YEAR"), std::string::npos);
+            if (!t.codes) {
+                EXPECT_NE(d.retrieval.where[0].exp1.find("AC_YEAR"), std::string::npos);
+            }
             if (d.arguments.size() == 2) {
                 EXPECT_EQ(d.arguments[1].name, "TDistCd");
                 EXPECT_EQ(d.retrieval.where.back().exp2, "Nvl( :TDistCd, '%' )");

@@ -63,7 +63,9 @@ inline void forEach(const std::string& file, const std::function<void()>& sound,
         sound();
         std::unique_ptr<faults::FileHolder> holder;
         make(c, file, holder);
-        if (holder) ASSERT_TRUE(holder->held());
+        if (holder) {
+            ASSERT_TRUE(holder->held());
+        }
         check(c, holder);
     }
 }

@@ -61,8 +61,11 @@ TEST(OutsideDefinitions, OnlyTheReleaseOneTwoNamesStayWithoutADefinition) {
         std::set<int> missing;
         for (int i = 1; i <= tabled::kEntries; ++i) {
             std::string_view name = c.dir.entries[i - 1].name;
-            if (!list.findDefinition(name)) missing.insert(i);
-            else if (!c.dir.isExport) EXPECT_EQ(list.libraries().back()->definition(name), list.findDefinition(name));
+            if (!list.findDefinition(name)) {
+                missing.insert(i);
+            } else if (!c.dir.isExport) {
+                EXPECT_EQ(list.libraries().back()->definition(name), list.findDefinition(name));
+            }
         }
         EXPECT_EQ(missing, c.missing) << (c.dir.isExport ? "export" : "import");
         for (const tabled::Group& g : c.dir.groups) EXPECT_NE(list.findDefinition(g.definition), nullptr) << g.definition;

@@ -118,7 +118,9 @@ TEST_F(TransferFaults, AFileHeldForTheWholeRunIsMetOnceAndNothingElseIsTried) {
         EXPECT_EQ(dialogs.boxes.back().text, con->title + " over.\n" + std::to_string(c.creation + kTables) +
                                                  " tables failed.\n" + heldReason());
         for (const std::string& l : con->log)
-            if (l.find("\tRead : ") != std::string::npos) EXPECT_NE(l.find("\tWritten : 0"), std::string::npos) << l;
+            if (l.find("\tRead : ") != std::string::npos) {
+                EXPECT_NE(l.find("\tWritten : 0"), std::string::npos) << l;
+            }
     }
 }
 
