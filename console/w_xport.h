@@ -53,7 +53,6 @@ public:
 
     // Object functions.
     void wf_pipe_error(std::optional<int> err_val, const std::string& err_object);
-    void wf_populate_blocks();
     void wf_populate_blocks_fromdb();
     void wf_populate_blocks_fromora();
     int wf_test_database(); // 1 or 2, the release; 0 when the file cannot be read (its box shown)

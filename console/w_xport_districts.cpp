@@ -37,10 +37,4 @@ void W_xport::fillDistricts(rt::Transaction* t) {
 void W_xport::wf_populate_blocks_fromora() { fillDistricts(&tranOrcl()); }
 void W_xport::wf_populate_blocks_fromdb() { fillDistricts(xport_db_.get()); }
 
-void W_xport::wf_populate_blocks() {
-    for (const std::string& i : districtItems(xport_db_.get(), gyear_)) addSorted(ddlb_block, q(i));
-    ddlb_block->setEnabled(true);
-    ddlb_block->setFocus();
-}
-
 } // namespace console

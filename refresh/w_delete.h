@@ -44,7 +44,6 @@ public:
     // Instance variables, as the work events read them.
     const std::optional<std::string>& iblkcd() const { return iblkcd_; }
     const std::string& tyear() const { return tyear_; }
-    rt::Transaction* testxportDb() const { return testxport_db_.get(); }
 
     // RefreshPort
     void addMessage(const std::string& line) override;

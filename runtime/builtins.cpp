@@ -107,7 +107,4 @@ std::string dateText(std::chrono::system_clock::time_point t, std::string_view f
     return out;
 }
 
-std::string todayText(std::string_view format) { return dateText(std::chrono::system_clock::now(), format); }
-std::string nowText(std::string_view format) { return dateText(std::chrono::system_clock::now(), format); }
-
 } // namespace rt

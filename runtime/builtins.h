@@ -23,9 +23,7 @@ std::string oneLine(std::string s);
 // A monotonic millisecond clock, for elapsed times (CPU() of the scripts).
 long long cpuMillis();
 
-// Today's date and the time now in the forms the log file and print-outs use.
+// A moment in the forms the log file and print-outs use.
 std::string dateText(std::chrono::system_clock::time_point t, std::string_view format); // dd, mm, yyyy, hh, mm(in time), ss
-std::string todayText(std::string_view format = "dd/mm/yyyy");
-std::string nowText(std::string_view format = "hh:mm:ss");
 
 } // namespace rt
