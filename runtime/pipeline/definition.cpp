@@ -33,7 +33,6 @@ public:
     explicit Reader(std::string_view s) : s_(s) {}
     size_t pos() const { return i_; }
     bool atEnd() const { return i_ >= s_.size(); }
-    char peek() const { return atEnd() ? '\0' : s_[i_]; }
     std::string_view rest() const { return s_.substr(i_); }
 
     bool lookingAt(std::string_view w) const { return s_.substr(i_, w.size()) == w; }
