@@ -153,7 +153,8 @@ protected:
         pid = faults::backendPid(t);
         ASSERT_GT(pid, 0) << t.SQLErrText;
     }
-    faults::Limits limits{5, 2, 1}; // before the connection: its watch takes the statement timeout
+    static constexpr int kStatementSeconds = 2;
+    faults::Limits limits{5, kStatementSeconds, 1}; // before the connection: its watch takes the statement timeout
     rt::Transaction t;
     int pid = 0;
 };
@@ -182,7 +183,8 @@ TEST_F(ServerFaults, AFrozenServerFailsTheStatementWithinTheStatementTimeout) {
     start = Clock::now();
     t.execute("INSERT INTO KOREL_T VALUES (1)");
     EXPECT_EQ(t.SQLCode, -1);
-    EXPECT_LT(faults::secondsSince(start), 1.0);
+    // Sent to the frozen server, it would wait the whole statement timeout.
+    EXPECT_LT(faults::secondsSince(start), kStatementSeconds - 0.5);
     t.commit();
     EXPECT_EQ(t.SQLCode, -1);
 }

@@ -339,7 +339,8 @@ TEST_F(SqliteFile, ATextOfSeveralStatementsRunsWholeOrIsRefusedWhole) {
 // Closing a file another program holds waits for nothing and leaves the file sound: what was
 // committed is there once the other program lets go.
 TEST_F(SqliteFile, ClosingAFileAnotherProgramHoldsDoesNotWaitForIt) {
-    faults::Limits limits(5, 5, 3);
+    const int busySeconds = 3;
+    faults::Limits limits(5, 5, busySeconds);
     const std::string file = testdb::sqliteFile(kFile);
     for (bool inLog : {true, false}) {
         SCOPED_TRACE(inLog ? "inside a piece of work, the log in use" : "settled");
@@ -355,7 +356,8 @@ TEST_F(SqliteFile, ClosingAFileAnotherProgramHoldsDoesNotWaitForIt) {
         ASSERT_TRUE(other.held());
         auto start = std::chrono::steady_clock::now();
         t.reset();
-        EXPECT_LT(faults::secondsSince(start), 1.0) << "the busy timeout is 3 s";
+        // A close that waited for the file would wait the whole busy timeout.
+        EXPECT_LT(faults::secondsSince(start), busySeconds - 0.5) << "the busy timeout is " << busySeconds << " s";
         other.release();
         rt::Transaction after;
         testdb::connectIntermediate(after);

@@ -156,11 +156,25 @@ TEST(Connect, DataSourceNamesIgnoreCase) {
     EXPECT_EQ(t.target(), rt::Target::SQLite);
 }
 
+// A role of the test's own on the PostgreSQL server, dropped however the test ends.
+class ConnectAsNewRole : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (!created) return;
+        rt::Transaction admin;
+        testdb::connectState(admin, testdb::postgresState());
+        admin.executeImmediate("DROP ROLE IF EXISTS \"" + user + "\"");
+        EXPECT_EQ(admin.SQLCode, 0) << admin.SQLErrText;
+    }
+    const std::string user = "u;se=r{" + std::to_string(getpid()) + "}";
+    bool created = false;
+};
+
 // A user name or password holding the connect string's own characters signs on as it is: the
 // server's driver gets them as values of their own; a SQLite file, which has no sign-on, gets
 // neither, so they cannot name another file.
-TEST(Connect, TypedValuesWithSeparatorsReachNoConnectString) {
-    const std::string user = "u;se=r{" + std::to_string(getpid()) + "}", password = "p;w=d}{x";
+TEST_F(ConnectAsNewRole, TypedValuesWithSeparatorsReachNoConnectString) {
+    const std::string password = "p;w=d}{x";
     {
         testdb::reset(testdb::sqliteState());
         rt::Transaction mark;
@@ -179,6 +193,7 @@ TEST(Connect, TypedValuesWithSeparatorsReachNoConnectString) {
     ASSERT_EQ(admin.SQLCode, 0) << admin.SQLErrText;
     admin.executeImmediate("CREATE ROLE \"" + user + "\" LOGIN PASSWORD '" + password + "'");
     ASSERT_EQ(admin.SQLCode, 0) << admin.SQLErrText;
+    created = true;
     struct Case {
         const char* label;
         std::string password;
@@ -198,8 +213,6 @@ TEST(Connect, TypedValuesWithSeparatorsReachNoConnectString) {
                 << t.SQLErrText;
         }
     }
-    admin.executeImmediate("DROP ROLE \"" + user + "\"");
-    EXPECT_EQ(admin.SQLCode, 0) << admin.SQLErrText;
 }
 
 TEST(Connect, SemicolonsInATypedValueStayOneValue) {
@@ -208,8 +221,10 @@ TEST(Connect, SemicolonsInATypedValueStayOneValue) {
     t.DBMS = rt::kOracleDbms;
     t.ServerName = "STATE_LITE;DSN=T4RXport";
     t.connect();
-    EXPECT_NE(t.SQLCode, 0);
+    EXPECT_EQ(t.SQLCode, -1);
     EXPECT_FALSE(t.connected());
+    EXPECT_EQ(t.SQLErrText, "The data source name STATE_LITE;DSN=T4RXport holds ;, which no data source name may hold. "
+                            "Correct the name and connect again.");
 }
 
 TEST(Connect, PostgresChecksThePassword) {
