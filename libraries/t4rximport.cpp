@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "outside_definitions.h"
 #include "runtime/library.h"
 #include "transfers/stages/school_definitions.h"
+#include "transfers/tabled/outside_definitions.h"
 #include "transfers/village/village_definitions.h"
 
 extern "C" __attribute__((visibility("default"))) void t4rximport_register(rt::LibraryList& list) {
