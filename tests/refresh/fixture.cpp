@@ -13,11 +13,11 @@
 #include "pipelines/run_program.h"
 #include "refresh/register.h"
 #include "refresh/truncate_tables.h"
-#include "refresh/vanu2k_tables.h"
 #include "runtime/builtins.h"
 #include "runtime/window.h"
 #include "shell/f_center_screen.h"
 #include "support/testdb.h"
+#include "support/vanu2k_tables.h"
 #include "support/widgets.h"
 
 namespace rfx {

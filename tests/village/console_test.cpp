@@ -8,7 +8,7 @@
 #include "runtime/library.h"
 #include "shell/globals.h"
 #include "transfers/village/register.h"
-#include "transfers/village/village_tables.h"
+#include "support/village_tables.h"
 #include "village_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "runtime/pipeline/definition.h"
 #include "transfers/village/make_definitions.h"
 #include "transfers/village/village_definitions.h"
-#include "transfers/village/village_tables.h"
+#include "support/village_tables.h"
 #include "transfers/village/village_transfers.h"
 #include "village_fixture.h"
 

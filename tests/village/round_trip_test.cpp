@@ -14,7 +14,7 @@
 #include "schema/statedata.h"
 #include "support/testdb.h"
 #include "transfers/recording_console.h"
-#include "transfers/village/village_tables.h"
+#include "support/village_tables.h"
 #include "transfers/village/village_transfers.h"
 #include "village_fixture.h"
 

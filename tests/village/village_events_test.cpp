@@ -15,7 +15,7 @@
 #include "support/testdb.h"
 #include "transfers/recording_console.h"
 #include "transfers/village/register.h"
-#include "transfers/village/village_tables.h"
+#include "support/village_tables.h"
 #include "village_fixture.h"
 
 namespace {

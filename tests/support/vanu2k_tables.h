@@ -1,6 +1,6 @@
 #pragma once
-// The older layout's Vanu2k_ tables (refresh/vanu2k_tables.sql, built into the library), which the
-// system itself never creates in the intermediate database. GUI thread only.
+// The older layout's Vanu2k_ tables (vanu2k_tables.sql, built in), which the system itself never
+// creates in the intermediate database: the refresh tests make them in their fixture's file.
 #include <string>
 #include <string_view>
 

@@ -1,5 +1,6 @@
 #pragma once
-// The five village tables (village_tables.sql), for a state database or an intermediate database.
+// The five village tables (transfers/village/village_tables.sql), for the village tests' state and
+// intermediate databases.
 #include <string>
 #include <string_view>
 
