@@ -170,14 +170,9 @@ int W_xport::wf_test_database_db() {
 }
 
 int W_xport::wf_test_database_ora() {
-    const auto& g = app::globals();
     rt::Transaction testxport_ora;
     testxport_ora.DBMS = rt::kOracleDbms;
-    testxport_ora.ServerName = g.cnt_string;
-    testxport_ora.UserID = g.usr_name;
-    testxport_ora.LogID = g.usr_name;
-    testxport_ora.LogPass = g.usr_pass;
-    testxport_ora.DBParm = "Connectstring='DSN=" + g.cnt_string + "'";
+    rt::setLogonProperties(testxport_ora, app::globals().signOn());
     return testOlderRelease(testxport_ora);
 }
 

@@ -25,7 +25,7 @@ void app_export_utility::open() {
     app::Globals& g = app::globals();
     g.tran_orcl = std::make_unique<rt::Transaction>();
     g.tran_orcl->DBMS = rt::kOracleDbms;
-    app::setLogonProperties(*g.tran_orcl);
+    rt::setLogonProperties(*g.tran_orcl, g.signOn());
     lib_.addObject("tran_orcl", g.tran_orcl.get());
     g.sdatemodified = "22.02.2011";
     rt::openWindow("w_splash");

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "runtime/sign_on.h"
 #include "runtime/transaction.h"
 
 namespace app {
@@ -25,12 +26,10 @@ struct Globals {
     // Default objects of the create event; no script uses sqlca.
     std::unique_ptr<rt::Transaction> sqlca;
     std::unique_ptr<ErrorInfo> error;
+
+    rt::SignOn signOn() const { return {cnt_string, usr_name, usr_pass}; }
 };
 
 Globals& globals();
-
-// The logon properties of the Oracle transaction from the sign-on globals: ServerName and the data
-// source of DBParm from cnt_string, UserID and LogID from usr_name, LogPass from usr_pass.
-void setLogonProperties(rt::Transaction& t);
 
 } // namespace app

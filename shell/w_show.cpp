@@ -165,7 +165,7 @@ void w_show::cb_ok_clicked() {
         g.tran_orcl->DBMS = rt::kOracleDbms;
     }
     rt::Transaction& t = *g.tran_orcl;
-    app::setLogonProperties(t);
+    rt::setLogonProperties(t, g.signOn());
     t.connect();
     if (t.SQLCode != 0) {
         rt::messageBox("Oracle Connection Error... (" + std::to_string(t.SQLCode) + ")", t.SQLErrText);

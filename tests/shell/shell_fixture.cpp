@@ -30,7 +30,7 @@ void ShellTest::SetUp() {
     g.sdatemodified = "22.02.2011";
     g.tran_orcl = std::make_unique<rt::Transaction>();
     g.tran_orcl->DBMS = rt::kOracleDbms;
-    app::setLogonProperties(*g.tran_orcl);
+    rt::setLogonProperties(*g.tran_orcl, g.signOn());
     rt::message() = rt::Message{};
 }
 

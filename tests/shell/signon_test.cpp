@@ -250,7 +250,7 @@ TEST_F(ShellTest, ADataSourceNameHoldingAQuoteOrSemicolonIsNeverCut) {
         g.cnt_string = c.typed;
         rt::Transaction t;
         t.DBMS = c.dbms;
-        app::setLogonProperties(t);
+        rt::setLogonProperties(t, g.signOn());
         t.connect();
         EXPECT_FALSE(t.connected());
         EXPECT_LT(t.SQLCode, 0);
