@@ -38,7 +38,11 @@ QLabel* label(const char* name, const QString& text, bool bordered = false) {
 
 } // namespace
 
-W_xport::W_xport(QWidget* parent) : QDialog(parent) {
+W_xport::W_xport(Session session, QWidget* parent) : QDialog(parent), session_(std::move(session)) {
+    if (!session_.tranOrcl) {
+        noTranOrcl_ = std::make_unique<rt::Transaction>();
+        session_.tranOrcl = noTranOrcl_.get();
+    }
     setObjectName("w_xport");
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -18,6 +18,7 @@
 #include "console_port.h"
 #include "intermediate_db.h"
 #include "runtime/events.h"
+#include "session.h"
 
 class QCheckBox;
 class QComboBox;
@@ -33,7 +34,7 @@ namespace console {
 
 class W_xport : public QDialog, public ConsolePort {
 public:
-    explicit W_xport(QWidget* parent = nullptr);
+    explicit W_xport(Session session, QWidget* parent = nullptr);
     ~W_xport() override;
 
     // Events by name: the window's own (ue_postopen), else a TransferEvent registered under the
@@ -115,6 +116,8 @@ private:
 
     // Instance variables.
     std::unique_ptr<rt::Transaction> xport_db_;
+    Session session_;
+    std::unique_ptr<rt::Transaction> noTranOrcl_; // stands in, unconnected, when none was given
     std::optional<std::string> tdistcd_;
     std::string title_text_, gyear_, isfilename_;
     bool newdcf_ = false;

@@ -19,7 +19,6 @@
 #include "runtime/builtins.h"
 #include "runtime/dialogs.h"
 #include "runtime/window.h"
-#include "shell/globals.h"
 #include "w_xport_text.h"
 
 namespace console {
@@ -78,8 +77,8 @@ void W_xport::cb_ok_clicked() {
             cb_viewlog->setEnabled(false);
             rt::messageBox("FileOpen : " + isfilename_ + std::to_string(ilfilenum_), "Error in opening " + isfilename_);
         }
-        auto& g = app::globals();
-        for (const std::string& line : logHeader(isExport, now, g.usr_name, g.cnt_string, dbver))
+        const rt::SignOn& s = session_.signOn;
+        for (const std::string& line : logHeader(isExport, now, s.user, s.connectString, dbver))
             fileWriteLine(ilfilenum_, line);
         triggerEvent(d.withFile && newdcf_ ? d.event2010 : d.event12);
     }
@@ -143,11 +142,7 @@ rt::Transaction& W_xport::newXportDb(const std::string& dbms, const std::string&
     return *xport_db_;
 }
 
-rt::Transaction& W_xport::tranOrcl() {
-    auto& g = app::globals();
-    if (!g.tran_orcl) g.tran_orcl = std::make_unique<rt::Transaction>();
-    return *g.tran_orcl;
-}
+rt::Transaction& W_xport::tranOrcl() { return *session_.tranOrcl; }
 
 // Every refused row of the run with its table and reason; the values under the column names of
 // their table, which head each group of rows from one start.

@@ -13,7 +13,6 @@
 #include "runtime/builtins.h"
 #include "runtime/dialogs.h"
 #include "runtime/window.h"
-#include "shell/globals.h"
 #include "w_xport_text.h"
 
 namespace console {
@@ -52,8 +51,8 @@ void W_xport::openEvent() {
     cb_setvar->setText("Variables &Settings");
     setWindowTitle(q(title_text_));
     st_1a->setText(q(title_text_));
-    st_date->setText(q(app::globals().sdatemodified));
-    sle_out->setText(q(app::globals().usr_name + "'s database"));
+    st_date->setText(q(session_.dateModified));
+    sle_out->setText(q(session_.signOn.user + "'s database"));
     events_.postEvent("Ue_PostOpen");
 }
 
@@ -63,12 +62,12 @@ void W_xport::fillYears(rt::Transaction& t, const std::string& sql) {
 }
 
 long W_xport::ue_postopen() {
-    auto& g = app::globals();
+    const std::string& usr_name = session_.signOn.user;
     rt::Transaction& orcl = tranOrcl();
-    st_user->setText(q(rt::upper(g.usr_name)));
+    st_user->setText(q(rt::upper(usr_name)));
     std::vector<rt::Value> tblspname;
     orcl.selectInto("SELECT Default_TableSpace FROM Dba_Users WHERE UserName = Upper(:usr_name)",
-                    {rt::Value(g.usr_name)}, tblspname);
+                    {rt::Value(usr_name)}, tblspname);
     st_tblspace->setText(q(rt::upper(orcl.SQLCode == 0 && !tblspname.empty() ? tblspname[0].text() : "")));
 
     // A file that cannot be read is shown as no release: its box names the reason and Proceed,
@@ -172,7 +171,7 @@ int W_xport::wf_test_database_db() {
 int W_xport::wf_test_database_ora() {
     rt::Transaction testxport_ora;
     testxport_ora.DBMS = rt::kOracleDbms;
-    rt::setLogonProperties(testxport_ora, app::globals().signOn());
+    rt::setLogonProperties(testxport_ora, session_.signOn);
     return testOlderRelease(testxport_ora);
 }
 

@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "console/log_file.h"
-#include "shell/globals.h"
 #include "support/widgets.h"
 
 namespace fx {
@@ -100,14 +99,12 @@ void ConsoleTest::setUpState(const testdb::StateTarget& target) {
     testdb::reset(target);
     if (IsSkipped()) return;
     rt::setDialogs(&dialogs);
-    auto& g = app::globals();
-    g.usr_name = "scott";
-    g.cnt_string = "STATE_X";
-    g.sdatemodified = "22.02.2011";
-    g.tran_orcl = std::make_unique<rt::Transaction>();
-    testdb::connectState(*g.tran_orcl, target);
-    ASSERT_EQ(g.tran_orcl->SQLCode, 0) << g.tran_orcl->SQLErrText;
-    makeState(*g.tran_orcl);
+    signOn.user = "scott";
+    signOn.connectString = "STATE_X";
+    tran_orcl = std::make_unique<rt::Transaction>();
+    testdb::connectState(*tran_orcl, target);
+    ASSERT_EQ(tran_orcl->SQLCode, 0) << tran_orcl->SQLErrText;
+    makeState(*tran_orcl);
     makeIntermediate(true);
 }
 
@@ -120,12 +117,12 @@ void ConsoleTest::TearDown() {
     }
     std::error_code ec;
     std::filesystem::remove(testdb::sqliteFile("T4RXport"), ec);
-    app::globals().tran_orcl.reset();
+    tran_orcl.reset();
 }
 
 std::unique_ptr<console::W_xport> ConsoleTest::open(int mode) {
     rt::message().DoubleParm = mode;
-    auto w = std::make_unique<console::W_xport>();
+    auto w = std::make_unique<console::W_xport>(console::Session{tran_orcl.get(), signOn, "22.02.2011"});
     w->show();
     QApplication::processEvents();
     return w;

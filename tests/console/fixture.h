@@ -28,7 +28,7 @@ void breakIntermediate();
 
 std::vector<std::string> items(QWidget& w, const char* combo);
 
-// Base of the console tests: scripted dialogs, tran_orcl on a state target, sign-on globals.
+// Base of the console tests: scripted dialogs, tran_orcl on a state target, the sign-on values.
 class ConsoleTest : public ::testing::Test {
 protected:
     void setUpState(const testdb::StateTarget& target);
@@ -42,6 +42,9 @@ protected:
 
     rt::ScriptedDialogs dialogs;
     std::shared_ptr<rt::Library> lib;
+    // What the console is given as it opens: this transaction and these sign-on values.
+    std::unique_ptr<rt::Transaction> tran_orcl;
+    rt::SignOn signOn;
 };
 
 class StateTest : public ConsoleTest, public ::testing::WithParamInterface<testdb::StateTarget> {

@@ -1,7 +1,6 @@
 // Default rows of the older layout for every school of the state's older school table.
 #include "console/insert_school.h"
 #include "fixture.h"
-#include "shell/globals.h"
 
 namespace {
 
@@ -9,8 +8,8 @@ class InsertSchool : public fx::StateTest {
 protected:
     long count(const std::string& table) {
         std::vector<rt::Value> n;
-        app::globals().tran_orcl->selectInto("SELECT Count(*) FROM " + table, {}, n);
-        EXPECT_EQ(app::globals().tran_orcl->SQLCode, 0) << app::globals().tran_orcl->SQLErrText;
+        tran_orcl->selectInto("SELECT Count(*) FROM " + table, {}, n);
+        EXPECT_EQ(tran_orcl->SQLCode, 0) << tran_orcl->SQLErrText;
         return n.empty() ? -1 : static_cast<long>(n[0].number());
     }
     const std::vector<std::string> tables = {"VANU2K_MASTER",     "VANU2K_ENROLAGE",   "VANU2K_ENROLAGE2",
@@ -25,7 +24,7 @@ TEST_P(InsertSchool, EverySchoolGetsItsDefaultRows) {
     EXPECT_EQ(console::olderLayoutColumns("VANU2K_DISABILITY").size() + 2, 146u);
     EXPECT_EQ(console::olderLayoutColumns("VANU2K_INCENTIVES").size() + 2, 147u);
 
-    rt::Transaction& t = *app::globals().tran_orcl;
+    rt::Transaction& t = *tran_orcl;
     testdb::exec(t, "INSERT INTO Vanu2k_District ( DistCd, InitYear ) VALUES ( '2301', '2001-02' );\n"
                     "INSERT INTO VANU2K_SCHOOL VALUES ( '23010100101', 'Primary School A' );\n"
                     "INSERT INTO VANU2K_SCHOOL VALUES ( '23020200202', 'Middle School B' );\n");
@@ -49,7 +48,7 @@ TEST_P(InsertSchool, EverySchoolGetsItsDefaultRows) {
 }
 
 TEST_P(InsertSchool, FailuresAreShownAndTheOperatorMayStop) {
-    rt::Transaction& t = *app::globals().tran_orcl;
+    rt::Transaction& t = *tran_orcl;
     testdb::exec(t, "INSERT INTO Vanu2k_District ( DistCd, InitYear ) VALUES ( '2301', '2001-02' );\n"
                     "INSERT INTO VANU2K_SCHOOL VALUES ( '23010100101', 'School A' );\n"
                     "INSERT INTO VANU2K_SCHOOL VALUES ( '23020200202', 'School B' );\n"
@@ -78,7 +77,7 @@ TEST_P(InsertSchool, AYearThatCannotBeReadStopsAtOnce) {
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].title, "Error in Declaring A School Cursor");
 
-    testdb::exec(*app::globals().tran_orcl, "INSERT INTO Vanu2k_District ( DistCd, InitYear ) VALUES ( '2301', '2001-02' );\n");
+    testdb::exec(*tran_orcl, "INSERT INTO Vanu2k_District ( DistCd, InitYear ) VALUES ( '2301', '2001-02' );\n");
     dialogs.boxes.clear();
     EXPECT_EQ(w->wf_insert_school(), 1); // no school: nothing to insert
     EXPECT_TRUE(dialogs.boxes.empty());

@@ -9,7 +9,6 @@
 
 #include "console/log_file.h"
 #include "fixture.h"
-#include "shell/globals.h"
 
 namespace {
 
@@ -167,8 +166,8 @@ TEST_F(Proceed, TheLogFileIsNamedAndHeadedByteForByte) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        app::globals().usr_name = c.user;
-        app::globals().cnt_string = c.connect;
+        signOn.user = c.user;
+        signOn.connectString = c.connect;
         auto w = proceed(c.mode, c.district, c.year);
         std::string windowsName = std::string("C:\\") + c.name;
         EXPECT_EQ(w->isfilename(), windowsName);
@@ -180,7 +179,7 @@ TEST_F(Proceed, TheLogFileIsNamedAndHeadedByteForByte) {
 }
 
 TEST_F(Proceed, ADistrictNameCannotMoveTheLogFileOutOfItsFolder) {
-    testdb::exec(*app::globals().tran_orcl, "INSERT INTO Korel_District VALUES ( '2304', '../..\\Up:Top', 'Madhya' );\n"
+    testdb::exec(*tran_orcl, "INSERT INTO Korel_District VALUES ( '2304', '../..\\Up:Top', 'Madhya' );\n"
                                             "INSERT INTO Korel_Master VALUES ( '23040100101', '2010-11' );\n");
     auto w = proceed(1, "2304 - ../..\\Up:Top");
     EXPECT_EQ(w->isfilename(), "C:\\Xport_.._.._Up_Top_05January2011.Txt");

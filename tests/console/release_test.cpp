@@ -5,7 +5,6 @@
 #include <chrono>
 
 #include "fixture.h"
-#include "shell/globals.h"
 #include "support/faults.h"
 #include "support/unreadable_files.h"
 
@@ -127,16 +126,15 @@ namespace {
 class OlderReleaseTest : public fx::StateTest {};
 
 TEST_P(OlderReleaseTest, TheServerVariantReadsTheColumnAsOneRow) {
-    auto& g = app::globals();
     const testdb::StateTarget& s = GetParam().dsn == testdb::postgresState().dsn ? testdb::postgresState() : GetParam();
-    g.cnt_string = s.dsn;
-    g.usr_name = s.user;
-    g.usr_pass = s.password;
+    signOn.connectString = s.dsn;
+    signOn.user = s.user;
+    signOn.password = s.password;
     auto w = open(1);
-    testdb::exec(*g.tran_orcl, "INSERT INTO Vanu2k_District ( DistCd, DistVar1 ) VALUES ( '2301', 'a' );\n");
+    testdb::exec(*tran_orcl, "INSERT INTO Vanu2k_District ( DistCd, DistVar1 ) VALUES ( '2301', 'a' );\n");
     EXPECT_EQ(w->wf_test_database_ora(), 2);
     EXPECT_EQ(w->text("st_3"), "(using intermediate database Rel. 2010) ");
-    testdb::exec(*g.tran_orcl, "INSERT INTO Vanu2k_District ( DistCd, DistVar1 ) VALUES ( '2302', 'b' );\n");
+    testdb::exec(*tran_orcl, "INSERT INTO Vanu2k_District ( DistCd, DistVar1 ) VALUES ( '2302', 'b' );\n");
     EXPECT_EQ(w->wf_test_database_ora(), 1);
     EXPECT_EQ(w->text("st_3"), "(using intermediate database Rel. 1.2) ");
     EXPECT_FALSE(w->newdcf());

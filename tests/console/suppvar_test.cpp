@@ -10,7 +10,6 @@
 #include "fixture.h"
 #include "pipelines/w_suppvar.h"
 #include "runtime/window.h"
-#include "shell/globals.h"
 
 namespace {
 
@@ -20,13 +19,13 @@ protected:
         fx::StateTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         rt::Library& l = testLibrary();
-        l.addObject("tran_orcl", app::globals().tran_orcl.get());
+        l.addObject("tran_orcl", tran_orcl.get());
         l.addObject("f_center_screen", rt::WindowFunction([this](QWidget& w) {
                           centred.push_back(&w);
                           centredSize = w.size();
                       }));
         pp2k::registerSuppVar(l);
-        testdb::exec(*app::globals().tran_orcl, R"(
+        testdb::exec(*tran_orcl, R"(
 INSERT INTO KOREL_SUPPVAR VALUES ( 1, '2010-11', 1, 3, 'x', 1, 'v', 1, 1, 'Has a library' );
 INSERT INTO KOREL_SUPPVAR VALUES ( 2, '2010-11', 2, 10, 'x', 2, 'v', 3, 2, 'Teachers trained' );
 INSERT INTO KOREL_SUPPVAR VALUES ( 3, '2008-09', 1, 3, 'x', 2, 'v', 4, 1, 'Old variable' );
@@ -134,7 +133,7 @@ TEST_P(SuppVar, ShowsWholeTextsAtTheOpeningSize) {
     while (latin.size() < 100) latin += 'x';
     ASSERT_EQ(deva.size(), 100);
     ASSERT_EQ(latin.size(), 100);
-    auto& orcl = *app::globals().tran_orcl;
+    auto& orcl = *tran_orcl;
     testdb::exec(orcl, "DELETE FROM KOREL_SUPPVAR WHERE AC_YEAR = '2010-11';\n");
     const QString descs[] = {deva, latin, deva.left(50), "Toilets"};
     for (int v = 1; v <= 4; ++v) {
@@ -170,12 +169,12 @@ TEST_P(SuppVar, OnAndOffSwitchEveryVariableOfTheYearAndCommit) {
                              "2 | 3 - Enrolment | Teachers trained | 2 - No (white on red)"}));
     // Another year's variables are left as they were.
     std::vector<rt::Value> old;
-    app::globals().tran_orcl->selectInto("SELECT VISIBLE_YN FROM KOREL_SUPPVAR WHERE VARID = 3", {}, old);
+    tran_orcl->selectInto("SELECT VISIBLE_YN FROM KOREL_SUPPVAR WHERE VARID = 3", {}, old);
     ASSERT_EQ(old.size(), 1u);
     EXPECT_EQ(old[0].number(), 2);
 
     // "0" only reads the grid again.
-    testdb::exec(*app::globals().tran_orcl, "UPDATE KOREL_SUPPVAR SET VISIBLE_YN = 1 WHERE VARID = 1;\n");
+    testdb::exec(*tran_orcl, "UPDATE KOREL_SUPPVAR SET VISIBLE_YN = 1 WHERE VARID = 1;\n");
     choose(*w, "ddlb_selectcbx", "0 - Select an Action to perform");
     EXPECT_EQ(shown(*w).front(), "1 | 1 - School Particulars | Has a library | 1 - Yes (black on white)");
     EXPECT_EQ(committedVisible(2), 1);
@@ -192,7 +191,7 @@ TEST_P(SuppVar, AYearWithoutVariablesDisablesTheActionsForGood) {
 }
 
 TEST_P(SuppVar, AnEmptyYearTableWarnsAtOnce) {
-    testdb::exec(*app::globals().tran_orcl, "DELETE FROM Korel_KeyVar;\n");
+    testdb::exec(*tran_orcl, "DELETE FROM Korel_KeyVar;\n");
     auto w = openSuppVar();
     EXPECT_TRUE(fx::items(*w, "ddlb_blk").empty());
     ASSERT_EQ(dialogs.boxes.size(), 1u);
@@ -209,7 +208,7 @@ TEST_P(SuppVar, SaveWritesTheChangedRowsAndCloses) {
     w->findChild<QPushButton*>("cb_save")->click();
     EXPECT_FALSE(w->isVisible());
     std::vector<rt::Value> v;
-    app::globals().tran_orcl->selectInto("SELECT VISIBLE_YN FROM KOREL_SUPPVAR WHERE VARID = 1", {}, v);
+    tran_orcl->selectInto("SELECT VISIBLE_YN FROM KOREL_SUPPVAR WHERE VARID = 1", {}, v);
     ASSERT_EQ(v.size(), 1u);
     EXPECT_EQ(v[0].number(), 2);
     // No COMMIT of its own: the change waits in tran_orcl's transaction.

@@ -7,7 +7,6 @@
 #include "fixture.h"
 #include "pipelines/definitions.h"
 #include "schema/statedata.h"
-#include "shell/globals.h"
 #include "transfers/tabled/outside_definitions.h"
 #include "transfers/tabled/register.h"
 
@@ -59,18 +58,17 @@ protected:
         testdb::reset(GetParam());
         if (IsSkipped()) return;
         rt::setDialogs(&dialogs);
-        auto& g = app::globals();
-        g.usr_name = "scott";
-        g.tran_orcl = std::make_unique<rt::Transaction>();
-        testdb::connectState(*g.tran_orcl, GetParam());
-        ASSERT_EQ(g.tran_orcl->SQLCode, 0) << g.tran_orcl->SQLErrText;
+        signOn.user = "scott";
+        tran_orcl = std::make_unique<rt::Transaction>();
+        testdb::connectState(*tran_orcl, GetParam());
+        ASSERT_EQ(tran_orcl->SQLCode, 0) << tran_orcl->SQLErrText;
         std::string error;
         statedata::Options o;
         o.schools = 4;
         o.years = {"2010-11"};
-        ASSERT_TRUE(statedata::createStateTables(*g.tran_orcl, error)) << error;
-        ASSERT_TRUE(statedata::createStateExtra(*g.tran_orcl, error)) << error;
-        ASSERT_TRUE(statedata::fillState(*g.tran_orcl, o, nullptr, error)) << error;
+        ASSERT_TRUE(statedata::createStateTables(*tran_orcl, error)) << error;
+        ASSERT_TRUE(statedata::createStateExtra(*tran_orcl, error)) << error;
+        ASSERT_TRUE(statedata::fillState(*tran_orcl, o, nullptr, error)) << error;
         testdb::resetIntermediate();
         rt::Transaction x;
         testdb::connectIntermediate(x);

@@ -14,7 +14,6 @@
 
 
 #include "fixture.h"
-#include "shell/globals.h"
 
 namespace {
 

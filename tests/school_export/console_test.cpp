@@ -13,7 +13,6 @@
 #include "../console/fixture.h"
 #include "runtime/builtins.h"
 #include "schema/statedata.h"
-#include "shell/globals.h"
 #include "transfers/school_export/register.h"
 #include "transfers/stages/make_school_definitions.h"
 #include "transfers/stages/school_tables.h"
@@ -42,11 +41,10 @@ protected:
     void SetUp() override {
         testdb::reset(testdb::sqliteState());
         rt::setDialogs(&dialogs);
-        auto& g = app::globals();
-        g.usr_name = "scott";
-        g.cnt_string = "STATE_X";
-        g.tran_orcl = std::make_unique<rt::Transaction>();
-        rt::Transaction& orcl = *g.tran_orcl;
+        signOn.user = "scott";
+        signOn.connectString = "STATE_X";
+        tran_orcl = std::make_unique<rt::Transaction>();
+        rt::Transaction& orcl = *tran_orcl;
         testdb::connectState(orcl, testdb::sqliteState());
         ASSERT_EQ(orcl.SQLCode, 0) << orcl.SQLErrText;
         std::string error;

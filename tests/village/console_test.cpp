@@ -6,7 +6,6 @@
 
 #include "../console/fixture.h"
 #include "runtime/library.h"
-#include "shell/globals.h"
 #include "transfers/village/register.h"
 #include "support/village_tables.h"
 #include "village_fixture.h"
@@ -22,7 +21,7 @@ protected:
         vfx::putLibraries();
         village::registerObjects(testLibrary());
         std::string error;
-        ASSERT_TRUE(village::createVillageTables(*app::globals().tran_orcl, error)) << error;
+        ASSERT_TRUE(village::createVillageTables(*tran_orcl, error)) << error;
         // The file's village master of the console's fixture gives way to the full village tables.
         fx::execIntermediate("DROP TABLE Korel_VilMaster;\n");
         testdb::connectIntermediate(x);
@@ -52,7 +51,7 @@ protected:
 TEST_F(VillageConsoleTest, ModeThreeExportsTheYearsVillageTables) {
     long rows = 0;
     for (size_t i = 0; i < vfx::tables().size(); ++i) {
-        vfx::fill(*app::globals().tran_orcl, vfx::tables()[i], 3 + static_cast<int>(i), kYear);
+        vfx::fill(*tran_orcl, vfx::tables()[i], 3 + static_cast<int>(i), kYear);
         rows += 3 + static_cast<long>(i);
     }
     dialogs.answers = {1}; // Proceed's question
@@ -66,7 +65,7 @@ TEST_F(VillageConsoleTest, ModeThreeExportsTheYearsVillageTables) {
     EXPECT_EQ(label(*w, "st_written"), std::to_string(rows));
     EXPECT_EQ(label(*w, "st_tot"), "7");
     for (const auto& t : vfx::tables())
-        EXPECT_EQ(vfx::rowsOf(x, t, kYear), vfx::rowsOf(*app::globals().tran_orcl, t, kYear)) << t.name;
+        EXPECT_EQ(vfx::rowsOf(x, t, kYear), vfx::rowsOf(*tran_orcl, t, kYear)) << t.name;
 }
 
 TEST_F(VillageConsoleTest, ModeFourImportsTheYearAndStartsTheShutdownWhenTicked) {
@@ -80,7 +79,7 @@ TEST_F(VillageConsoleTest, ModeFourImportsTheYearAndStartsTheShutdownWhenTicked)
     EXPECT_EQ(label(*w, "st_written"), "20");
     EXPECT_TRUE(w->findChild<QPushButton*>("cb_ok")->isEnabled()) << "Proceed enables its buttons again";
     for (const auto& t : vfx::tables())
-        EXPECT_EQ(vfx::rowsOf(*app::globals().tran_orcl, t, kYear), vfx::rowsOf(x, t, kYear)) << t.name;
+        EXPECT_EQ(vfx::rowsOf(*tran_orcl, t, kYear), vfx::rowsOf(x, t, kYear)) << t.name;
 }
 
 } // namespace
