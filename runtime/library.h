@@ -22,6 +22,8 @@ public:
     void addDefinition(std::string_view name, std::string text);
     // Any other object: a window factory, a global function...
     void addObject(std::string_view name, std::any object);
+    // Keeps an object alive as long as the library, for one whose pointer the library holds.
+    void keep(std::shared_ptr<void> object) { kept_.push_back(std::move(object)); }
 
     const std::string* definition(std::string_view name) const;
     const std::any* object(std::string_view name) const;
@@ -32,6 +34,7 @@ private:
     std::string name_;
     std::map<std::string, std::string> definitions_;
     std::map<std::string, std::any> objects_;
+    std::vector<std::shared_ptr<void>> kept_;
 };
 
 class LibraryList {

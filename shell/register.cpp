@@ -1,5 +1,7 @@
 #include "register.h"
 
+#include <memory>
+
 #include "app_export_utility.h"
 #include "f_center_screen.h"
 #include "runtime/window.h"
@@ -29,9 +31,10 @@ void registerObjects(rt::Library& lib) {
     lib.addObject("w_devteam", factory<w_devteam>());
     lib.addObject("w_system_error", factory<w_system_error>());
     lib.addObject("f_center_screen", rt::WindowFunction([](QWidget& w) { f_center_screen(w); }));
-    // The application object lives as long as the process; the runtime never destroys it.
-    auto* application = new app_export_utility(lib);
-    lib.addObject("app_export_utility", static_cast<rt::EventTarget*>(application));
+    // The application object lives as long as its library, which holds it.
+    auto application = std::make_shared<app_export_utility>(lib);
+    lib.addObject("app_export_utility", static_cast<rt::EventTarget*>(application.get()));
+    lib.keep(application);
 }
 
 } // namespace shell
