@@ -9,9 +9,8 @@ BUILD_DIR=${BUILD_DIR:-build-asan}
 scripts/deps.sh
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DT4RX_SANITIZE=address,undefined >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}
 pgdir=$(mktemp -d /tmp/t4rx-pg-XXXXXX)
 rmdir "$pgdir"
 trap '"$root/scripts/pg.sh" stop "$pgdir"' EXIT
