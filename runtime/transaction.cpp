@@ -107,6 +107,8 @@ void Transaction::connect() {
     if (!conn_) {
         setOutcome(d);
         if (SQLCode == 0) setFailure("Connection failed");
+        // The driver manager's words name neither the data source nor the files it read.
+        if (std::string why = notFoundReason(ds); !why.empty()) SQLErrText += "\n\n" + why;
         fault_ = Fault::None;
         return;
     }
