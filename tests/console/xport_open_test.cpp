@@ -9,8 +9,11 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 
 #include "fixture.h"
@@ -220,6 +223,52 @@ TEST_P(ConsoleOpen, AnUnreachableFileEndsTheImportStart) {
         EXPECT_EQ(label(*w, "st_3"), "(using intermediate database)");
         EXPECT_TRUE(items(*w, "ddlb_blk").empty());
         EXPECT_FALSE(enabled(*w, "cb_ok"));
+    }
+}
+
+// The intermediate data source not defined, or its driver misspelled: the release test's box and the
+// import start's give the data source and why after the driver manager's words. Each case is an
+// odbc.ini of its own (the driver manager keeps what it read of a file for a while).
+TEST_P(ConsoleOpen, AnIntermediateDataSourceTheDriverManagerCannotFindIsNamedWithWhy) {
+    struct Restore {
+        std::string ini = std::getenv("ODBCINI");
+        ~Restore() { setenv("ODBCINI", ini.c_str(), 1); }
+    } restore;
+    std::ifstream in(restore.ini);
+    const std::string sound((std::istreambuf_iterator<char>(in)), {});
+    const std::string section = "[T4RXport]\nDriver=SQLite3\n";
+    ASSERT_NE(sound.find(section), std::string::npos);
+    const std::string gone = testdb::folder() + "/odbc-without-t4rxport.ini";
+    const std::string typo = testdb::folder() + "/odbc-misspelled.ini";
+    const std::string dm = "[unixODBC][Driver Manager]Data source name not found and no default driver specified\n\n";
+    const struct {
+        std::string ini;
+        std::string section; // in place of the sound one
+        std::string why;
+    } cases[] = {
+        {gone, "[T4RXport_old]\nDriver=SQLite3\n",
+         dm + "The data source T4RXport is defined neither in " + gone +
+             " (the user's data sources) nor in /etc/odbc.ini (the system's)."},
+        {typo, "[T4RXport]\nDriver=SQLtie3\n",
+         dm + "The data source T4RXport, defined in " + typo +
+             ", names the driver \"SQLtie3\", which is not installed: no ODBC driver of that name is registered "
+             "(odbcinst -q -d lists those that are)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        std::string text = sound;
+        text.replace(text.find(section), section.size(), c.section);
+        std::ofstream(c.ini) << text;
+        setenv("ODBCINI", c.ini.c_str(), 1);
+        dialogs.boxes.clear();
+        auto w = open(2);
+        ASSERT_EQ(dialogs.boxes.size(), 2u);
+        EXPECT_EQ(dialogs.boxes[0].title, "Test Database");
+        EXPECT_EQ(dialogs.boxes[0].text, "Unable to connect to source database. Terminating data processing.\n\n" + c.why);
+        EXPECT_EQ(dialogs.boxes[1].title, w->titleText());
+        EXPECT_EQ(dialogs.boxes[1].text,
+                  "Unable to connect to source database.  Terminating merge data process.\n\n" + c.why);
+        EXPECT_EQ(label(*w, "st_mess"), "Destination connection failed");
     }
 }
 
