@@ -117,7 +117,7 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
     BoundValues binding;
     if (!bindArguments(*st, hostNames, declared, given, binding, why)) return fail(kWrongArguments, name + ": " + why);
     RowSet rows;
-    rows.build(d, block, destination.target());
+    rows.build(d, block, rulesFor(destination.target(), destination.refusesInvalidUtf8()));
     if (odbc::Diag dg = rows.bindForFetch(*st); !dg.ok()) return fail(kSourceSqlError, sourceFailure + dg.text());
     odbc::Diag executed;
     {
@@ -161,6 +161,10 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
         stopReason = rowText(r) + ": " + reason;
         return RowsInError <= d.errors;
     };
+    // The destination's own words name no row: the reason adds the row's key.
+    auto refusedThere = [&](size_t r, const std::string& reason) {
+        return refuse(r, reason + rows.keyText(r, d.destination));
+    };
     auto tooMany = [&] {
         return abort(kTooManyErrors, name + ": more than " + std::to_string(d.errors) + " rows in error in " +
                                          d.destinationTable + ", the last at " + stopReason);
@@ -170,6 +174,7 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
         if (last) destination.commit();
         else destination.commitAndContinue();
         if (destination.SQLCode != 0) return false;
+        writer.committed();
         committed = RowsWritten;
         sinceCommit = 0;
         return true;
@@ -211,7 +216,7 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
                 bool whole = d.commit > 0 && sinceCommit == 0 &&
                              (k == static_cast<size_t>(d.commit) || (n < rows.capacity() && a + k == n));
                 size_t written = 0;
-                Writer::Result res = writer.write(a, k, written, refuse, why, whole);
+                Writer::Result res = writer.write(a, k, written, refusedThere, why, whole);
                 RowsWritten += static_cast<long>(written);
                 sinceCommit += static_cast<long>(written);
                 if (writer.committedWithWrite()) {
