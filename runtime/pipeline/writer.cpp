@@ -270,6 +270,10 @@ bool Writer::executeLiterals(size_t first, size_t count, std::string& reason) {
     sql += ")" + conflict_;
     dst_.executeImmediate(sql);
     rowProblem_ = dst_.SQLCode != 0 && refusesRows(dst_.SQLState, dst_.SQLDBCode, Target::PostgreSQL);
+    // In autocommit mode the statement carries its commit: if its answer never came, the server may
+    // have committed it.
+    if (dst_.SQLCode != 0 && autocommit_ && (dst_.fault() == Fault::Stalled || dst_.fault() == Fault::ConnectionLost))
+        inDoubt_ = count;
     // Run, or refused for its rows: the table takes the statement.
     if (dst_.SQLCode == 0 || rowProblem_) checked_ = true;
     if (dst_.SQLCode == 0) return true;
@@ -291,6 +295,7 @@ Writer::Result Writer::write(size_t first, size_t count, size_t& written, const 
     // in the same request: the statement runs in autocommit mode. Anything else runs in the
     // pipeline's transaction, committed at the interval's end.
     bool together = wholeInterval && mode_ == Mode::Array && target() == Target::PostgreSQL;
+    inDoubt_ = 0;
     if (!autocommitTo(together, message)) return Result::Failed;
     Result r = writeAny(first, count, written, onRefused, message);
     committedWith_ = autocommit_ && r == Result::Done;

@@ -74,6 +74,9 @@ public:
     Result write(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message,
                  bool wholeInterval = false);
     bool committedWithWrite() const { return committedWith_; }
+    // Rows sent with their commit whose answer never came (the connection was lost or the server
+    // stalled meanwhile): the destination may hold them or not. 0 when the last write was answered.
+    size_t sentInDoubt() const { return inDoubt_; }
     // The pipeline committed the destination: what was written before is kept for good.
     void committed() { pending_ = 0; }
     // What the operator should know of the way the table is written ("" when nothing): a driver
@@ -142,6 +145,7 @@ private:
     bool autocommit_ = false;   // the destination is switched to autocommit mode
     bool committedWith_ = false; // the last write was committed with its statement
     size_t pending_ = 0;         // rows written in the open transaction
+    size_t inDoubt_ = 0;         // see sentInDoubt
     int openCode_ = 1;        // kOk
 };
 
