@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# keyboard_export_test.sh PROGRAM MAKEDB: the real program on an X server without a window manager
+# keyboard_export_test.sh PROGRAM MAKEDB [DEMO]: the real program on an X server without a window manager
 # (run through with_xvfb.sh), driven by the keyboard alone: a refused sign-on, the sign-on, Ctrl+S,
 # a year, all districts, Proceed and Yes. The end of the run is read from the window (the texts of
 # its boxes, which the program traces on request) and from the log file the run wrote.
-# Data sources, settings and remembered values are the test's own, in a folder of its own.
+# Data sources, settings and remembered values are the test's own, in a folder of its own. Given
+# DEMO (an installed t4rx-demo), the data sources and databases are the ones it makes there.
 set -euo pipefail
 program=$1
 makedb=$2
+demo=${3:-}
 for tool in xdotool xwininfo; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/deps.sh installs it)"; exit 1; }
 done
@@ -22,7 +24,15 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$work/C" "$work/home/.config"
-cat > "$work/odbc.ini" <<INI
+printf '[paths]\ndrive_c=%s/C\n[programs]\nShutDown.Exe=/bin/false\n' "$work" > "$work/t4rx.ini"
+export ODBCINI=$work/odbc.ini T4RX_CONFIG=$work/t4rx.ini HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
+export T4RX_BOX_TRACE=$work/boxes.txt
+if [ -n "$demo" ]; then
+  "$demo" >"$work/demo.log" 2>&1 || { cat "$work/demo.log"; echo "FAIL: $demo"; exit 1; }
+  grep -qxF "Database=$work/C/Korel/T4RXport/T4RXport.Db" "$ODBCINI" ||
+    { cat "$ODBCINI"; echo "FAIL: $demo did not put T4RXport at <drive_c>/Korel/T4RXport/T4RXport.Db"; exit 1; }
+else
+  cat > "$ODBCINI" <<INI
 [T4RXport]
 Driver=SQLite3
 Database=$work/T4RXport.db
@@ -33,15 +43,14 @@ Driver=SQLite3
 Database=$work/KORELDEMO.db
 Timeout=5000
 INI
-printf '[paths]\ndrive_c=%s/C\n[programs]\nShutDown.Exe=/bin/false\n' "$work" > "$work/t4rx.ini"
-export ODBCINI=$work/odbc.ini T4RX_CONFIG=$work/t4rx.ini HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
-export T4RX_BOX_TRACE=$work/boxes.txt
-"$makedb" --intermediate T4RXport >/dev/null
-"$makedb" --state KORELDEMO --schools 200 >/dev/null
+  "$makedb" --intermediate T4RXport >/dev/null
+  "$makedb" --state KORELDEMO --schools 200 >/dev/null
+fi
 
 fail() {
   echo "FAIL: $*"
   echo "focused window: '$(focused_name)'"
+  echo "the program wrote:"; cat "$work/program.log" 2>/dev/null || true
   exit 1
 }
 focused_id() { xdotool getwindowfocus 2>/dev/null || true; }
