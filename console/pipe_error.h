@@ -12,6 +12,7 @@ namespace console {
 // missing table (-4), when table is not empty, a blank line and "Table : " + table follow, so that
 // the operator learns which table the server lacks.
 std::string pipeErrorTitle(const std::string& titleText);
-std::string pipeErrorMessage(std::optional<int> errVal, const std::string& errObject, const std::string& table = {});
+std::string pipeErrorMessage(std::optional<int> errVal, const std::string& errObject,
+                             const std::string& table = {});
 
 } // namespace console

@@ -175,13 +175,15 @@ std::string stateDdlSqlite(const std::vector<TableLayout>& tables) {
 }
 
 std::string stateDdlPostgres(const std::vector<TableLayout>& tables) {
-    return stateHead("PostgreSQL") + "-- Unquoted names fold to lower case; text is VARCHAR, which does not pad as CHAR does.\n" +
+    return stateHead("PostgreSQL") +
+           "-- Unquoted names fold to lower case; text is VARCHAR, which does not pad as CHAR does.\n" +
            createTables(tables, Side::Postgres);
 }
 
 std::string stateDdlOracle(const std::vector<TableLayout>& tables) {
-    return stateHead("Oracle") + "-- Text is VARCHAR2, which does not pad as CHAR does. DBA_USERS, which the console reads too,\n"
-                                 "-- is the server's own dictionary view.\n" +
+    return stateHead("Oracle") +
+           "-- Text is VARCHAR2, which does not pad as CHAR does. DBA_USERS, which the console reads too,\n"
+           "-- is the server's own dictionary view.\n" +
            createTables(tables, Side::Oracle);
 }
 

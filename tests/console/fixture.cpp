@@ -33,13 +33,12 @@ INSERT INTO Korel_Master VALUES ( '23020100101', '2010-11' );
 INSERT INTO Korel_Master VALUES ( '23990100101', '2010-11' );
 INSERT INTO Korel_Master VALUES ( '23030100101', '2009-10' );
 INSERT INTO Korel_Master VALUES ( '23030100101', '2007-08' );
-CREATE TABLE Korel_VilMaster ( VilCd CHAR(9) NOT NULL, Ac_Year CHAR(7) NOT NULL );
 CREATE TABLE KOREL_SUPPVAR ( VARID NUMERIC(3,0) NOT NULL, AC_YEAR CHAR(7) NOT NULL, VARTYPE NUMERIC(1,0),
   VARLEN NUMERIC(9,0), VARVALIDATION CHAR(50), VISIBLE_YN NUMERIC(1,0), VARVALUE CHAR(100), VARGROUP NUMERIC(2,0),
   VARSEQ NUMERIC(3,0), VARDESC CHAR(100), PRIMARY KEY ( VARID, AC_YEAR ) );
 )");
-    // The stand-in for the dictionary view of users, and the older Vanu2k_ tables, as a state's DDL
-    // makes them.
+    // The stand-in for the dictionary view of users, the village master and the older Vanu2k_
+    // tables, as a state's DDL makes them.
     auto read = [](const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         EXPECT_TRUE(in) << path;
@@ -48,10 +47,15 @@ CREATE TABLE KOREL_SUPPVAR ( VARID NUMERIC(3,0) NOT NULL, AC_YEAR CHAR(7) NOT NU
         return text.str();
     };
     testdb::exec(t, read(T4RX_SOURCE_DIR "/schema/state_extra.sql"));
-    std::vector<schema::TableLayout> older;
+    std::vector<schema::TableLayout> tables, village;
     std::string error;
-    ASSERT_TRUE(schema::parseLayout(read(T4RX_SOURCE_DIR "/schema/older_tables.txt"), older, error)) << error;
-    testdb::exec(t, t.target() == rt::Target::PostgreSQL ? schema::stateDdlPostgres(older) : schema::stateDdlSqlite(older));
+    ASSERT_TRUE(schema::parseLayout(read(T4RX_SOURCE_DIR "/schema/older_tables.txt"), tables, error)) << error;
+    ASSERT_TRUE(schema::parseLayout(read(T4RX_SOURCE_DIR "/transfers/village/village_tables.txt"), village, error))
+        << error;
+    for (const auto& l : village)
+        if (l.name == "korel_vilmaster") tables.push_back(l);
+    testdb::exec(t, t.target() == rt::Target::PostgreSQL ? schema::stateDdlPostgres(tables)
+                                                         : schema::stateDdlSqlite(tables));
     testdb::exec(t, R"(
 INSERT INTO Dba_Users ( UserName, Default_TableSpace ) VALUES ( 'SCOTT', 'users_ts' );
 INSERT INTO Korel_VilMaster ( VilCd, Ac_Year ) VALUES ( '230101001', '2005-06' );
