@@ -69,7 +69,8 @@ TEST_F(PipeOnConsole, AFailedStartForAMissingTableNamesIt) {
     dialogs.boxes.clear();
     w->wf_pipe_error(rc, p.DataObject);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(dialogs.boxes[0].text, "Error : Table does not exist. Error Object : 'p_t_district_todb'\n\nTable : korel_nowhere");
+    EXPECT_EQ(dialogs.boxes[0].text,
+              "Error : Table does not exist. Error Object : 'p_t_district_todb'\n\nTable : korel_nowhere");
 }
 
 // The pipeline's events as the engine fires them.
