@@ -18,11 +18,26 @@
 #include "pipe_error.h"
 #include "runtime/builtins.h"
 #include "runtime/dialogs.h"
+#include "runtime/library.h"
+#include "runtime/pipeline/definition.h"
+#include "runtime/pipeline/engine.h"
 #include "runtime/window.h"
 #include "shell/globals.h"
 #include "w_xport_text.h"
 
 namespace console {
+namespace {
+
+// The destination table of the definition stored under name; "" when no library holds a readable one.
+std::string destinationTable(const std::string& name) {
+    const std::string* text = rt::LibraryList::instance().findDefinition(name);
+    rt::pipe::Definition d;
+    std::string error;
+    if (!text || !rt::pipe::parseDefinition(name, *text, d, error)) return {};
+    return d.destinationTable;
+}
+
+} // namespace
 
 void W_xport::cb_ok_clicked() {
     rt::dialogs().setBusy(true);
@@ -218,8 +233,10 @@ void W_xport::repaint() {
     rt::paintWindows();
 }
 
+// A missing table is named in the box, so that the operator knows which one the server lacks.
 void W_xport::wf_pipe_error(std::optional<int> err_val, const std::string& err_object) {
-    rt::messageBox(pipeErrorTitle(title_text_), pipeErrorMessage(err_val, err_object));
+    std::string table = err_val == rt::pipe::kTableDoesNotExist ? destinationTable(err_object) : std::string();
+    rt::messageBox(pipeErrorTitle(title_text_), pipeErrorMessage(err_val, err_object, table));
 }
 
 } // namespace console

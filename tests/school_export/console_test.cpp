@@ -24,15 +24,14 @@ namespace {
 using Texts = std::vector<std::string>;
 constexpr const char* kYear = "2009-10";
 
-// The school layouts of the tables the fixed-stage export copies, and those the 64 state tables lack.
-std::vector<schema::TableLayout> schoolTables(bool onlyMissingFromState) {
+// The school layouts of the tables the fixed-stage export copies.
+std::vector<schema::TableLayout> schoolTables() {
     std::string error;
     std::vector<schema::TableLayout> out;
     for (const auto& l : stages::schoolLayouts(error)) {
-        bool staged = false, inState = false;
+        bool staged = false;
         for (const auto& t : stages::kSchoolTables) staged = staged || rt::lower(t.table) == l.name;
-        for (const auto& t : statedata::tables()) inState = inState || t.name == l.name;
-        if (staged && (!onlyMissingFromState || !inState)) out.push_back(l);
+        if (staged) out.push_back(l);
     }
     return out;
 }
@@ -54,14 +53,13 @@ protected:
         o.schools = 12;
         o.years = {kYear};
         ASSERT_TRUE(statedata::createStateTables(orcl, error) && statedata::createStateExtra(orcl, error)) << error;
-        testdb::exec(orcl, schema::stateDdlSqlite(schoolTables(true)));
         ASSERT_TRUE(statedata::fillState(orcl, o, nullptr, error)) << error;
 
         // A release 1.2 file: its district table has none of the newer district columns, its master
         // table refuses one school and its teacher table the second teacher of every school.
         testdb::resetIntermediate();
         std::vector<schema::TableLayout> file;
-        for (const auto& l : schoolTables(false))
+        for (const auto& l : schoolTables())
             if (l.name != "korel_district") file.push_back(l);
         fx::execIntermediate(schema::intermediateDdl(file) +
                              "CREATE TABLE korel_district ( distcd VARCHAR(4) NOT NULL PRIMARY KEY, distname "

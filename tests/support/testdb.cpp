@@ -134,6 +134,7 @@ void tearDown() {
 const std::string& folder() { return dir; }
 std::string sqliteFile(const std::string& dsn) { return dir + "/" + dsn + ".db"; }
 bool havePostgres() { return !env("T4RX_PG_PORT").empty(); }
+const std::string& postgresDatabase() { return pgDatabase; }
 const StateTarget& sqliteState() { return liteTarget; }
 const StateTarget& postgresState() { return pgTarget; }
 

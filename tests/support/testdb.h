@@ -32,6 +32,7 @@ void tearDown();
 const std::string& folder();                 // the process's temporary folder
 std::string sqliteFile(const std::string& dsn); // the file behind a SQLite data source
 bool havePostgres();
+const std::string& postgresDatabase();      // the database of STATE_PG on the test server
 const StateTarget& sqliteState();
 const StateTarget& postgresState();
 // SQLite and PostgreSQL. reset() skips the current test for PostgreSQL when the server is not there.

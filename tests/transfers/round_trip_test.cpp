@@ -31,7 +31,8 @@ using Rows = std::vector<std::string>; // each row as one text, sorted
 
 constexpr const char* kYear = "2009-10";
 
-// The release 1.2 names, held by no library: they fail on every run of either direction.
+// The release 1.2 school and village tables, which the intermediate template lacks: they fail on
+// every run of either direction.
 constexpr int kReleaseOneTwo = 18;
 
 rt::pipe::Definition definitionOf(std::string_view name) {
