@@ -40,7 +40,8 @@ std::vector<std::string> codeTableStatements(const std::string& distCd) {
 
 std::string notErasedText(int tables, int notDone) {
     std::string out;
-    if (tables) out = "Data could not be deleted from " + std::to_string(tables) + (tables == 1 ? " table." : " tables.");
+    if (tables)
+        out = "Data could not be deleted from " + std::to_string(tables) + (tables == 1 ? " table." : " tables.");
     if (notDone)
         out += (out.empty() ? "" : " ") + std::to_string(notDone) +
                (notDone == 1 ? " table was not tried." : " tables were not tried.");

@@ -19,7 +19,8 @@ const std::vector<std::string>& truncateSuffixes() {
 
 std::string notEmptiedText(int tables, int notDone) {
     std::string out;
-    if (tables) out = std::to_string(tables) + (tables == 1 ? " table could not be emptied." : " tables could not be emptied.");
+    if (tables)
+        out = std::to_string(tables) + (tables == 1 ? " table could not be emptied." : " tables could not be emptied.");
     if (notDone)
         out += (out.empty() ? "" : " ") + std::to_string(notDone) +
                (notDone == 1 ? " table was not tried." : " tables were not tried.");

@@ -255,7 +255,8 @@ TEST_F(Erase, AReadOnlyFileCountsTheFailedAndTheUntriedTablesApart) {
     ASSERT_EQ(dlg.boxes.size(), 2u);
     EXPECT_EQ(dlg.boxes[1].text,
               "Deletion of data over.\nData could not be deleted from 1 table. 6 tables were not tried.\n" + reason);
-    EXPECT_EQ(text(*w, "st_mess"), "Deletion of data over. Data could not be deleted from 1 table. 6 tables were not tried.");
+    EXPECT_EQ(text(*w, "st_mess"),
+              "Deletion of data over. Data could not be deleted from 1 table. 6 tables were not tried.");
     w.reset();
     EXPECT_EQ(rfx::rowCounts(), before);
 }

@@ -138,7 +138,8 @@ TEST_F(Truncate, AFileInUseOrReadOnlyStopsTheRefreshAtTheFirstStatementWithItsRe
         ASSERT_EQ(dlg.boxes.size(), 2u);
         EXPECT_EQ(dlg.boxes[1].text,
                   "Refreshing of Database over.\n1 table could not be emptied. 46 tables were not tried.\n" + c.reason);
-        EXPECT_EQ(text(*w, "st_mess"), "Refreshing of Database over. 1 table could not be emptied. 46 tables were not tried.");
+        EXPECT_EQ(text(*w, "st_mess"),
+                  "Refreshing of Database over. 1 table could not be emptied. 46 tables were not tried.");
         w.reset();
         other.reset();
         readOnly.reset();
