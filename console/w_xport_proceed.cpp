@@ -85,13 +85,15 @@ void W_xport::cb_ok_clicked() {
         bool isExport = iiprocess_ == 1 || iiprocess_ == 3;
         TimePoint now = logNow();
         isfilename_ = logFileName(isExport, tdistname, now);
-        ilfilenum_ = fileOpenReplace(isfilename_);
+        logOpenFault_.clear();
+        ilfilenum_ = fileOpenReplace(isfilename_, &logOpenFault_);
         if (ilfilenum_ > 0) {
             st_logfile->setText(q("Log file : " + isfilename_));
             cb_viewlog->setEnabled(true);
         } else {
             cb_viewlog->setEnabled(false);
-            rt::messageBox("FileOpen : " + isfilename_ + std::to_string(ilfilenum_), "Error in opening " + isfilename_);
+            rt::messageBox("FileOpen : " + isfilename_ + std::to_string(ilfilenum_),
+                           "Error in opening " + isfilename_ + "\n\n" + logOpenFault_);
         }
         auto& g = app::globals();
         for (const std::string& line : logHeader(isExport, now, g.usr_name, g.cnt_string, dbver))
@@ -220,6 +222,12 @@ void W_xport::clearErrorRows() {
 }
 
 void W_xport::writeLog(const std::string& line) { fileWriteLine(ilfilenum_, line); }
+
+std::string W_xport::logFault() {
+    if (isfilename_.empty()) return {}; // no Proceed has opened a log yet
+    std::string reason = ilfilenum_ > 0 ? fileFault(ilfilenum_) : logOpenFault_;
+    return reason.empty() ? std::string() : logFaultText(isfilename_, reason);
+}
 
 // Every window paints what changed or was uncovered; the operator's input waits for the run's end.
 // Item views lay out new rows on a timer, and this painting leaves timers for later: the lists are

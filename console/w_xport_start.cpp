@@ -155,8 +155,8 @@ int W_xport::showFound(const ReleaseFound& found) {
     return found.release;
 }
 
-// The same test against an older intermediate database or the state's server, by a singleton of
-// the column itself (several rows count as release 1.2), with no pointer and no status text.
+// The same test against an older intermediate database or the state's server, by the column itself,
+// with no pointer and no status text.
 int W_xport::testOlderRelease(rt::Transaction& t) {
     return showFound(testRelease(t, "Select DistVar1 From Vanu2k_District"));
 }

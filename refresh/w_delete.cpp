@@ -322,16 +322,14 @@ long w_delete::ue_erasedata() {
     choice.year = tyear_;
     choice.districtItem = s(ddlb_dist->currentText());
     choice.initData = cbx_init->isChecked();
-    const int notErased = eraseData(transaction(), *this, choice);
-    endOfRun("Delete Data", "Deletion of data", notErased ? notErasedText(notErased) : "",
-             transaction().faultReason());
+    const std::string notDone = eraseData(transaction(), *this, choice);
+    endOfRun("Delete Data", "Deletion of data", notDone, transaction().faultReason());
     return 1;
 }
 
 long w_delete::ue_truncate() {
-    const int notEmptied = truncateTables(transaction(), *this);
-    endOfRun("Refresh Database", "Refreshing of Database", notEmptied ? notEmptiedText(notEmptied) : "",
-             transaction().faultReason());
+    const std::string notDone = truncateTables(transaction(), *this);
+    endOfRun("Refresh Database", "Refreshing of Database", notDone, transaction().faultReason());
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -14,6 +15,7 @@
 #include "runtime/builtins.h"
 #include "schema/statedata.h"
 #include "shell/globals.h"
+#include "support/faults.h"
 #include "transfers/school_export/register.h"
 #include "transfers/stages/make_school_definitions.h"
 #include "transfers/stages/school_tables.h"
@@ -162,6 +164,28 @@ TEST_F(SchoolConsoleTest, AFailedStageShowsAtTheEndInTheListTheLogAndTheGrid) {
     std::vector<std::string> n = fx::queryIntermediate("SELECT COUNT(*) FROM korel_teacher");
     ASSERT_EQ(n.size(), 1u);
     EXPECT_EQ(n[0], "24");
+}
+
+// A log folder that cannot be written: Proceed says why it cannot open the log, the stages still
+// run, and the end box tells the log after the run's own words.
+TEST_F(SchoolConsoleTest, ALogFolderThatCannotBeWrittenIsToldAtTheEnd) {
+    const std::string folder = testdb::folder() + "/C";
+    for (const auto& e : std::filesystem::directory_iterator(folder)) std::filesystem::remove_all(e.path());
+    faults::ReadOnlyFile readOnly(folder);
+    ASSERT_TRUE(readOnly.held()) << "the folder cannot be made read-only here";
+    // Root is not stopped by a folder's mode: its read-only folder is an immutable one.
+    const std::string reason = geteuid() == 0 ? "Operation not permitted" : "Permission denied";
+    auto w = open(1);
+    choose(*w, "ddlb_blk", kYear);
+    choose(*w, "ddlb_block", fx::items(*w, "ddlb_block").front());
+    dialogs.boxes.clear();
+    w->findChild<QPushButton*>("cb_ok")->click();
+    const std::string log = w->isfilename();
+    ASSERT_EQ(dialogs.boxes.size(), 4u);
+    EXPECT_EQ(dialogs.boxes[1].text, "Error in opening " + log + "\n\n" + reason);
+    EXPECT_EQ(dialogs.boxes[3].text, "uploading of school data for year '2009-10' over.\n3 stages failed.\nThe log "
+                                     "file " + log + " could not be written: " + reason + ".");
+    EXPECT_EQ(fx::queryIntermediate("SELECT COUNT(*) FROM korel_teacher"), Texts{"24"}) << "the stages ran";
 }
 
 } // namespace
