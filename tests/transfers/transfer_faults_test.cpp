@@ -315,7 +315,7 @@ TEST_F(TransferFaults, AFrozenStateServerEndsTheRunWithinTheStatementTimeout) {
     EXPECT_EQ(rows(x, "korel_district"), 0);
 }
 
-TEST_F(TransferFaults, AServerLostInTheMiddleOfATableLeavesNothingReportedDoneThatIsNot) {
+TEST_F(TransferFaults, AServerLostInTheMiddleOfATableLeavesNothingReportedDoneThatIsNotAndTellsWhatIsInDoubt) {
     ASSERT_NO_FATAL_FAILURE(prepare(testdb::postgresState()));
     if (IsSkipped()) return;
     // The intermediate file gets the year; the state is then emptied to take it back.
@@ -350,8 +350,15 @@ TEST_F(TransferFaults, AServerLostInTheMiddleOfATableLeavesNothingReportedDoneTh
     EXPECT_EQ(im->pipeErrors.back(), (std::pair<int, std::string>{-9, pipe}));
     const long notStarted = 2; // the groups after it
     EXPECT_EQ(countOf(im->messages, "\tNot started: " + reason), notStarted);
+    // The rows of the next interval went with their commit, and no answer came: the server may hold
+    // them (had it committed them before it went) or not; the operator is told which they are.
+    const std::string doubt = "The answer to the commit of rows 101 to 160 of KOREL_ENRAGEBYCASTE never came: "
+                              "those 60 rows may or may not be in the destination.";
     EXPECT_EQ(dialogs.boxes.back().text,
-              "Import School and Village data over.\n19 tables failed. 2 tables were not started.\n" + reason);
+              "Import School and Village data over.\n19 tables failed. 2 tables were not started.\n" + reason + "\n" +
+                  doubt);
+    EXPECT_EQ(countOf(im->messages, "\t" + doubt), 1);
+    EXPECT_EQ(countOf(im->log, "\t" + doubt), 1);
     // What the log says was written is what the server holds: every table before whole, and of the
     // table that met the loss, the interval committed before it.
     EXPECT_EQ(written(*im, "District Info."), std::to_string(summary.districts.size()));

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/console_port.h"
 #include "runtime/pipeline/engine.h"
@@ -49,6 +50,7 @@ private:
     int failed_ = 0;     // tables and groups whose start failed or whose rows were refused, this run
     int notStarted_ = 0; // tables and groups a fault of a connection left untried
     std::string stopReason_; // the fault's reason once one connection has one
+    std::vector<std::string> inDoubt_; // rows whose commit was never answered, as the pipeline says
 };
 
 // The two events of the console, as Proceed triggers them.
