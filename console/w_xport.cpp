@@ -59,7 +59,7 @@ W_xport::~W_xport() {
 void W_xport::buildControls() {
     st_date = label("st_date", "21.02.2011");
     st_date->setStyleSheet("background-color: rgb(128,0,0); color: rgb(255,255,0);");
-    cb_setvar = named(new QPushButton, "cb_setvar"); // its caption comes with the open event
+    cb_setvar = named(new QPushButton("Variables Se&ttings"), "cb_setvar");
     cb_setvar->setEnabled(false);
     cbx_attendance = named(new QCheckBox("Attendance Data"), "cbx_attendance");
     cbx_attendance->setChecked(true);
@@ -125,7 +125,7 @@ void W_xport::buildControls() {
     st_mess = label("st_mess", "", true);
     sle_log = named(new QLineEdit("\\Korel\\T4RXport\\T4RXport.Db"), "sle_log");
     sle_log->setReadOnly(true);
-    st_dest = label("st_dest", "&Destination Database");
+    st_dest = label("st_dest", "Destination Data&base");
     sle_out = named(new QLineEdit("Users database"), "sle_out");
     sle_out->setReadOnly(true);
     st_src = label("st_src", "&Source Database");
@@ -147,7 +147,9 @@ void W_xport::buildControls() {
     p_1 = label("p_1", "");
     p_1->setToolTip("c:\\korel2010\\korel2010.bmp");
 
-    // Accelerators: y years, d districts, m messages, s and d the two database boxes.
+    // Accelerators, one letter for one control: y years, d districts, m messages, s the user's
+    // database and b the file (the file's box gives d to the districts), t Variables Settings (it
+    // gives s to the user's database).
     st_blk->setBuddy(ddlb_blk);
     st_11->setBuddy(ddlb_block);
     st_1->setBuddy(lb_messages);

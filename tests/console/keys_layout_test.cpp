@@ -12,6 +12,9 @@
 #include <QTest>
 
 #include "fixture.h"
+#include "pipelines/w_suppvar.h"
+#include "shell/globals.h"
+#include "support/access_keys.h"
 
 namespace {
 
@@ -36,22 +39,19 @@ TEST_F(ConsoleKeys, EachCaptionsLetterGivesTheFocusToItsControlInBothDirections)
         Qt::Key key;
         const char* focus;
     };
-    // s and d are each shared: the caption's box comes first, then the next control with the letter.
+    // Each letter is one control's: s the user's database, b the file, d the districts.
     const std::vector<Press> presses = {
-        {Qt::Key_M, "lb_messages"}, {Qt::Key_Y, "ddlb_blk"},   {Qt::Key_S, "sle_out"},    {Qt::Key_S, "cb_setvar"},
-        {Qt::Key_D, "ddlb_block"},  {Qt::Key_D, "sle_log"},    {Qt::Key_D, "ddlb_block"}, {Qt::Key_S, "sle_out"},
+        {Qt::Key_M, "lb_messages"}, {Qt::Key_Y, "ddlb_blk"}, {Qt::Key_S, "sle_out"}, {Qt::Key_D, "ddlb_block"},
+        {Qt::Key_B, "sle_log"},     {Qt::Key_D, "ddlb_block"}, {Qt::Key_S, "sle_out"}, {Qt::Key_Y, "ddlb_blk"},
     };
     struct Mode {
         int mode;
-        const char* year;
         const char* src;
         const char* dest;
-    } modes[] = {{1, "2010-11", "&Source Database", "&Destination Database"},
-                 {2, "2006-07", "De&stination database", "Source &database"}};
+    } modes[] = {{1, "&Source Database", "Destination Data&base"}, {2, "De&stination database", "Source data&base"}};
     for (const Mode& m : modes) {
         SCOPED_TRACE("mode " + std::to_string(m.mode));
-        auto w = openActive(m.mode);
-        choose(*w, "ddlb_blk", m.year); // the district list and Variables Settings take input from now on
+        auto w = openActive(m.mode); // the year shown counts as chosen: the district list takes input
         ASSERT_EQ(w->findChild<QLabel*>("st_src")->text().toStdString(), m.src);
         ASSERT_EQ(w->findChild<QLabel*>("st_dest")->text().toStdString(), m.dest);
         for (const Press& p : presses) {
@@ -61,11 +61,24 @@ TEST_F(ConsoleKeys, EachCaptionsLetterGivesTheFocusToItsControlInBothDirections)
             if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
                 EXPECT_EQ(e->selectedText(), e->text()) << "a box that gets the focus by its letter selects its text";
         }
-        EXPECT_TRUE(dialogs.boxes.empty()) << "a shared letter only moves the focus: nothing is pressed";
-        for (QWidget* t : QApplication::topLevelWidgets())
-            EXPECT_FALSE(t->isVisible() && t->objectName() == "w_suppvar") << "Variables Settings was not pressed";
+        EXPECT_TRUE(dialogs.boxes.empty()) << "a letter of a list or a box only moves the focus";
         EXPECT_EQ(w->findChild<QLineEdit*>("sle_out")->text().toStdString(), "scott's database");
     }
+}
+
+// Every window the console opens, in every mode: each letter its captions show is one control's.
+TEST_F(ConsoleKeys, EveryLetterBelongsToOneControlInEachModeAndInVariablesSettings) {
+    for (int mode : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        auto w = open(mode);
+        EXPECT_EQ(testui::accessKeyFaults(*w), std::vector<std::string>{});
+    }
+    testLibrary().addObject("tran_orcl", app::globals().tran_orcl.get());
+    pp2k::registerSuppVar(testLibrary());
+    pp2k::W_suppvar suppvar;
+    suppvar.show();
+    QApplication::processEvents();
+    EXPECT_EQ(testui::accessKeyFaults(suppvar), std::vector<std::string>{});
 }
 
 // Room for the text in each kind of control, as its style lays it out.
