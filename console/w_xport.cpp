@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+#include "eliding_label.h"
 #include "runtime/library.h"
 #include "uo_pipe.h"
 #include "w_xport_text.h"
@@ -30,11 +31,14 @@ template <class W> W* named(W* w, const char* name) {
     return w;
 }
 
-QLabel* label(const char* name, const QString& text, bool bordered = false) {
-    auto* l = named(new QLabel(text), name);
+QLabel* label(const char* name, const QString& text, bool bordered = false, QLabel* l = nullptr) {
+    l = named(l ? l : new QLabel(text), name);
     if (bordered) l->setFrameStyle(QFrame::Box | QFrame::Plain);
     return l;
 }
+
+// The texts a run writes take the width the console opened with: a longer one is shortened.
+QLabel* runText(const char* name, bool bordered) { return label(name, {}, bordered, new ElidingLabel); }
 
 } // namespace
 
@@ -73,9 +77,12 @@ void W_xport::buildControls() {
     st_enrlvl = label("st_enrlvl", "Enrolment to Export / Import");
     st_enrlvl->setVisible(false);
     cbx_shutdown = named(new QCheckBox("Shutdo&wn computer when export/import process is completed."), "cbx_shutdown");
-    st_pipe = label("st_pipe", "", true);
+    st_pipe = runText("st_pipe", true);
     cb_viewlog = named(new QPushButton("&View Log"), "cb_viewlog");
-    st_logfile = label("st_logfile", "");
+    st_logfile = runText("st_logfile", false);
+    // Room for the log of all districts on any day; a district's longer name is shortened.
+    st_logfile->setMinimumWidth(
+        st_logfile->fontMetrics().horizontalAdvance("Log file : C:\\Xport_All Districts_30September2026.Txt"));
     st_dcfver = label("st_dcfver", "Data Capture Format version");
     st_dcfver->setVisible(false);
     st_11 = label("st_11", "Select &District(s)");
@@ -122,7 +129,7 @@ void W_xport::buildControls() {
     st_3 = label("st_3", "(using intermediate database)");
     st_blk = label("st_blk", "&Years");
     ddlb_blk = named(new QComboBox, "ddlb_blk");
-    st_mess = label("st_mess", "", true);
+    st_mess = runText("st_mess", true);
     sle_log = named(new QLineEdit("\\Korel\\T4RXport\\T4RXport.Db"), "sle_log");
     sle_log->setReadOnly(true);
     st_dest = label("st_dest", "Destination Data&base");

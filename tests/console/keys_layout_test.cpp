@@ -11,8 +11,15 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <chrono>
+#include <ctime>
+#include <optional>
+
+#include "console/log_file.h"
 #include "fixture.h"
 #include "pipelines/w_suppvar.h"
+#include "transfers/stored_libraries.h"
+#include "transfers/tabled/register.h"
 #include "shell/globals.h"
 #include "support/access_keys.h"
 
@@ -110,7 +117,8 @@ TEST_F(ConsoleKeys, TextsShowWholeAtTheOpeningSizeAndTheErrorGridTakesNoNewRoom)
     choose(*w, "ddlb_blk", "2010-11");
 
     // The longest texts these controls hold: a district of the longest name (35 characters), the
-    // file, the longest pipeline name, the longest status line of a run.
+    // file, the longest pipeline name, the longest status line of a run, the log file of all
+    // districts on the day of the longest date.
     // The generated state writes a third of its names in Devanagari, some at the full width.
     const QString latinName = "2399 - Chhatrapati Sambhajinagar Rural (E)";
     const QString devanagariName = QString::fromUtf8("2398 - राजकीय प्राथमिक विद्यालय कन्या उच्च");
@@ -130,6 +138,7 @@ TEST_F(ConsoleKeys, TextsShowWholeAtTheOpeningSizeAndTheErrorGridTakesNoNewRoom)
         {"sle_out", "scott's database"},
         {"st_pipe", "p_zup_population_all_2k6_data_todb_m_2k6"},
         {"st_mess", "Exporting of Data over. 12 tables failed."},
+        {"st_logfile", "Log file : C:\\Xport_All Districts_30September2026.Txt"},
         {"ddlb_blk", "2010-11"},
     };
     for (const Shown& s : shown) {
@@ -187,5 +196,94 @@ TEST_F(ConsoleKeys, TextsShowWholeAtTheOpeningSizeAndTheErrorGridTakesNoNewRoom)
     readsWhole(e.reasons[0]);
     EXPECT_EQ(w->size(), opened);
 }
+
+} // namespace
+
+namespace {
+
+// A real export of a generated state of one year: the table-driven transfers, and the stored
+// definitions of the program's libraries.
+class ConsoleRun : public fx::RealStateTest, public ::testing::WithParamInterface<testdb::StateTarget> {
+protected:
+    void SetUp() override {
+        setUpRealState(GetParam(), {"2010-11"});
+        if (IsSkipped() || HasFatalFailure()) return;
+        tabled::registerObjects(testLibrary());
+        testlibs::appendStoredLibraries(rt::LibraryList::instance()); // the definitions, as the host has them
+    }
+    std::unique_ptr<console::W_xport> openActive() {
+        auto w = open(1);
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        return w;
+    }
+    // Waits until the run's closing box has been shown (within 60 s); its text.
+    std::string endOfRun(const std::string& title) {
+        auto ended = [&] { return !dialogs.boxes.empty() && dialogs.boxes.back().title == title && dialogs.boxes.size() > 1; };
+        EXPECT_TRUE(QTest::qWaitFor(ended, 60000)) << "the run ended";
+        return ended() ? dialogs.boxes.back().text : std::string();
+    }
+};
+
+// Open, a district, Proceed and Yes: the console of one year needs no other key and no click.
+TEST_P(ConsoleRun, AConsoleOfOneYearProceedsByKeyboardAlone) {
+    auto w = openActive();
+    ASSERT_EQ(fx::items(*w, "ddlb_blk"), std::vector<std::string>{"2010-11"});
+    auto* districts = w->findChild<QComboBox*>("ddlb_block");
+    ASSERT_GE(districts->count(), 2) << "all districts and the state's own";
+    const std::string district = districts->itemText(1).toStdString();
+
+    QTest::keyClick(w.get(), Qt::Key_D, Qt::AltModifier);
+    ASSERT_EQ(focusName(), "ddlb_block");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // the first district
+    EXPECT_EQ(w->text("ddlb_block"), district);
+    EXPECT_EQ(w->tdistcd(), std::optional<std::string>(district.substr(0, 4)));
+    ASSERT_TRUE(w->findChild<QPushButton*>("cb_ok")->isEnabled());
+    dialogs.boxes.clear();
+    dialogs.answers = {1}; // Yes
+    QTest::keyClick(w.get(), Qt::Key_P, Qt::AltModifier);
+
+    // The generated state lacks the older tables a few entries read: the box may count them.
+    const std::string title = "Export School and Village data";
+    EXPECT_EQ(endOfRun(title).rfind(title + " over.", 0), 0u);
+    ASSERT_FALSE(dialogs.boxes.empty());
+    EXPECT_EQ(dialogs.boxes.front().text.rfind("Are You sure to export data to intermediate database ?", 0), 0u);
+    EXPECT_EQ(fx::queryIntermediate("SELECT DISTINCT substr(schcd, 1, 4) FROM korel_keyvar"),
+              std::vector<std::string>{district.substr(0, 4)})
+        << "the district's schools were exported";
+}
+
+// The texts a run writes (the pipeline's name, the log file's, the status line, the counters, the
+// table lines) take no more room than the console opened with: a district of the longest name (35
+// characters) run on the day of the longest date.
+TEST_P(ConsoleRun, TheConsoleKeepsItsSizeThroughARun) {
+    const std::string name = "Chhatrapati Sambhajinagar Rural (E)";
+    ASSERT_EQ(name.size(), 35u);
+    testdb::exec(*app::globals().tran_orcl, "UPDATE KOREL_DISTRICT SET DISTNAME = '" + name + "';");
+    console::setLogClock([] {
+        std::tm tm{};
+        tm.tm_year = 2026 - 1900, tm.tm_mon = 8, tm.tm_mday = 30, tm.tm_hour = 12, tm.tm_isdst = -1;
+        return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+    });
+    auto w = openActive();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    const QSize opened = w->size();
+    auto* districts = w->findChild<QComboBox*>("ddlb_block");
+    ASSERT_GE(districts->count(), 2);
+    choose(*w, "ddlb_block", districts->itemText(1).toStdString());
+    dialogs.answers = {1};
+    w->findChild<QPushButton*>("cb_ok")->click();
+    EXPECT_EQ(w->findChild<QLabel*>("st_logfile")->text().toStdString(),
+              "Log file : C:\\Xport_" + name + "_30September2026.Txt")
+        << "the run ran";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->size(), opened);
+    EXPECT_GE(w->findChild<QListWidget*>("lb_messages")->count(), 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ConsoleRun, ::testing::ValuesIn(testdb::stateTargets()),
+                         [](const auto& i) { return i.param.label; });
 
 } // namespace
