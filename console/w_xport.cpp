@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "eliding_label.h"
+#include "message_columns.h"
 #include "runtime/library.h"
 #include "uo_pipe.h"
 #include "w_xport_text.h"
@@ -112,6 +113,7 @@ void W_xport::buildControls() {
     lb_messages = named(new QListWidget, "lb_messages");
     lb_messages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lb_messages->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    new MessageColumns(lb_messages); // a run's "Read :" and "Written :" stand in columns
     dw_error = named(new QTableWidget, "dw_error");
     dw_error->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     dw_error->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -6,12 +6,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPaintEngine>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTest>
 
 #include <chrono>
+#include <map>
 #include <ctime>
 #include <optional>
 
@@ -65,8 +68,9 @@ TEST_F(ConsoleKeys, EachCaptionsLetterGivesTheFocusToItsControlInBothDirections)
             QTest::keyClick(w.get(), p.key, Qt::AltModifier);
             QApplication::processEvents();
             EXPECT_EQ(focusName(), p.focus) << "Alt+" << QKeySequence(p.key).toString().toStdString();
-            if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+            if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
                 EXPECT_EQ(e->selectedText(), e->text()) << "a box that gets the focus by its letter selects its text";
+            }
         }
         EXPECT_TRUE(dialogs.boxes.empty()) << "a letter of a list or a box only moves the focus";
         EXPECT_EQ(w->findChild<QLineEdit*>("sle_out")->text().toStdString(), "scott's database");
@@ -200,6 +204,98 @@ TEST_F(ConsoleKeys, TextsShowWholeAtTheOpeningSizeAndTheErrorGridTakesNoNewRoom)
 } // namespace
 
 namespace {
+
+// A paint device that keeps where each piece of text is drawn, in the device's coordinates.
+class DrawnTexts : public QPaintDevice {
+public:
+    struct Piece {
+        QPointF at;
+        QString text;
+    };
+    std::vector<Piece> pieces;
+    explicit DrawnTexts(QSize size) : size_(size), engine_(this) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth: return size_.width();
+        case PdmHeight: return size_.height();
+        case PdmDepth: return 32;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(DrawnTexts* d) : d_(d) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& s) override {
+            if (s.state() & DirtyTransform) transform_ = s.transform();
+        }
+        // Only the text is kept: the rest draws nothing.
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawTextItem(const QPointF& p, const QTextItem& t) override { d_->pieces.push_back({transform_.map(p), t.text()}); }
+        Type type() const override { return User; }
+
+    private:
+        DrawnTexts* d_;
+        QTransform transform_;
+    };
+    QSize size_;
+    mutable Engine engine_;
+};
+
+// The lines of a run in the message list: each column of fields starts at one x on every line,
+// beyond the widest field before it; a line of one field or a detail line after a tab does not
+// push the columns out.
+TEST_F(ConsoleKeys, TheMessageListsFieldsStandInColumns) {
+    auto w = open(1);
+    const std::vector<std::string> lines = {
+        "District Info.\tRead : 1\tWritten : 1",
+        "Village Codes\tRead : 36\tWritten : 36",
+        "Error in exporting Enr. Medium (1-8) : p_zup_enrmedinstr_data_todb_m",
+        "\tp_zup_enrmedinstr_data_todb_m: the retrieval on KOREL_ENRMEDINSTR failed: no such table",
+        "Population Data (Including minority)\tRead : 2\tWritten : 2",
+        "KeyVar Data\tRead : 200\tWritten : 200",
+    };
+    for (const std::string& l : lines) w->addMessage(l);
+    auto* list = w->findChild<QListWidget*>("lb_messages");
+    list->horizontalScrollBar()->setValue(0);
+    list->setMinimumHeight(list->sizeHintForRow(0) * 10); // every line in sight
+    QApplication::processEvents();
+    DrawnTexts drawn(list->viewport()->size());
+    list->viewport()->render(&drawn);
+
+    std::map<QString, std::vector<qreal>> starts; // "Read" and "Written": where each is drawn
+    qreal widestFirst = 0, firstAt = -1;
+    const QFontMetrics fm(list->font());
+    for (const DrawnTexts::Piece& p : drawn.pieces) {
+        for (const char* head : {"Read :", "Written :"})
+            if (p.text.startsWith(head)) starts[head].push_back(p.at.x());
+        if (p.text == "Population Data (Including minority)") {
+            firstAt = p.at.x();
+            widestFirst = fm.horizontalAdvance(p.text);
+        }
+    }
+    ASSERT_EQ(starts["Read :"].size(), 4u) << "each table's line shows its read count";
+    ASSERT_EQ(starts["Written :"].size(), 4u);
+    for (const char* head : {"Read :", "Written :"})
+        for (qreal x : starts[head]) EXPECT_EQ(x, starts[head].front()) << head << " stands in one column";
+    ASSERT_GE(firstAt, 0);
+    EXPECT_GT(starts["Read :"].front(), firstAt + widestFirst) << "beyond the widest table name";
+    EXPECT_GT(starts["Written :"].front(), starts["Read :"].front() + fm.horizontalAdvance("Read : 200"));
+    EXPECT_LT(starts["Written :"].front(), firstAt + fm.horizontalAdvance(QString::fromStdString(lines[3])))
+        << "the detail line does not push the columns out";
+    EXPECT_EQ(list->item(1)->text().toStdString(), lines[1]) << "the item keeps its text";
+}
 
 // A real export of a generated state of one year: the table-driven transfers, and the stored
 // definitions of the program's libraries.
