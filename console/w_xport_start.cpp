@@ -28,9 +28,9 @@ struct Mode {
 const Mode* modeOf(int process) {
     static const Mode modes[] = {
         {"Export School and Village data", nullptr, nullptr},
-        {"Import School and Village data", "De&stination database", "Source &database"},
+        {"Import School and Village data", "De&stination database", "Source data&base"},
         {"Export Village data", nullptr, nullptr},
-        {"Import Village data", "De&stination database", "Source &database"},
+        {"Import Village data", "De&stination database", "Source data&base"},
     };
     return process >= 1 && process <= 4 ? &modes[process - 1] : nullptr;
 }
@@ -48,8 +48,6 @@ void W_xport::openEvent() {
         if (m->src) st_src->setText(m->src);
         if (m->dest) st_dest->setText(m->dest);
     }
-    // After the captions: a letter shared with them (s) goes to the caption's box at the first press.
-    cb_setvar->setText("Variables &Settings");
     setWindowTitle(q(title_text_));
     st_1a->setText(q(title_text_));
     st_date->setText(q(app::globals().sdatemodified));
@@ -120,6 +118,9 @@ long W_xport::ue_postopen() {
     // No format is chosen while the file could not be read: there is nothing to warn of yet.
     if (ddlb_dcf->currentIndex() >= 0) ddlb_dcf_selectionchanged();
     if (tstcd == "23") cbx_attendance->setChecked(true);
+    // The list shows its first year: that year counts as chosen, so that its districts are listed
+    // and the keyboard can go on to them (a list of one year could not be chosen again).
+    if (ddlb_blk->currentIndex() >= 0) ddlb_blk_selectionchanged();
     return 1;
 }
 

@@ -10,6 +10,7 @@
 #include "console/log_file.h"
 #include "runtime/dialect.h"
 #include "schema/layout.h"
+#include "schema/statedata.h"
 #include "shell/globals.h"
 #include "support/widgets.h"
 
@@ -135,6 +136,29 @@ void ConsoleTest::TearDown() {
     std::error_code ec;
     std::filesystem::remove(testdb::sqliteFile("T4RXport"), ec);
     app::globals().tran_orcl.reset();
+}
+
+void RealStateTest::setUpRealState(const testdb::StateTarget& target, const std::vector<std::string>& years,
+                                   int schools) {
+    testdb::reset(target);
+    if (IsSkipped()) return;
+    rt::setDialogs(&dialogs);
+    auto& g = app::globals();
+    g.usr_name = "scott";
+    g.tran_orcl = std::make_unique<rt::Transaction>();
+    testdb::connectState(*g.tran_orcl, target);
+    ASSERT_EQ(g.tran_orcl->SQLCode, 0) << g.tran_orcl->SQLErrText;
+    std::string error;
+    statedata::Options o;
+    o.schools = schools;
+    o.years = years;
+    ASSERT_TRUE(statedata::createStateTables(*g.tran_orcl, error)) << error;
+    ASSERT_TRUE(statedata::createStateExtra(*g.tran_orcl, error)) << error;
+    ASSERT_TRUE(statedata::fillState(*g.tran_orcl, o, nullptr, error)) << error;
+    testdb::resetIntermediate();
+    rt::Transaction x;
+    testdb::connectIntermediate(x);
+    ASSERT_TRUE(statedata::createIntermediateTemplate(x, error)) << error;
 }
 
 std::unique_ptr<console::W_xport> ConsoleTest::open(int mode) {

@@ -44,6 +44,14 @@ protected:
     std::shared_ptr<rt::Library> lib;
 };
 
+// Base of the tests of real transfers: a generated state of a few schools and the years given
+// (statedata) on a state target, and the intermediate database as the template makes it. The
+// stored definitions and the transfer events are the test's to put on its library.
+class RealStateTest : public ConsoleTest {
+protected:
+    void setUpRealState(const testdb::StateTarget& target, const std::vector<std::string>& years, int schools = 4);
+};
+
 class StateTest : public ConsoleTest, public ::testing::WithParamInterface<testdb::StateTarget> {
 protected:
     void SetUp() override { setUpState(GetParam()); }

@@ -53,28 +53,11 @@ TEST(IntermediateTemplate, TheTableCreationBringsItToTheLayoutOfTheDefinitions) 
     testdb::resetIntermediate();
 }
 
-class RealCopy : public fx::ConsoleTest, public ::testing::WithParamInterface<testdb::StateTarget> {
+class RealCopy : public fx::RealStateTest, public ::testing::WithParamInterface<testdb::StateTarget> {
 protected:
     void SetUp() override {
-        testdb::reset(GetParam());
-        if (IsSkipped()) return;
-        rt::setDialogs(&dialogs);
-        auto& g = app::globals();
-        g.usr_name = "scott";
-        g.tran_orcl = std::make_unique<rt::Transaction>();
-        testdb::connectState(*g.tran_orcl, GetParam());
-        ASSERT_EQ(g.tran_orcl->SQLCode, 0) << g.tran_orcl->SQLErrText;
-        std::string error;
-        statedata::Options o;
-        o.schools = 4;
-        o.years = {"2010-11"};
-        ASSERT_TRUE(statedata::createStateTables(*g.tran_orcl, error)) << error;
-        ASSERT_TRUE(statedata::createStateExtra(*g.tran_orcl, error)) << error;
-        ASSERT_TRUE(statedata::fillState(*g.tran_orcl, o, nullptr, error)) << error;
-        testdb::resetIntermediate();
-        rt::Transaction x;
-        testdb::connectIntermediate(x);
-        ASSERT_TRUE(statedata::createIntermediateTemplate(x, error)) << error;
+        setUpRealState(GetParam(), {"2010-11"});
+        if (IsSkipped() || HasFatalFailure()) return;
         pp2k::registerDefinitions(testLibrary());
     }
 };

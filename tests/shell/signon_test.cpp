@@ -170,16 +170,32 @@ TEST_P(SignOn, PlainPasswordOfAnOlderReleaseIsUsedAndThenStoredProtected) {
     EXPECT_EQ(rt::unprotectSecret(stored).value_or("?"), password);
 }
 
+// Cancel, by its button or by its own letter (a; C is the connect string's), closes the sign-on.
 TEST_P(SignOn, CancelTouchesNeitherRegistryNorTransactionAndEscapeDoesNothing) {
-    shell::w_show* w = openSignOn();
-    fill(w, dsn, user, password);
-    QTest::keyClick(w, Qt::Key_Escape);
-    EXPECT_EQ(window("w_show"), w);
-    QTest::mouseClick(w->findChild<QPushButton*>("cb_cancel"), Qt::LeftButton);
-    EXPECT_EQ(window("w_show"), nullptr);
-    EXPECT_FALSE(app::globals().tran_orcl->connected());
-    EXPECT_EQ(reg("Connect"), "<missing>");
-    EXPECT_TRUE(dlg.boxes.empty());
+    struct Way {
+        const char* label;
+        std::function<void(shell::w_show*)> cancel;
+    } ways[] = {
+        {"the button", [](shell::w_show* w) { QTest::mouseClick(w->findChild<QPushButton*>("cb_cancel"), Qt::LeftButton); }},
+        {"Alt+A",
+         [](shell::w_show* w) {
+             w->activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+             QTest::keyClick(w, Qt::Key_A, Qt::AltModifier);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.label);
+        shell::w_show* w = openSignOn();
+        fill(w, dsn, user, password);
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_EQ(window("w_show"), w);
+        way.cancel(w);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window("w_show") == nullptr; }, 2000)) << "the sign-on is closed";
+        EXPECT_FALSE(app::globals().tran_orcl->connected());
+        EXPECT_EQ(reg("Connect"), "<missing>");
+        EXPECT_TRUE(dlg.boxes.empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(States, SignOn, ::testing::ValuesIn(testdb::stateTargets()),
