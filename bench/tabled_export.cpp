@@ -102,6 +102,7 @@ public:
     void pipeError(int, const std::string& name) override { failed.insert(name); }
     std::vector<console::CreationFailure> createTables() override { return console::createTables(*xportDb()); }
     void writeLog(const std::string& line) override { log.push_back(line); }
+    std::string logFault() override { return {}; }
     void repaint() override {}
 };
 

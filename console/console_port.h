@@ -54,6 +54,9 @@ public:
     virtual std::vector<CreationFailure> createTables() = 0;
     // A line written to the open log file (ilfilenum); CR LF is added.
     virtual void writeLog(const std::string& line) = 0;
+    // "" when the run's log file holds every line written to it so far; otherwise the sentence that
+    // says which file could not be opened or written, and why (console::logFaultText).
+    virtual std::string logFault() = 0;
     // Lets the window repaint while a long copy runs (paint events only, no user input).
     virtual void repaint() = 0;
 };

@@ -24,10 +24,10 @@ bool connectIntermediate(ConsolePort& console, rt::Transaction& t, std::string_v
 namespace {
 
 // The file answered and the statement failed on what the file holds: a table or column it lacks
-// (SQLite's plain error, SQLSTATE class 42 of a server's driver) or more than one row for a singleton.
+// (SQLite's plain error, SQLSTATE class 42 of a server's driver).
 bool failedOnTheFilesShape(const rt::Transaction& t) {
     if (t.fault() != rt::Fault::None) return false;
-    if (t.SQLState == "21000" || t.SQLState.rfind("42", 0) == 0) return true;
+    if (t.SQLState.rfind("42", 0) == 0) return true;
     return t.target() == rt::Target::SQLite && (t.SQLDBCode & 0xff) == 1; // SQLITE_ERROR
 }
 
@@ -41,9 +41,16 @@ ReleaseFound testRelease(rt::Transaction& t, std::string_view probe, const std::
         return found;
     }
     if (connected) connected();
-    std::vector<rt::Value> row;
-    t.selectInto(std::string(probe), {}, row);
+    // Only the first row is fetched: what the column holds, and in how many rows, says nothing of
+    // the release, its presence does.
+    rt::Cursor probeCursor(t, std::string(probe));
+    probeCursor.open();
+    if (t.SQLCode == 0) {
+        std::vector<rt::Value> row;
+        probeCursor.fetch(row);
+    }
     found.probeCode = t.SQLCode;
+    probeCursor.close();
     if (t.SQLCode >= 0) found.release = 2;
     else if (failedOnTheFilesShape(t)) found.release = 1;
     else found.reason = t.SQLErrText;

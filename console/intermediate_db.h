@@ -39,9 +39,10 @@ struct ReleaseFound {
     bool readable() const { return release != 0; }
 };
 
-// The release test: connects t (its properties set by the caller) and runs the singleton probe on
-// it. A failed probe means release 1.2 only where the file answered and the statement failed on the
-// file's shape (table or column missing, several rows for the singleton). A file that is missing,
+// The release test: connects t (its properties set by the caller), runs the probe on it and fetches
+// its first row: SQLCode 0 when a row came back, 100 when none did, whatever the column holds and
+// however many rows it has. A failed probe means release 1.2 only where the file answered and the
+// statement failed on the file's shape (the table or column missing). A file that is missing,
 // held by another program, not a database or whose connection was lost is one that cannot be read:
 // it is no release at all. t stays connected when the connection succeeded; connected runs
 // between the connection and the probe (a status text).

@@ -1,7 +1,7 @@
 #pragma once
 // The log file of a transfer run: its name, its four header lines, and the file numbers it is
 // written through (FileOpen/FileWrite). A file stays open under its number until the program
-// ends, and each line reaches the disk when it is written. GUI thread only.
+// ends, and each line is handed to the system when it is written. GUI thread only.
 #include <chrono>
 #include <functional>
 #include <string>
@@ -28,9 +28,21 @@ std::vector<std::string> logHeader(bool isExport, TimePoint t, const std::string
                                    const std::string& connectString, const std::string& dbver);
 
 // FileOpen for writing, replacing a file of the same name: the number (> 0) of the open file under
-// the mapped "C:\" folder, or -1 when it cannot be opened.
-int fileOpenReplace(const std::string& windowsPath);
-// FileWrite: the line and CR LF. Returns the bytes written, or -1 when the number is not open.
+// the mapped "C:\" folder, or -1 when it cannot be opened; reason, when given, then receives why in
+// the system's words ("Permission denied").
+int fileOpenReplace(const std::string& windowsPath, std::string* reason = nullptr);
+// FileWrite: the line and CR LF, handed to the system at once (nothing waits in a buffer). Returns
+// the bytes written, or -1 when the number is not open or the line could not be written. A file that
+// failed a line takes no more: it keeps the lines before, whole, so that the log never reads on past
+// a gap.
 int fileWriteLine(int fileNumber, const std::string& line);
+// Whether every line given to the number is on the disk: syncs the file and returns "" or, in the
+// system's words ("No space left on device"), why the first write or sync that failed did. "" for
+// a number that is not open.
+std::string fileFault(int fileNumber);
+
+// What an end box says of a log that could not be written: "The log file C:\Xport_...Txt could not
+// be written: " + reason + ".".
+std::string logFaultText(const std::string& windowsPath, const std::string& reason);
 
 } // namespace console

@@ -2,7 +2,10 @@
 
 #include <map>
 
+#include "runtime/pipeline/engine.h"
+
 namespace console {
+namespace {
 
 std::string pipeErrorText(std::optional<int> errVal) {
     static const std::map<int, const char*> texts = {
@@ -28,10 +31,14 @@ std::string pipeErrorText(std::optional<int> errVal) {
     return it == texts.end() ? std::string() : it->second;
 }
 
+} // namespace
+
 std::string pipeErrorTitle(const std::string& titleText) { return "Error in " + titleText; }
 
-std::string pipeErrorMessage(std::optional<int> errVal, const std::string& errObject) {
-    return "Error : " + pipeErrorText(errVal) + ". Error Object : '" + errObject + "'";
+std::string pipeErrorMessage(std::optional<int> errVal, const std::string& errObject, const std::string& table) {
+    std::string text = "Error : " + pipeErrorText(errVal) + ". Error Object : '" + errObject + "'";
+    if (errVal == rt::pipe::kTableDoesNotExist && !table.empty()) text += "\n\nTable : " + table;
+    return text;
 }
 
 } // namespace console

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+#include "eliding_label.h"
+#include "message_columns.h"
 #include "runtime/library.h"
 #include "uo_pipe.h"
 #include "w_xport_text.h"
@@ -30,11 +32,14 @@ template <class W> W* named(W* w, const char* name) {
     return w;
 }
 
-QLabel* label(const char* name, const QString& text, bool bordered = false) {
-    auto* l = named(new QLabel(text), name);
+QLabel* label(const char* name, const QString& text, bool bordered = false, QLabel* l = nullptr) {
+    l = named(l ? l : new QLabel(text), name);
     if (bordered) l->setFrameStyle(QFrame::Box | QFrame::Plain);
     return l;
 }
+
+// The texts a run writes take the width the console opened with: a longer one is shortened.
+QLabel* runText(const char* name, bool bordered) { return label(name, {}, bordered, new ElidingLabel); }
 
 } // namespace
 
@@ -63,7 +68,7 @@ W_xport::~W_xport() {
 void W_xport::buildControls() {
     st_date = label("st_date", "21.02.2011");
     st_date->setStyleSheet("background-color: rgb(128,0,0); color: rgb(255,255,0);");
-    cb_setvar = named(new QPushButton, "cb_setvar"); // its caption comes with the open event
+    cb_setvar = named(new QPushButton("Variables Se&ttings"), "cb_setvar");
     cb_setvar->setEnabled(false);
     cbx_attendance = named(new QCheckBox("Attendance Data"), "cbx_attendance");
     cbx_attendance->setChecked(true);
@@ -77,9 +82,12 @@ void W_xport::buildControls() {
     st_enrlvl = label("st_enrlvl", "Enrolment to Export / Import");
     st_enrlvl->setVisible(false);
     cbx_shutdown = named(new QCheckBox("Shutdo&wn computer when export/import process is completed."), "cbx_shutdown");
-    st_pipe = label("st_pipe", "", true);
+    st_pipe = runText("st_pipe", true);
     cb_viewlog = named(new QPushButton("&View Log"), "cb_viewlog");
-    st_logfile = label("st_logfile", "");
+    st_logfile = runText("st_logfile", false);
+    // Room for the log of all districts on any day; a district's longer name is shortened.
+    st_logfile->setMinimumWidth(
+        st_logfile->fontMetrics().horizontalAdvance("Log file : C:\\Xport_All Districts_30September2026.Txt"));
     st_dcfver = label("st_dcfver", "Data Capture Format version");
     st_dcfver->setVisible(false);
     st_11 = label("st_11", "Select &District(s)");
@@ -109,6 +117,7 @@ void W_xport::buildControls() {
     lb_messages = named(new QListWidget, "lb_messages");
     lb_messages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lb_messages->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    new MessageColumns(lb_messages); // a run's "Read :" and "Written :" stand in columns
     dw_error = named(new QTableWidget, "dw_error");
     dw_error->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     dw_error->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -126,10 +135,10 @@ void W_xport::buildControls() {
     st_3 = label("st_3", "(using intermediate database)");
     st_blk = label("st_blk", "&Years");
     ddlb_blk = named(new QComboBox, "ddlb_blk");
-    st_mess = label("st_mess", "", true);
+    st_mess = runText("st_mess", true);
     sle_log = named(new QLineEdit("\\Korel\\T4RXport\\T4RXport.Db"), "sle_log");
     sle_log->setReadOnly(true);
-    st_dest = label("st_dest", "&Destination Database");
+    st_dest = label("st_dest", "Destination Data&base");
     sle_out = named(new QLineEdit("Users database"), "sle_out");
     sle_out->setReadOnly(true);
     st_src = label("st_src", "&Source Database");
@@ -151,7 +160,9 @@ void W_xport::buildControls() {
     p_1 = label("p_1", "");
     p_1->setToolTip("c:\\korel2010\\korel2010.bmp");
 
-    // Accelerators: y years, d districts, m messages, s and d the two database boxes.
+    // Accelerators, one letter for one control: y years, d districts, m messages, s the user's
+    // database and b the file (the file's box gives d to the districts), t Variables Settings (it
+    // gives s to the user's database).
     st_blk->setBuddy(ddlb_blk);
     st_11->setBuddy(ddlb_block);
     st_1->setBuddy(lb_messages);

@@ -92,6 +92,7 @@ public:
     void pipeError(int errVal, const std::string& errObject) override { wf_pipe_error(errVal, errObject); }
     std::vector<CreationFailure> createTables() override;
     void writeLog(const std::string& line) override;
+    std::string logFault() override;
     void repaint() override;
     using QWidget::setEnabled;
     using QWidget::setVisible;
@@ -120,6 +121,7 @@ private:
     std::unique_ptr<rt::Transaction> noTranOrcl_; // stands in, unconnected, when none was given
     std::optional<std::string> tdistcd_;
     std::string title_text_, gyear_, isfilename_;
+    std::string logOpenFault_; // why the log file of the last Proceed could not be opened
     bool newdcf_ = false;
     bool laidOut_ = true; // the message and error lists hold no row added since repaint() laid them out
     int ilfilenum_ = 0, ii_enrlevel_ = 0, ii_tcasteid_ = 0, iiprocess_ = 1;

@@ -18,10 +18,25 @@
 #include "pipe_error.h"
 #include "runtime/builtins.h"
 #include "runtime/dialogs.h"
+#include "runtime/library.h"
+#include "runtime/pipeline/definition.h"
+#include "runtime/pipeline/engine.h"
 #include "runtime/window.h"
 #include "w_xport_text.h"
 
 namespace console {
+namespace {
+
+// The destination table of the definition stored under name; "" when no library holds a readable one.
+std::string destinationTable(const std::string& name) {
+    const std::string* text = rt::LibraryList::instance().findDefinition(name);
+    rt::pipe::Definition d;
+    std::string error;
+    if (!text || !rt::pipe::parseDefinition(name, *text, d, error)) return {};
+    return d.destinationTable;
+}
+
+} // namespace
 
 void W_xport::cb_ok_clicked() {
     rt::dialogs().setBusy(true);
@@ -69,13 +84,15 @@ void W_xport::cb_ok_clicked() {
         bool isExport = iiprocess_ == 1 || iiprocess_ == 3;
         TimePoint now = logNow();
         isfilename_ = logFileName(isExport, tdistname, now);
-        ilfilenum_ = fileOpenReplace(isfilename_);
+        logOpenFault_.clear();
+        ilfilenum_ = fileOpenReplace(isfilename_, &logOpenFault_);
         if (ilfilenum_ > 0) {
             st_logfile->setText(q("Log file : " + isfilename_));
             cb_viewlog->setEnabled(true);
         } else {
             cb_viewlog->setEnabled(false);
-            rt::messageBox("FileOpen : " + isfilename_ + std::to_string(ilfilenum_), "Error in opening " + isfilename_);
+            rt::messageBox("FileOpen : " + isfilename_ + std::to_string(ilfilenum_),
+                           "Error in opening " + isfilename_ + "\n\n" + logOpenFault_);
         }
         const rt::SignOn& s = session_.signOn;
         for (const std::string& line : logHeader(isExport, now, s.user, s.connectString, dbver))
@@ -201,6 +218,12 @@ void W_xport::clearErrorRows() {
 
 void W_xport::writeLog(const std::string& line) { fileWriteLine(ilfilenum_, line); }
 
+std::string W_xport::logFault() {
+    if (isfilename_.empty()) return {}; // no Proceed has opened a log yet
+    std::string reason = ilfilenum_ > 0 ? fileFault(ilfilenum_) : logOpenFault_;
+    return reason.empty() ? std::string() : logFaultText(isfilename_, reason);
+}
+
 // Every window paints what changed or was uncovered; the operator's input waits for the run's end.
 // Item views lay out new rows on a timer, and this painting leaves timers for later: the lists are
 // laid out here, once after each change, so that their rows show during a run.
@@ -213,8 +236,10 @@ void W_xport::repaint() {
     rt::paintWindows();
 }
 
+// A missing table is named in the box, so that the operator knows which one the server lacks.
 void W_xport::wf_pipe_error(std::optional<int> err_val, const std::string& err_object) {
-    rt::messageBox(pipeErrorTitle(title_text_), pipeErrorMessage(err_val, err_object));
+    std::string table = err_val == rt::pipe::kTableDoesNotExist ? destinationTable(err_object) : std::string();
+    rt::messageBox(pipeErrorTitle(title_text_), pipeErrorMessage(err_val, err_object, table));
 }
 
 } // namespace console

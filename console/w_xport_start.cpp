@@ -27,9 +27,9 @@ struct Mode {
 const Mode* modeOf(int process) {
     static const Mode modes[] = {
         {"Export School and Village data", nullptr, nullptr},
-        {"Import School and Village data", "De&stination database", "Source &database"},
+        {"Import School and Village data", "De&stination database", "Source data&base"},
         {"Export Village data", nullptr, nullptr},
-        {"Import Village data", "De&stination database", "Source &database"},
+        {"Import Village data", "De&stination database", "Source data&base"},
     };
     return process >= 1 && process <= 4 ? &modes[process - 1] : nullptr;
 }
@@ -47,8 +47,6 @@ void W_xport::openEvent() {
         if (m->src) st_src->setText(m->src);
         if (m->dest) st_dest->setText(m->dest);
     }
-    // After the captions: a letter shared with them (s) goes to the caption's box at the first press.
-    cb_setvar->setText("Variables &Settings");
     setWindowTitle(q(title_text_));
     st_1a->setText(q(title_text_));
     st_date->setText(q(session_.dateModified));
@@ -119,6 +117,9 @@ long W_xport::ue_postopen() {
     // No format is chosen while the file could not be read: there is nothing to warn of yet.
     if (ddlb_dcf->currentIndex() >= 0) ddlb_dcf_selectionchanged();
     if (tstcd == "23") cbx_attendance->setChecked(true);
+    // The list shows its first year: that year counts as chosen, so that its districts are listed
+    // and the keyboard can go on to them (a list of one year could not be chosen again).
+    if (ddlb_blk->currentIndex() >= 0) ddlb_blk_selectionchanged();
     return 1;
 }
 
@@ -154,8 +155,8 @@ int W_xport::showFound(const ReleaseFound& found) {
     return found.release;
 }
 
-// The same test against an older intermediate database or the state's server, by a singleton of
-// the column itself (several rows count as release 1.2), with no pointer and no status text.
+// The same test against an older intermediate database or the state's server, by the column itself,
+// with no pointer and no status text.
 int W_xport::testOlderRelease(rt::Transaction& t) {
     return showFound(testRelease(t, "Select DistVar1 From Vanu2k_District"));
 }

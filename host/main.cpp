@@ -1,11 +1,13 @@
-// The host: puts the main library and the pipeline library on the library list, in this order,
-// runs the application object's create and open events, then the event loop while a window is
-// open, then its destroy event.
+// The host: answers --help, --version and a start without a display; otherwise puts the main
+// library and the pipeline library on the library list, in this order, runs the application
+// object's create and open events, then the event loop while a window is open, then its destroy
+// event.
 #include <QApplication>
 #include <QWidget>
 
 #include <cstdio>
 
+#include "command_line.h"
 #include "runtime/events.h"
 #include "runtime/library.h"
 #include "runtime/settings.h"
@@ -22,6 +24,7 @@ static bool anyWindowOpen() {
 }
 
 int main(int argc, char** argv) {
+    if (std::optional<int> rc = host::answerBeforeStart(argc, argv, stdout, stderr)) return *rc;
     QApplication qapp(argc, argv);
     rt::keepKeyboardFocus();
     rt::Settings::instance(); // the program's settings, the connection limits among them, before any CONNECT

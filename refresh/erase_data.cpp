@@ -38,11 +38,17 @@ std::vector<std::string> codeTableStatements(const std::string& distCd) {
     return out;
 }
 
-std::string notErasedText(int tables) {
-    return "Data could not be deleted from " + std::to_string(tables) + (tables == 1 ? " table." : " tables.");
+std::string notErasedText(int tables, int notDone) {
+    std::string out;
+    if (tables)
+        out = "Data could not be deleted from " + std::to_string(tables) + (tables == 1 ? " table." : " tables.");
+    if (notDone)
+        out += (out.empty() ? "" : " ") + std::to_string(notDone) +
+               (notDone == 1 ? " table was not tried." : " tables were not tried.");
+    return out;
 }
 
-int eraseData(rt::Transaction& t, RefreshPort& port, const EraseChoice& choice) {
+std::string eraseData(rt::Transaction& t, RefreshPort& port, const EraseChoice& choice) {
     const std::string code = rt::trim(choice.distCd);
     const std::vector<std::string> inittblnm = codeTableStatements(code);
     StatementRun run(t, port);
@@ -57,11 +63,13 @@ int eraseData(rt::Transaction& t, RefreshPort& port, const EraseChoice& choice) 
         }
     }
     const std::string item = rt::trim(choice.districtItem);
-    int notErased = run.finish("Data Successfully Deleted for Block '" + item + "' for year '" + choice.year + "'",
-                               "Data not deleted for Block : " + item + " for year '" + choice.year + "'");
-    if (notErased) port.addMessage(notErasedText(notErased));
+    const int notErased =
+        run.finish("Data Successfully Deleted for Block '" + item + "' for year '" + choice.year + "'",
+                   "Data not deleted for Block : " + item + " for year '" + choice.year + "'");
+    const std::string counts = notErasedText(notErased, run.notDone());
+    if (!counts.empty()) port.addMessage(counts);
     if (!run.reason().empty()) port.addMessage(run.reason());
-    return notErased;
+    return counts;
 }
 
 } // namespace refresh

@@ -4,12 +4,12 @@ namespace refresh {
 
 void StatementRun::run(const std::string& cmdline) {
     port_.redrawMessages();
-    ++ran_;
     if (!stopReason_.empty()) {
-        ++failed_;
+        ++notDone_;
         port_.addMessage("Not done: " + cmdline);
         return;
     }
+    ++ran_;
     // Not executeImmediate: that commits a TRUNCATE at once, as the server does, and the run must
     // keep every change inside its one transaction until finish() decides.
     t_.execute(cmdline);

@@ -25,15 +25,18 @@ public:
     void run(const std::string& cmdline);
     // Commits, then adds successLine when every statement succeeded, or failedCommitLine +
     // "  Reason : " + the database's text when the commit fails. Returns the number of statements
-    // whose change is not in the database: those that failed, or every one when the commit failed.
+    // run whose change is not in the database: those that failed, or every one run when the commit
+    // failed. The statements not run after a fault are counted apart, by notDone().
     int finish(const std::string& successLine, const std::string& failedCommitLine);
+    // The statements listed "Not done: " after a fault.
+    int notDone() const { return notDone_; }
     // Why the run stopped trying; "" when it ran every statement.
     const std::string& reason() const { return stopReason_; }
 
 private:
     rt::Transaction& t_;
     RefreshPort& port_;
-    int ran_ = 0, failed_ = 0;
+    int ran_ = 0, failed_ = 0, notDone_ = 0;
     std::string stopReason_;
 };
 

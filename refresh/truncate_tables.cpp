@@ -17,20 +17,27 @@ const std::vector<std::string>& truncateSuffixes() {
     return s;
 }
 
-std::string notEmptiedText(int tables) {
-    return std::to_string(tables) + (tables == 1 ? " table could not be emptied." : " tables could not be emptied.");
+std::string notEmptiedText(int tables, int notDone) {
+    std::string out;
+    if (tables)
+        out = std::to_string(tables) + (tables == 1 ? " table could not be emptied." : " tables could not be emptied.");
+    if (notDone)
+        out += (out.empty() ? "" : " ") + std::to_string(notDone) +
+               (notDone == 1 ? " table was not tried." : " tables were not tried.");
+    return out;
 }
 
-int truncateTables(rt::Transaction& t, RefreshPort& port) {
+std::string truncateTables(rt::Transaction& t, RefreshPort& port) {
     StatementRun run(t, port);
     for (const std::string& suffix : truncateSuffixes()) {
         port.setStatus("Refreshing Table \"Korel_" + suffix + "\"");
         run.run("Truncate Table Korel_" + suffix);
     }
-    int notEmptied = run.finish("Database Successfully Refreshed.", "Database Not Refreshed : ");
-    if (notEmptied) port.addMessage(notEmptiedText(notEmptied));
+    const int notEmptied = run.finish("Database Successfully Refreshed.", "Database Not Refreshed : ");
+    const std::string counts = notEmptiedText(notEmptied, run.notDone());
+    if (!counts.empty()) port.addMessage(counts);
     if (!run.reason().empty()) port.addMessage(run.reason());
-    return notEmptied;
+    return counts;
 }
 
 } // namespace refresh

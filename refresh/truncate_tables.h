@@ -14,11 +14,12 @@ const std::vector<std::string>& truncateSuffixes();
 
 // Runs the emptying: one "Truncate Table Korel_<suffix>" per table, status texts, error lines, the
 // one commit and its closing line in the port. A table that cannot be emptied (one the file lacks
-// among them) leaves the others emptied; the closing line then says how many could not be.
-// Returns that number: 0 when every table was emptied.
-int truncateTables(rt::Transaction& t, RefreshPort& port);
+// among them) leaves the others emptied; the closing line then says how many could not be, and how
+// many a fault of the file left untried. Returns that line: "" when every table was emptied.
+std::string truncateTables(rt::Transaction& t, RefreshPort& port);
 
-// "1 table could not be emptied." / "<n> tables could not be emptied."
-std::string notEmptiedText(int tables);
+// "1 table could not be emptied." / "<n> tables could not be emptied.", then " 1 table was not
+// tried." / " <n> tables were not tried."; either part only when it counts any.
+std::string notEmptiedText(int tables, int notDone);
 
 } // namespace refresh

@@ -85,7 +85,7 @@ void w_delete::buildControls() {
     cbx_init = named(new QCheckBox("&Erase Initialization Data also"), "cbx_init");
     colour(cbx_init, QPalette::WindowText, Qt::red);
     cbx_init->setFocusPolicy(Qt::ClickFocus);
-    cb_ok = named(new QPushButton, "cb_ok"); // its caption comes after the lists' mnemonics below
+    cb_ok = named(new QPushButton("De&lete"), "cb_ok"); // l: D is the district list's letter
     st_1 = label("st_1", "Errors (if any) in deleting data ");
     lb_msg = named(new QListWidget, "lb_msg");
     lb_msg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -128,8 +128,6 @@ void w_delete::buildControls() {
     st_7->setBuddy(ddlb_dist);
     st_8->setBuddy(ddlb_yr);
     st_9->setBuddy(ddlb_remark);
-    // D is also Delete's letter: the first press goes to the district list, the next to Delete.
-    cb_ok->setText("&Delete");
     for (QPushButton* b : {cb_ok, cb_cancel}) b->setAutoDefault(false);
 }
 
@@ -322,16 +320,14 @@ long w_delete::ue_erasedata() {
     choice.year = tyear_;
     choice.districtItem = s(ddlb_dist->currentText());
     choice.initData = cbx_init->isChecked();
-    const int notErased = eraseData(transaction(), *this, choice);
-    endOfRun("Delete Data", "Deletion of data", notErased ? notErasedText(notErased) : "",
-             transaction().faultReason());
+    const std::string notDone = eraseData(transaction(), *this, choice);
+    endOfRun("Delete Data", "Deletion of data", notDone, transaction().faultReason());
     return 1;
 }
 
 long w_delete::ue_truncate() {
-    const int notEmptied = truncateTables(transaction(), *this);
-    endOfRun("Refresh Database", "Refreshing of Database", notEmptied ? notEmptiedText(notEmptied) : "",
-             transaction().faultReason());
+    const std::string notDone = truncateTables(transaction(), *this);
+    endOfRun("Refresh Database", "Refreshing of Database", notDone, transaction().faultReason());
     return 1;
 }
 

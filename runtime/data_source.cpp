@@ -1,39 +1,68 @@
 #include "data_source.h"
 
 #include <odbcinst.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "builtins.h"
-#include "odbc.h"
+
+// Exported by the driver manager's installer library, though its public header leaves them out:
+// the paths of the user's and the system's odbc.ini as the driver manager itself resolves them.
+// With verify 0 neither file is touched (with 1 the user's would be made where it is not there).
+extern "C" BOOL _odbcinst_UserINI(char* file, BOOL verify);
+extern "C" BOOL _odbcinst_SystemINI(char* file, BOOL verify);
 
 namespace rt {
 namespace {
 
-std::string entry(const std::string& section, const char* key, const char* file) {
+// Only a file that is there is handed to the library: it makes one that is not.
+bool readable(const std::string& file) {
+    std::error_code ec;
+    return !file.empty() && std::filesystem::is_regular_file(file, ec) && access(file.c_str(), R_OK) == 0;
+}
+
+std::string entry(const std::string& section, const char* key, const std::string& file) {
     char buf[4096] = {0};
-    int n = SQLGetPrivateProfileString(section.c_str(), key, "", buf, sizeof buf, file);
+    int n = SQLGetPrivateProfileString(section.c_str(), key, "", buf, sizeof buf, file.c_str());
     return n > 0 ? std::string(buf, std::min<size_t>(static_cast<size_t>(n), sizeof buf - 1)) : std::string();
+}
+
+std::vector<std::string> sections(const std::string& file) {
+    std::vector<std::string> out;
+    if (!readable(file)) return out;
+    std::vector<char> buf(1 << 16, '\0');
+    int n = SQLGetPrivateProfileString(nullptr, nullptr, "", buf.data(), static_cast<int>(buf.size()),
+                                       file.c_str());
+    for (size_t k = 0; n > 0 && k < static_cast<size_t>(n) && buf[k];) {
+        std::string s(buf.data() + k);
+        k += s.size() + 1;
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+// A file named in a text, with what keeps it from being read.
+std::string described(const std::string& file, const char* whose) {
+    std::error_code ec;
+    std::string why;
+    if (!std::filesystem::exists(file, ec)) why = ", not there";
+    else if (!readable(file)) why = ", which this user may not read";
+    return file + " (" + whose + why + ")";
 }
 
 } // namespace
 
-std::string canonicalDataSource(std::string_view name) {
-    SQLHENV env = odbc::environment();
-    SQLCHAR dsn[SQL_MAX_DSN_LENGTH + 1];
-    SQLCHAR desc[512];
-    SQLSMALLINT dl = 0, el = 0;
-    SQLUSMALLINT dir = SQL_FETCH_FIRST;
-    std::string found(name);
-    const std::string wanted = lower(name);
-    while (SQL_SUCCEEDED(SQLDataSources(env, dir, dsn, sizeof dsn, &dl, desc, sizeof desc, &el))) {
-        dir = SQL_FETCH_NEXT;
-        std::string_view d(reinterpret_cast<char*>(dsn), std::min<size_t>(dl, SQL_MAX_DSN_LENGTH));
-        if (lower(d) == wanted) found = std::string(d);
-    }
-    return found;
+OdbcIniFiles odbcIniFiles() {
+    char user[8192] = {0}, system[8192] = {0};
+    _odbcinst_UserINI(user, 0);
+    _odbcinst_SystemINI(system, 0);
+    return {user, system};
 }
+
+std::string canonicalDataSource(std::string_view name) { return findDataSource(name).name; }
 
 std::string dataSourceFromDbParm(std::string_view p) {
     // Connectstring='DSN=name': the name is everything up to the quote that closes the connect
@@ -51,15 +80,27 @@ std::string dataSourceFromDbParm(std::string_view p) {
 
 DataSource findDataSource(std::string_view name) {
     DataSource ds;
-    ds.name = canonicalDataSource(name);
-    if (ds.name.empty()) return ds;
-    ds.driver = entry(ds.name, "Driver", "odbc.ini");
-    ds.defined = !ds.driver.empty();
+    ds.name = std::string(name);
+    if (name.empty()) return ds;
+    const OdbcIniFiles files = odbcIniFiles();
+    const std::string wanted = lower(name);
+    for (const std::string& file : {files.user, files.system}) {
+        for (const std::string& s : sections(file))
+            if (lower(s) == wanted) {
+                ds.name = s;
+                ds.file = file;
+                break;
+            }
+        if (!ds.file.empty()) break;
+    }
+    ds.defined = !ds.file.empty();
     if (!ds.defined) return ds;
+    ds.driver = entry(ds.name, "Driver", ds.file);
     // The Driver entry names a driver of odbcinst.ini or the driver's library itself.
-    std::string library = ds.driver.find('/') == std::string::npos ? entry(ds.driver, "Driver", "odbcinst.ini") : "";
+    std::string library =
+        ds.driver.find('/') == std::string::npos ? entry(ds.driver, "Driver", "odbcinst.ini") : "";
     ds.sqlite = rt::lower(ds.driver + " " + library).find("sqlite") != std::string::npos;
-    if (ds.sqlite) ds.database = entry(ds.name, "Database", "odbc.ini");
+    if (ds.sqlite) ds.database = entry(ds.name, "Database", ds.file);
     return ds;
 }
 
@@ -73,7 +114,17 @@ std::string missingFile(const DataSource& ds) {
 }
 
 std::string unopenable(const DataSource& ds) {
-    if (!ds.sqlite) return {};
+    if (!ds.sqlite) {
+        // Asked by a driver for its settings, the driver manager reads a user's odbc.ini only when
+        // the user may write it: a PostgreSQL driver then signs on to the local server's default.
+        const OdbcIniFiles files = odbcIniFiles();
+        if (!ds.defined || ds.file != files.user || access(ds.file.c_str(), W_OK) == 0) return {};
+        return "The data source " + ds.name + " is defined in " + ds.file +
+               ", which this user may read but not write: the ODBC driver manager then gives its driver "
+               "none of its settings, and the driver would reach another database. Nothing was opened; let "
+               "this user write the file (or define the data source in " +
+               files.system + ") and try again.";
+    }
     if (std::string why = missingFile(ds); !why.empty()) return why;
     if (ds.database.empty()) return "The data source " + ds.name + " names no Database file";
     // A SQLite 2 file begins with this line; a SQLite 3 file with "SQLite format 3".
@@ -84,6 +135,29 @@ std::string unopenable(const DataSource& ds) {
     return "The data source " + ds.name + " names the database file " + ds.database +
            ", which is a SQLite 2 database: only SQLite 3 files can be opened. Nothing was changed; convert the "
            "file to SQLite 3 (or correct the data source) and try again.";
+}
+
+std::string notFoundReason(const DataSource& ds) {
+    if (ds.name.empty()) return {};
+    if (!ds.defined) {
+        const OdbcIniFiles files = odbcIniFiles();
+        return "The data source " + ds.name + " is defined neither in " +
+               described(files.user, "the user's data sources") + " nor in " +
+               described(files.system, "the system's") + ".";
+    }
+    const std::string which = "The data source " + ds.name + ", defined in " + ds.file + ", ";
+    if (ds.driver.empty()) return which + "names no Driver.";
+    if (ds.driver.find('/') != std::string::npos) {
+        std::error_code ec;
+        if (std::filesystem::exists(ds.driver, ec)) return {};
+        return which + "names the driver " + ds.driver + ", which is not there.";
+    }
+    if (!entry(ds.driver, "Driver", "odbcinst.ini").empty() ||
+        !entry(ds.driver, "Driver64", "odbcinst.ini").empty())
+        return {};
+    return which + "names the driver \"" + ds.driver +
+           "\", which is not installed: no ODBC driver of that name is registered (odbcinst -q -d lists "
+           "those that are).";
 }
 
 } // namespace rt

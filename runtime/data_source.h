@@ -1,16 +1,27 @@
 #pragma once
 // A data source as the user's odbc.ini (or $ODBCINI, or the system's file) defines it, read before
-// connecting: which driver serves it and, for a SQLite file, which file it opens. Every backend
-// resolves a data source here, so the checks made on it hold whichever opens the file.
+// connecting: which file defines it, which driver serves it and, for a SQLite file, which file it
+// opens. Every backend resolves a data source here, so the checks made on it hold whichever opens
+// the file, and the words that say why a data source cannot be reached are made here alone.
 // Any thread, but odbc.ini is read each call.
 #include <string>
 #include <string_view>
 
 namespace rt {
 
+// The files data sources are defined in, as the ODBC driver manager resolves them: the user's
+// ($ODBCINI, else ~/.odbc.ini of the account) and the system's ($ODBCSYSINI/odbc.ini, else
+// /etc/odbc.ini). The user's is read first.
+struct OdbcIniFiles {
+    std::string user;
+    std::string system;
+};
+OdbcIniFiles odbcIniFiles();
+
 struct DataSource {
     std::string name;     // as odbc.ini spells it (names compare without regard to case)
-    bool defined = false; // odbc.ini has a section of that name
+    bool defined = false; // one of the odbc.ini files has a section of that name
+    std::string file;     // the odbc.ini that defines it (the user's when both do)
     std::string driver;   // its Driver entry
     bool sqlite = false;  // served by a SQLite driver (its name or its library's holds "sqlite"): the
                           // SQLite library opens its file itself, whichever driver it names
@@ -25,7 +36,10 @@ std::string canonicalDataSource(std::string_view name);
 // included); empty when it names none.
 std::string dataSourceFromDbParm(std::string_view dbparm);
 
-// The data source named `name`; defined is false (and name the one given) when odbc.ini has none.
+// The data source named `name`, read from the files themselves: the driver manager skips a user's
+// odbc.ini that the user may read but not write when a driver asks for its settings, while it
+// still finds the data source's driver there. defined is false (and name the one given) when no
+// file has it. A file that is not there is never read (the driver manager would make it).
 DataSource findDataSource(std::string_view name);
 
 // Why the data source cannot be opened as it stands, or "" when it can: a SQLite data source whose
@@ -33,10 +47,16 @@ DataSource findDataSource(std::string_view name);
 // source and the file's path.
 std::string missingFile(const DataSource& ds);
 
-// Why the SQLite library cannot open the data source's file, or "" when it can (or it is no SQLite
-// data source): the file is missing (missingFile), none is named, or it is a SQLite 2 database
-// (what an older SQLite driver writes), which the library does not read. The text names the data
-// source and says what to do.
+// Why the data source must not be connected as it stands, or "" when it may: a SQLite data source
+// the library cannot open (its file missing (missingFile), none named, or a SQLite 2 database, which
+// the library does not read), or a data source of another driver defined in a user's odbc.ini the
+// user may not write (its driver would get none of its settings and reach another database). The
+// text names the data source and says what to do.
 std::string unopenable(const DataSource& ds);
+
+// Why the driver manager finds no data source or no driver for it, to follow its own words when a
+// connect fails, or "" when odbc.ini explains nothing: the data source is defined in none of the
+// files (each named), or the driver it names is not installed (named as the data source names it).
+std::string notFoundReason(const DataSource& ds);
 
 } // namespace rt

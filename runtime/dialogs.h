@@ -28,7 +28,8 @@ public:
     // Returns the number of the button pressed, 1 for the first (OK, Yes...), 2 for the second...
     // The two-argument form of the scripts is the information icon with OK.
     virtual int messageBox(const MessageBoxCall& call) = 0;
-    // GetFileOpenName: false when the operator cancels. path gets the full path, file the name.
+    // GetFileOpenName: false when the operator cancels. path names the folder the dialog starts in
+    // (empty: the working folder) and gets the full path chosen, file its name.
     virtual bool fileOpen(const std::string& title, const std::string& extension, const std::string& filter,
                           std::string& path, std::string& file) = 0;
     // Prints a document as one job; false when the job could not be started or was cancelled.

@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 #include "sqlite_connection.h"
@@ -671,8 +672,17 @@ bool onNetworkFileSystem(const std::string& path) {
 
 std::unique_ptr<Connection> openSqliteFile(const std::string& path, int busyTimeoutMs, Journal journal,
                                            odbc::Diag& d) {
+    // A file's name alone, and an existing file only (no SQLITE_OPEN_CREATE): the library would take
+    // an empty name for a temporary database, ":memory:" for one in memory and "file:..." for a URI
+    // that may make a file; made absolute, each names a file that must be there.
+    std::error_code ec;
+    const std::string file = path.empty() ? path : std::filesystem::absolute(path, ec).string();
+    if (file.empty()) {
+        d = failure(SQLITE_CANTOPEN, "no database file is named", "sqlite3_open_v2");
+        return nullptr;
+    }
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         d = failure(rc, std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ": " + path, "sqlite3_open_v2");
         sqlite3_close(db);

@@ -9,8 +9,9 @@
 namespace rt {
 
 // Opens an existing SQLite 3 file for reading and writing (a missing file is never created: it fails
-// with the path in the message); a statement waits busyTimeoutMs for a file another connection is
-// writing before it fails with "database is locked". nullptr with d on failure.
+// with the path in the message; an empty path, ":memory:" or a "file:" URI opens no other database);
+// a statement waits busyTimeoutMs for a file another connection is writing before it fails with
+// "database is locked". nullptr with d on failure.
 std::unique_ptr<Connection> openSqliteFile(const std::string& path, int busyTimeoutMs, Journal journal,
                                            odbc::Diag& d);
 

@@ -82,6 +82,7 @@ bool Transaction::connectionDead() const {
 void Transaction::connect() {
     disconnect();
     fault_ = Fault::None;
+    utf8_ = -1;
     std::string name;
     bool login = false;
     if (iequals(DBMS, kOdbcDbms)) name = dataSourceFromDbParm(DBParm);
@@ -107,6 +108,8 @@ void Transaction::connect() {
     if (!conn_) {
         setOutcome(d);
         if (SQLCode == 0) setFailure("Connection failed");
+        // The driver manager's words name neither the data source nor the files it read.
+        if (std::string why = notFoundReason(ds); !why.empty()) SQLErrText += "\n\n" + why;
         fault_ = Fault::None;
         return;
     }
@@ -230,6 +233,36 @@ void Transaction::executeImmediate(std::string_view sql) {
     if (!d.ok()) return setOutcome(d);
     setOk();
     SQLNRows = n;
+}
+
+bool Transaction::queryOne(const std::string& sql, Value& out) {
+    if (!conn_) return false;
+    Waiting waiting(*this);
+    odbc::Diag d;
+    std::unique_ptr<Statement> st = conn_->prepareSentWhole(sql, d);
+    if (!st || !st->execute().ok() || !st->fetch().ok()) return false;
+    std::vector<Value> row;
+    bool ok = st->readRow(row).ok() && !row.empty();
+    st->closeCursor();
+    if (ok) out = row[0];
+    return ok;
+}
+
+bool Transaction::refusesInvalidUtf8() {
+    if (target_ != Target::PostgreSQL) return false;
+    if (utf8_ < 0) {
+        Value encoding;
+        utf8_ = queryOne("SHOW client_encoding", encoding) && lower(encoding.text()) == "utf8";
+    }
+    return utf8_ == 1;
+}
+
+bool Transaction::keptWorkAfterRefusal() {
+    if (target_ != Target::PostgreSQL) return true;
+    // A transaction that has written holds a transaction id; one taken back has none (or, left
+    // aborted, answers nothing).
+    Value id;
+    return queryOne("SELECT txid_current_if_assigned()", id) && !id.isNull();
 }
 
 void Transaction::commit() {

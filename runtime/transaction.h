@@ -77,6 +77,14 @@ public:
     static std::string firstFaultReason(std::initializer_list<const Transaction*> transactions);
     // Whether a prepared statement runs again for the next row at no cost of its own (a SQLite file).
     bool reRunsCheaply() const { return conn_ && conn_->reRunsCheaply(); }
+    // Whether the server refuses a text that is not valid UTF-8: a PostgreSQL connection whose client
+    // encoding is UTF8 (asked once a connection). The outcome (SQLCode...) is left as it was.
+    bool refusesInvalidUtf8();
+    // After a statement was refused inside the open transaction: whether the transaction still holds
+    // what was written in it before. A PostgreSQL server refuses a request it cannot read whole (bytes
+    // not valid in the connection's encoding) before the driver's savepoint in it runs, and the driver
+    // then takes back the whole transaction. The outcome is left as it was.
+    bool keptWorkAfterRefusal();
 
     // Singleton SELECT ... INTO: 0 one row read into `into`, 100 no row, -1 failed or several rows.
     void selectInto(std::string_view sql, const std::vector<Value>& in, std::vector<Value>& into);
@@ -117,6 +125,9 @@ private:
     friend class Waiting;
     bool connectionDead() const;
     std::string fileName() const; // "The intermediate database <file>" (or "The database ...")
+    // The first column of the one row sql gives, run as it is; false when it fails or gives none.
+    bool queryOne(const std::string& sql, Value& out);
+    int utf8_ = -1; // refusesInvalidUtf8 of this connection, -1 until asked
     std::unique_ptr<Connection> conn_;
     std::string dsn_, file_;
     Target target_ = Target::Other;

@@ -7,6 +7,10 @@
 namespace schema {
 namespace {
 
+// Where the state's tables are laid out, for the head of its DDL scripts.
+constexpr const char* kStateLayouts = "schema/tables.txt, schema/older_tables.txt,\n"
+                                      "-- transfers/stages/school_layouts.txt and transfers/village/village_tables.txt";
+
 std::vector<std::string> words(std::string_view line) {
     std::vector<std::string> w;
     std::istringstream in{std::string(line)};
@@ -23,35 +27,51 @@ bool validType(std::string_view t) {
     return false;
 }
 
-// PostgreSQL's CHAR pads to the width, which SQLite's does not: the state's text columns are
-// VARCHAR there, so a value reads back as it was written on both targets.
-std::string sqlType(const ColumnLayout& c, bool stateSide, bool postgres) {
-    if (!stateSide) return c.type;
-    if (c.oracle) {
-        // The state type named by the layout, in the spelling the target reads as a number.
-        TypeParts p = splitType(oracleType(c));
-        if (p.base == "NUMBER") return "NUMERIC(" + std::to_string(p.length) + "," + std::to_string(p.scale) + ")";
-        return *c.oracle;
+enum class Side { Intermediate, Sqlite, Postgres, Oracle };
+
+// The state's text columns are variable width where the server's CHAR pads to the width
+// (PostgreSQL, Oracle), so a value reads back as it was written on every target; SQLite's CHAR
+// does not pad.
+std::string sqlType(const ColumnLayout& c, Side side) {
+    if (side == Side::Intermediate) return c.type;
+    // The state type the layout names (its own, or the one the type implies).
+    TypeParts p = splitType(oracleType(c));
+    std::string n = std::to_string(p.length);
+    if (p.base == "NUMBER")
+        return (side == Side::Oracle ? "NUMBER(" : "NUMERIC(") + n + "," + std::to_string(p.scale) + ")";
+    if (p.base == "CHAR") {
+        if (side == Side::Oracle) return "VARCHAR2(" + n + ")";
+        return (side == Side::Postgres ? "VARCHAR(" : "CHAR(") + n + ")";
     }
-    TypeParts p = splitType(c.type);
-    if (p.base == "varchar" || p.base == "char") return (postgres ? "VARCHAR(" : "CHAR(") + std::to_string(p.length) + ")";
-    if (p.base == "numeric") return "NUMERIC(" + std::to_string(p.length) + "," + std::to_string(p.scale) + ")";
-    return "TIMESTAMP";
+    if (p.base == "DATE") return side == Side::Oracle ? "DATE" : "TIMESTAMP";
+    return oracleType(c);
 }
 
-// One CREATE TABLE; stateSide writes upper-case names and the state's types.
-std::string createTable(const TableLayout& t, bool stateSide, bool postgres = false) {
-    auto name = [&](const std::string& n) { return stateSide ? upper(n) : n; };
+// One CREATE TABLE; the state's sides write upper-case names and the state's types.
+std::string createTable(const TableLayout& t, Side side) {
+    bool state = side != Side::Intermediate;
+    auto name = [&](const std::string& n) { return state ? upper(n) : n; };
     std::string o = "CREATE TABLE " + name(t.name) + " (\n";
     for (const auto& c : t.columns) {
-        if (!stateSide && c.added) continue;
-        o += "  " + name(c.name) + " " + sqlType(c, stateSide, postgres);
+        if (!state && c.added) continue;
+        o += "  " + name(c.name) + " " + sqlType(c, side);
         if (c.notNull) o += " NOT NULL";
         o += ",\n";
     }
     o += "  PRIMARY KEY (";
     for (size_t i = 0; i < t.key.size(); ++i) o += (i ? ", " : "") + name(t.key[i]);
     o += ")\n);\n";
+    return o;
+}
+
+std::string stateHead(const char* server) {
+    return std::string("-- The tables of the state database that the program reads and writes, ") + server +
+           ",\n-- generated from the layouts " + kStateLayouts + ".\n";
+}
+
+std::string createTables(const std::vector<TableLayout>& tables, Side side) {
+    std::string o;
+    for (const auto& t : tables) o += createTable(t, side);
     return o;
 }
 
@@ -146,21 +166,25 @@ std::string intermediateDdl(const std::vector<TableLayout>& tables) {
     std::string o = "-- The intermediate database as an older file holds it, before the console brings it up to date\n"
                     "-- (generated from schema/tables.txt).\n";
     for (const auto& t : tables)
-        if (!t.created) o += createTable(t, false);
+        if (!t.created) o += createTable(t, Side::Intermediate);
     return o;
 }
 
 std::string stateDdlSqlite(const std::vector<TableLayout>& tables) {
-    std::string o = "-- The exported tables of the state database, SQLite (generated from schema/tables.txt).\n";
-    for (const auto& t : tables) o += createTable(t, true);
-    return o;
+    return stateHead("SQLite") + createTables(tables, Side::Sqlite);
 }
 
 std::string stateDdlPostgres(const std::vector<TableLayout>& tables) {
-    std::string o = "-- The exported tables of the state database, PostgreSQL (generated from schema/tables.txt).\n"
-                    "-- Unquoted names fold to lower case; text is VARCHAR, which does not pad as CHAR does.\n";
-    for (const auto& t : tables) o += createTable(t, true, true);
-    return o;
+    return stateHead("PostgreSQL") +
+           "-- Unquoted names fold to lower case; text is VARCHAR, which does not pad as CHAR does.\n" +
+           createTables(tables, Side::Postgres);
+}
+
+std::string stateDdlOracle(const std::vector<TableLayout>& tables) {
+    return stateHead("Oracle") +
+           "-- Text is VARCHAR2, which does not pad as CHAR does. DBA_USERS, which the console reads too,\n"
+           "-- is the server's own dictionary view.\n" +
+           createTables(tables, Side::Oracle);
 }
 
 } // namespace schema

@@ -4,10 +4,12 @@
 // With --user, the password is $T4RX_PASSWORD when set, else the first line of standard input: never
 // an argument, which every user of the machine could read in the process list.
 // A SQLite data source whose file is not there gets an empty file first (a transfer never makes one).
-// Both also make, empty, the release 1.2 school tables and the village tables that the fixed-stage and
-// village transfers copy (and the table-driven ones name), where the database lacks them, so that
-// every transfer of the demo finds its tables.
-// Exit code 0 on success; otherwise the failing statement and the database's message on stderr.
+// The state gets every table of its DDL scripts (schema/state_*.sql, state_extra.sql). The
+// intermediate template also gets, empty, the release 1.2 school tables and the village tables that
+// the fixed-stage and village transfers copy (and the table-driven ones name), where it lacks them,
+// so that every transfer of the demo finds its tables.
+// Both say on stdout how many tables they made. Exit code 0 on success; otherwise the failing
+// statement and the database's message on stderr.
 #include <termios.h>
 #include <unistd.h>
 
@@ -53,9 +55,8 @@ std::vector<std::string> splitComma(const std::string& s) {
     return out;
 }
 
-// Creates each of those tables the connected database lacks, with the DDL ddl makes of its layout.
-bool createTransferTables(rt::Transaction& t, std::string (*ddl)(const std::vector<schema::TableLayout>&),
-                          std::string& error) {
+// Creates each of those tables the connected intermediate database lacks, counting them in made.
+bool createTransferTables(rt::Transaction& t, int& made, std::string& error) {
     for (const auto& [name, text] : makedb::transferLayoutTexts()) {
         std::vector<schema::TableLayout> layouts;
         if (!schema::parseLayout(text, layouts, error)) {
@@ -67,13 +68,14 @@ bool createTransferTables(rt::Transaction& t, std::string (*ddl)(const std::vect
             t.selectInto("SELECT COUNT(*) FROM " + schema::upper(l.name), {}, n);
             if (t.SQLCode == 0) continue; // there already
             t.rollback();
-            for (const std::string& stmt : statedata::splitStatements(ddl({l}))) {
+            for (const std::string& stmt : statedata::splitStatements(schema::intermediateDdl({l}))) {
                 t.executeImmediate(stmt);
                 if (t.SQLCode != 0) {
                     error = stmt.substr(0, 60) + "...: " + t.SQLErrText;
                     return false;
                 }
             }
+            ++made;
         }
     }
     return true;
@@ -149,9 +151,10 @@ int main(int argc, char** argv) {
         t.DBParm = "Connectstring='DSN=" + dsn + "'";
         t.connect();
         if (t.SQLCode != 0) return fail("cannot connect to " + dsn + ": " + t.SQLErrText);
-        if (!statedata::createIntermediateTemplate(t, error) ||
-            !createTransferTables(t, schema::intermediateDdl, error))
+        int made = 0, more = 0;
+        if (!statedata::createIntermediateTemplate(t, error, &made) || !createTransferTables(t, more, error))
             return fail(error);
+        std::printf("t4rx-makedb: %d tables\n", made + more);
         return 0;
     }
 
@@ -170,14 +173,13 @@ int main(int argc, char** argv) {
     t.connect();
     if (t.SQLCode != 0) return fail("cannot connect to " + dsn + ": " + t.SQLErrText);
     statedata::Summary s;
-    if (!statedata::createStateTables(t, error) || !statedata::createStateExtra(t, error) ||
-        !statedata::fillState(t, o, &s, error) ||
-        !createTransferTables(t, t.target() == rt::Target::PostgreSQL ? schema::stateDdlPostgres
-                                                                      : schema::stateDdlSqlite, error))
+    int made = 0, extra = 0;
+    if (!statedata::createStateTables(t, error, &made) || !statedata::createStateExtra(t, error, &extra) ||
+        !statedata::fillState(t, o, &s, error))
         return fail(error);
     long rows = 0;
     for (const auto& [name, n] : s.rows) rows += n;
-    std::printf("t4rx-makedb: %zu tables, %ld rows, %zu districts, %zu schools\n", s.rows.size(), rows, s.districts.size(),
-                s.schools.size());
+    std::printf("t4rx-makedb: %d tables, %ld rows in %zu of them, %zu districts, %zu schools\n", made + extra, rows,
+                s.rows.size(), s.districts.size(), s.schools.size());
     return 0;
 }

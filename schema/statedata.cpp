@@ -8,13 +8,17 @@ std::vector<std::pair<std::string_view, std::string_view>> embeddedTexts();
 
 namespace {
 
-bool runScript(rt::Transaction& t, std::string_view name, std::string& error) {
+bool runScript(rt::Transaction& t, std::string_view name, std::string& error, int* tablesMade) {
+    int made = 0;
+    if (tablesMade) *tablesMade = 0;
     for (const std::string& s : splitStatements(script(name))) {
         t.executeImmediate(s);
         if (t.SQLCode != 0) {
             error = std::string(name) + ".sql: " + s.substr(0, s.find('\n')) + ": " + t.SQLErrText;
             return false;
         }
+        if (s.rfind("CREATE TABLE ", 0) == 0) ++made;
+        if (tablesMade) *tablesMade = made;
     }
     return true;
 }
@@ -60,12 +64,22 @@ std::vector<std::string> splitStatements(std::string_view text) {
     return out;
 }
 
-bool createIntermediateTemplate(rt::Transaction& t, std::string& error) { return runScript(t, "intermediate", error); }
-
-bool createStateTables(rt::Transaction& t, std::string& error) {
-    return runScript(t, t.target() == rt::Target::PostgreSQL ? "state_postgres" : "state_sqlite", error);
+bool createIntermediateTemplate(rt::Transaction& t, std::string& error, int* tablesMade) {
+    return runScript(t, "intermediate", error, tablesMade);
 }
 
-bool createStateExtra(rt::Transaction& t, std::string& error) { return runScript(t, "state_extra", error); }
+bool createStateTables(rt::Transaction& t, std::string& error, int* tablesMade) {
+    const char* name = t.target() == rt::Target::PostgreSQL ? "state_postgres"
+                       : t.target() == rt::Target::Oracle   ? "state_oracle"
+                                                            : "state_sqlite";
+    return runScript(t, name, error, tablesMade);
+}
+
+bool createStateExtra(rt::Transaction& t, std::string& error, int* tablesMade) {
+    if (tablesMade) *tablesMade = 0;
+    // Oracle's own dictionary view is read there; a table of that name would hide it.
+    if (t.target() == rt::Target::Oracle) return true;
+    return runScript(t, "state_extra", error, tablesMade);
+}
 
 } // namespace statedata

@@ -1,6 +1,7 @@
 #pragma once
 // Databases for the demo and for tests: the intermediate database template and a synthetic state
-// database with the 64 exported tables, filled with well-formed codes and a year's statistics.
+// database with every table of the state, its 64 exported tables filled with well-formed codes and
+// a year's statistics.
 // The DDL scripts are built into the library, so no file is looked up at run time.
 // GUI thread or any one thread per transaction, like rt::Transaction.
 //
@@ -46,7 +47,7 @@ struct Summary {
 // The layout of the 64 tables (schema/tables.txt).
 const std::vector<schema::TableLayout>& tables();
 
-// The embedded scripts: "intermediate", "state_sqlite", "state_postgres", "state_extra".
+// The embedded scripts: "intermediate", "state_sqlite", "state_postgres", "state_oracle", "state_extra".
 std::string_view script(std::string_view name);
 
 // The statements of a script: separated by ';' at a line end; lines starting with -- are comments.
@@ -54,14 +55,18 @@ std::vector<std::string> splitStatements(std::string_view script);
 
 // Each of these runs on a connected transaction and returns true on success; on failure false, with
 // error holding the statement's beginning and the database's own message. DDL is committed as it
-// runs (Transaction::executeImmediate).
+// runs (Transaction::executeImmediate). tablesMade, when given, is set to the number of tables the
+// script made, also those made before a failure.
 
 // The intermediate template's tables, as an older file has them (schema/intermediate.sql).
-bool createIntermediateTemplate(rt::Transaction& t, std::string& error);
-// The 64 state tables, in the DDL for the connection's target (SQLite or PostgreSQL).
-bool createStateTables(rt::Transaction& t, std::string& error);
-// The further state tables the console reads (schema/state_extra.sql).
-bool createStateExtra(rt::Transaction& t, std::string& error);
+bool createIntermediateTemplate(rt::Transaction& t, std::string& error, int* tablesMade = nullptr);
+// Every table of the layouts that the program reads or writes on the state's server (the 64 exported
+// tables, the release 1.2 school tables, the village tables and the older Vanu2k_ tables), in the
+// DDL for the connection's target (schema/state_sqlite.sql, state_postgres.sql, state_oracle.sql).
+bool createStateTables(rt::Transaction& t, std::string& error, int* tablesMade = nullptr);
+// The stand-in for the dictionary view of users that the console reads (schema/state_extra.sql); on
+// Oracle, whose own view it is, nothing.
+bool createStateExtra(rt::Transaction& t, std::string& error, int* tablesMade = nullptr);
 // Fills the 64 state tables in one transaction with prepared many-row inserts and commits;
 // rolls back and returns false on the first failure. summary may be null.
 bool fillState(rt::Transaction& t, const Options& options, Summary* summary, std::string& error);

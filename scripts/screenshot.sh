@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Remakes doc/console.png, the README's picture of the console after an export: builds, then runs
 # the program on an X server of its own through the keyboard test (a generated state of 200 schools,
-# all districts of the newest year) and takes the console's picture once the run has ended.
+# all districts of its one year) and takes the console's picture once the run has ended.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh

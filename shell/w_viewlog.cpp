@@ -59,11 +59,10 @@ w_viewlog::w_viewlog(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Customi
     // Open event.
     isfilename = rt::trim(rt::message().StringParm);
     if (isfilename.empty()) {
-        std::string named;
-        if (!rt::dialogs().fileOpen("Select File", "DOC", "Text Files (*.TXT),*.TXT", isfilename, named)) {
-            isfilename.clear();
-            return;
-        }
+        // The dialog starts where the transfers write their logs ("C:\Xport_....Txt").
+        std::string chosen = rt::mapPath("C:\\"), named;
+        if (!rt::dialogs().fileOpen("Select File", "DOC", "Text Files (*.TXT),*.TXT", chosen, named)) return;
+        isfilename = chosen;
     }
     rte_1->setPlainText(readLogFile(isfilename)); // an unreadable file shows an empty text, as it did
     setWindowTitle(QString::fromStdString("View Log File " + isfilename));

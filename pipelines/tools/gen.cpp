@@ -1,8 +1,11 @@
-// t4rx-gen: writes the stored definition files and the DDL scripts from the table layout and the
+// t4rx-gen: writes the stored definition files and the DDL scripts from the table layouts and the
 // catalogue of definitions.
-//   t4rx-gen --tables schema/tables.txt --catalogue pipelines/catalogue.txt --out DIR
-// writes DIR/pipelines/definitions/<name>.pbp (stale .pbp files there are removed) and
-// DIR/schema/intermediate.sql, state_sqlite.sql, state_postgres.sql. Exit code 0 on success.
+//   t4rx-gen --tables schema/tables.txt --catalogue pipelines/catalogue.txt
+//            [--state-tables LAYOUT]... --out DIR
+// writes DIR/pipelines/definitions/<name>.pbp (stale .pbp files there are removed),
+// DIR/schema/intermediate.sql (the exported tables) and DIR/schema/state_sqlite.sql,
+// state_postgres.sql, state_oracle.sql (the exported tables and those of each --state-tables
+// layout: every table the program reads or writes on the state's server). Exit code 0 on success.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "catalogue.h"
 
@@ -35,7 +39,7 @@ bool writeFile(const fs::path& p, const std::string& text) {
 }
 
 int usage() {
-    std::cerr << "usage: t4rx-gen --tables FILE --catalogue FILE --out DIR\n";
+    std::cerr << "usage: t4rx-gen --tables FILE --catalogue FILE [--state-tables FILE]... --out DIR\n";
     return 2;
 }
 
@@ -43,11 +47,13 @@ int usage() {
 
 int main(int argc, char** argv) {
     std::string tablesPath, cataloguePath, outDir;
+    std::vector<std::string> stateLayoutPaths;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string k = argv[i];
         if (k == "--tables") tablesPath = argv[i + 1];
         else if (k == "--catalogue") cataloguePath = argv[i + 1];
         else if (k == "--out") outDir = argv[i + 1];
+        else if (k == "--state-tables") stateLayoutPaths.push_back(argv[i + 1]);
         else return usage();
     }
     if (tablesPath.empty() || cataloguePath.empty() || outDir.empty() || argc % 2 == 0) return usage();
@@ -62,6 +68,22 @@ int main(int argc, char** argv) {
     if (!schema::parseLayout(tablesText, tables, error) || !pp2k::parseCatalogue(catalogueText, entries, error)) {
         std::cerr << "t4rx-gen: " << error << "\n";
         return 1;
+    }
+
+    // The state's server holds the exported tables and the further ones the transfers copy.
+    std::vector<schema::TableLayout> state = tables;
+    for (const std::string& path : stateLayoutPaths) {
+        std::string text;
+        std::vector<schema::TableLayout> more;
+        if (!readFile(path, text)) {
+            std::cerr << "t4rx-gen: cannot read " << path << "\n";
+            return 1;
+        }
+        if (!schema::parseLayout(text, more, error)) {
+            std::cerr << "t4rx-gen: " << path << ": " << error << "\n";
+            return 1;
+        }
+        state.insert(state.end(), more.begin(), more.end());
     }
 
     fs::path defs = fs::path(outDir) / "pipelines" / "definitions";
@@ -90,9 +112,11 @@ int main(int argc, char** argv) {
         if (f.path().extension() == ".pbp" && !written.count(f.path().filename().string())) fs::remove(f.path(), ec);
 
     if (!writeFile(sql / "intermediate.sql", schema::intermediateDdl(tables)) ||
-        !writeFile(sql / "state_sqlite.sql", schema::stateDdlSqlite(tables)) ||
-        !writeFile(sql / "state_postgres.sql", schema::stateDdlPostgres(tables)))
+        !writeFile(sql / "state_sqlite.sql", schema::stateDdlSqlite(state)) ||
+        !writeFile(sql / "state_postgres.sql", schema::stateDdlPostgres(state)) ||
+        !writeFile(sql / "state_oracle.sql", schema::stateDdlOracle(state)))
         return 1;
-    std::cout << "t4rx-gen: " << written.size() << " definitions, " << tables.size() << " tables\n";
+    std::cout << "t4rx-gen: " << written.size() << " definitions, " << tables.size() << " exported tables, "
+              << state.size() << " tables of the state\n";
     return 0;
 }

@@ -51,9 +51,10 @@ bool bindArguments(Statement& st, const std::vector<std::string>& hostNames,
 } // namespace
 
 void Pipeline::begin() {
-    RowsRead = RowsWritten = RowsInError = 0;
+    RowsRead = RowsWritten = RowsInError = RowsInDoubt = 0;
     lastError.clear();
     notice.clear();
+    inDoubt.clear();
     pipeStart();
 }
 
@@ -117,7 +118,7 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
     BoundValues binding;
     if (!bindArguments(*st, hostNames, declared, given, binding, why)) return fail(kWrongArguments, name + ": " + why);
     RowSet rows;
-    rows.build(d, block, destination.target());
+    rows.build(d, block, rulesFor(destination.target(), destination.refusesInvalidUtf8()));
     if (odbc::Diag dg = rows.bindForFetch(*st); !dg.ok()) return fail(kSourceSqlError, sourceFailure + dg.text());
     odbc::Diag executed;
     {
@@ -142,6 +143,7 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
 
     long committed = 0;     // rows written and committed
     long sinceCommit = 0;   // rows written since the last commit
+    long intervalFrom = 0, intervalTo = 0; // the rows read of the uncommitted interval (1-based)
     long rowBase = 0;       // rows read before the current block
     std::string stopReason; // the last refusal, when it ends the run
     auto rowText = [&](size_t r) { return "row " + std::to_string(rowBase + static_cast<long>(r) + 1); };
@@ -161,15 +163,32 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
         stopReason = rowText(r) + ": " + reason;
         return RowsInError <= d.errors;
     };
+    // The destination's own words name no row: the reason adds the row's key.
+    auto refusedThere = [&](size_t r, const std::string& reason) {
+        return refuse(r, reason + rows.keyText(r, d.destination));
+    };
     auto tooMany = [&] {
         return abort(kTooManyErrors, name + ": more than " + std::to_string(d.errors) + " rows in error in " +
                                          d.destinationTable + ", the last at " + stopReason);
+    };
+    // Rows sent with their commit when the connection went: the server may have committed them.
+    auto doubt = [&](long from, long to, long rows) {
+        Fault f = destination.fault();
+        if (rows <= 0 || (f != Fault::Stalled && f != Fault::ConnectionLost)) return;
+        RowsInDoubt = rows;
+        inDoubt = "The answer to the commit of rows " + std::to_string(from) + " to " + std::to_string(to) + " of " +
+                  d.destinationTable + " never came: those " + std::to_string(rows) +
+                  " rows may or may not be in the destination.";
     };
     // The commits of the interval keep a SQLite destination's log going; the last one folds it in.
     auto commit = [&](bool last) {
         if (last) destination.commit();
         else destination.commitAndContinue();
-        if (destination.SQLCode != 0) return false;
+        if (destination.SQLCode != 0) {
+            doubt(intervalFrom, intervalTo, RowsWritten - committed);
+            return false;
+        }
+        writer.committed();
         committed = RowsWritten;
         sinceCommit = 0;
         return true;
@@ -211,7 +230,9 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
                 bool whole = d.commit > 0 && sinceCommit == 0 &&
                              (k == static_cast<size_t>(d.commit) || (n < rows.capacity() && a + k == n));
                 size_t written = 0;
-                Writer::Result res = writer.write(a, k, written, refuse, why, whole);
+                if (sinceCommit == 0) intervalFrom = rowBase + static_cast<long>(a) + 1;
+                intervalTo = rowBase + static_cast<long>(a + k);
+                Writer::Result res = writer.write(a, k, written, refusedThere, why, whole);
                 RowsWritten += static_cast<long>(written);
                 sinceCommit += static_cast<long>(written);
                 if (writer.committedWithWrite()) {
@@ -220,9 +241,11 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
                 }
                 if (res == Writer::Result::NotOpen) return abort(writer.openCode(), name + ": " + why);
                 if (res == Writer::Result::Stopped) return tooMany();
-                if (res == Writer::Result::Failed)
+                if (res == Writer::Result::Failed) {
+                    doubt(rowBase + static_cast<long>(a) + 1, intervalTo, static_cast<long>(writer.sentInDoubt()));
                     return abort(kDestinationSqlError, name + ": writing " + d.destinationTable + " failed at " +
                                                            rowText(a) + ": " + why);
+                }
                 if (d.commit > 0 && sinceCommit >= d.commit && !commit(false))
                     return abort(kDestinationSqlError, name + ": the commit of " + d.destinationTable +
                                                            " failed: " + destination.SQLErrText);

@@ -82,6 +82,11 @@ public:
     // What the operator should know of the last Start beside its outcome, "" when nothing: a
     // destination whose driver takes no arrays of parameters, written one row at a time.
     std::string notice;
+    // Rows whose commit was sent and never answered (a lost connection, a stalled server): the
+    // destination may hold them or not. They are not in RowsWritten; inDoubt says which they are
+    // ("" when none).
+    long RowsInDoubt = 0;
+    std::string inDoubt;
 
     // Start: 1 when the copy ran, else a StartCode. args bind to the declared arguments in order;
     // surplus values are ignored; a null value reaches the SQL as NULL.

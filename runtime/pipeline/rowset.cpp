@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 #include "../builtins.h"
@@ -33,7 +34,17 @@ DbType parseDbType(const std::string& t) {
 }
 
 bool isNumericName(const std::string& n) {
-    return n == "number" || n == "numeric" || n == "decimal" || n == "integer" || n == "int" || n == "smallint";
+    return n == "number" || n == "numeric" || n == "decimal" || n == "integer" || n == "int" || n == "smallint" ||
+           n == "bigint" || n == "int2" || n == "int4" || n == "int8";
+}
+
+// The range of a destination's integer type, by its name; false for any other type.
+bool integerRange(const std::string& n, long long& lowest, long long& highest) {
+    if (n == "smallint" || n == "int2") lowest = -32768, highest = 32767;
+    else if (n == "integer" || n == "int" || n == "int4") lowest = -2147483648LL, highest = 2147483647LL;
+    else if (n == "bigint" || n == "int8") lowest = INT64_MIN, highest = INT64_MAX;
+    else return false;
+    return true;
 }
 
 constexpr long long kPowersOfTen[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL,
@@ -92,6 +103,7 @@ ColumnBuffer bufferFor(const Column& s, const Column& d) {
     b.number = numeric;
     b.precision = own ? dt.size : st.size;
     b.scale = own ? dt.scale : st.scale;
+    b.ranged = integerRange(dt.name, b.lowest, b.highest);
     if (numeric && scale == 0 && precision <= 18) {
         b.kind = Kind::Int;
         b.width = sizeof(long long);
@@ -122,6 +134,37 @@ ColumnBuffer bufferFor(const Column& s, const Column& d) {
 
 } // namespace
 
+DestinationRules rulesFor(Target destination, bool utf8) {
+    DestinationRules r;
+    r.unit = widthUnitOf(destination);
+    r.holdsNul = holdsNulInText(destination);
+    r.validUtf8 = utf8 && destination == Target::PostgreSQL;
+    r.declaredDigits = destination != Target::SQLite;
+    return r;
+}
+
+size_t invalidUtf8At(const char* s, size_t bytes) {
+    const auto* u = reinterpret_cast<const unsigned char*>(s);
+    for (size_t i = 0; i < bytes;) {
+        unsigned char c = u[i];
+        if (c != 0 && c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t need = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (need == 0 || i + need > bytes) return i;
+        unsigned char second = u[i + 1];
+        // The second byte's range decides the overlong forms, the surrogates and the end of Unicode.
+        unsigned char lo = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+        unsigned char hi = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+        if (second < lo || second > hi) return i;
+        for (size_t k = 2; k < need; ++k)
+            if ((u[i + k] & 0xC0) != 0x80) return i;
+        i += need;
+    }
+    return std::string::npos;
+}
+
 WidthUnit widthUnitOf(Target destination) {
     return destination == Target::Oracle ? WidthUnit::Bytes : WidthUnit::Characters;
 }
@@ -145,10 +188,9 @@ size_t utf8Prefix(const char* s, size_t bytes) {
     return end - (lead - 1) >= need ? end : lead - 1;
 }
 
-void RowSet::build(const Definition& d, size_t capacity, Target destination) {
+void RowSet::build(const Definition& d, size_t capacity, const DestinationRules& destination) {
     capacity_ = std::max<size_t>(1, capacity);
-    unit_ = widthUnitOf(destination);
-    holdsNul_ = holdsNulInText(destination);
+    rules_ = destination;
     cols_.clear();
     names_.clear();
     types_.clear();
@@ -225,13 +267,13 @@ void RowSet::take(const Statement& st) {
                 continue;
             }
             std::string value(t, bytes);
-            std::string why = numberMisfit(i, cut ? value + "0" : value); // a cut number has more digits still
+            std::string why = numberMisfit(i, cut ? value + "0" : value, cut); // a cut number has more digits still
             undeliverable(r, i, std::move(value), cut, why);
         }
     }
 }
 
-std::string RowSet::numberMisfit(size_t i, const std::string& v) const {
+std::string RowSet::numberMisfit(size_t i, const std::string& v, bool cut) const {
     const ColumnBuffer& b = cols_[i];
     Decimal dec;
     if (!parseDecimal(v.data(), v.size(), dec)) return "is not a number";
@@ -241,9 +283,12 @@ std::string RowSet::numberMisfit(size_t i, const std::string& v) const {
         return scale == 0 ? "has decimals, which " + column + " cannot hold"
                           : "has more decimals than " + column + " can hold";
     long long whole = 0;
-    bool beyond = b.kind == Kind::Int && !wholeValue(dec, whole);
-    if (beyond || (b.number && b.precision > 0 && dec.integerDigits() > b.precision - scale))
+    bool fits64 = wholeValue(dec, whole);
+    bool beyond = b.kind == Kind::Int && !fits64;
+    bool kept = !rules_.declaredDigits && !cut && fits64 && dec.decimals() == 0; // a file keeps it as it is
+    if (beyond || (!kept && b.number && b.precision > 0 && dec.integerDigits() > b.precision - scale))
         return "has more digits than " + column + " can hold";
+    if (!kept && b.ranged && fits64 && (whole < b.lowest || whole > b.highest)) return "is beyond the range of " + column;
     if (b.kind == Kind::Real && (dec.integerDigits() > 308 || !std::isfinite(std::strtod(v.c_str(), nullptr))))
         return "is beyond the range of its column";
     return {};
@@ -270,11 +315,13 @@ std::string RowSet::misfit(size_t row) const {
         const ColumnBuffer& b = cols_[i];
         SQLLEN ind = b.ind[row];
         if (ind == SQL_NULL_DATA || (!b.number && b.kind != Kind::Text)) continue;
-        if (b.kind == Kind::Int) { // a whole number already: only its digits can be too many
-            if (b.precision <= 0 || b.precision > 18) continue;
+        if (b.kind == Kind::Int) { // a whole number already: only its digits or its range can be too many
             long long v;
             std::memcpy(&v, b.at(row), sizeof v);
-            if (v < kPowersOfTen[b.precision] && v > -kPowersOfTen[b.precision]) continue;
+            bool digits = rules_.declaredDigits && b.precision > 0 && b.precision <= 18 &&
+                          (v >= kPowersOfTen[b.precision] || v <= -kPowersOfTen[b.precision]);
+            bool range = rules_.declaredDigits && b.ranged && (v < b.lowest || v > b.highest);
+            if (!digits && !range) continue;
             return valueReason(i, std::to_string(v), false, numberMisfit(i, std::to_string(v)));
         }
         if (b.kind == Kind::Real) {
@@ -285,16 +332,27 @@ std::string RowSet::misfit(size_t row) const {
         bool cut = ind == SQL_NO_TOTAL || ind >= b.width; // the value went on past the buffer
         size_t bytes = cut ? utf8Prefix(b.at(row), static_cast<size_t>(b.width - 1)) : static_cast<size_t>(ind);
         const char* v = b.at(row);
-        if (!holdsNul_ && std::memchr(v, '\0', bytes))
+        if (!rules_.holdsNul && std::memchr(v, '\0', bytes))
             return "the value of " + names_[i] + " holds a NUL character, which the destination cannot store";
+        if (rules_.validUtf8)
+            if (size_t at = invalidUtf8At(v, bytes); at != std::string::npos && (!cut || at + kMaxCharBytes < bytes)) {
+                char hex[8];
+                std::string shown;
+                for (size_t k = at; k < std::min(bytes, at + 3); ++k) {
+                    std::snprintf(hex, sizeof hex, "%s0x%02x", k == at ? "" : " ", static_cast<unsigned char>(v[k]));
+                    shown += hex;
+                }
+                return "the value of " + names_[i] + " holds bytes that are not UTF-8 (" + shown + " at byte " +
+                       std::to_string(at + 1) + "), which the destination cannot store";
+            }
         if (b.limit < 0) { // a number carried as text; one cut at its buffer has more digits still
             std::string value(v, bytes);
-            if (std::string why = numberMisfit(i, cut ? value + "0" : value); !why.empty())
+            if (std::string why = numberMisfit(i, cut ? value + "0" : value, cut); !why.empty())
                 return valueReason(i, value, cut, why);
             if (cut) return "the value of " + names_[i] + " is longer than " + std::to_string(b.width - 1) + " characters";
             continue;
         }
-        bool chars = unit_ == WidthUnit::Characters;
+        bool chars = rules_.unit == WidthUnit::Characters;
         size_t length = chars ? utf8Length(v, bytes) : bytes;
         if (!cut && length <= static_cast<size_t>(b.limit)) continue;
         const char* unit = chars ? " characters" : " bytes";
@@ -366,6 +424,13 @@ std::string RowSet::text(size_t col, size_t row) const {
     }
     }
     return {};
+}
+
+std::string RowSet::keyText(size_t row, const std::vector<Column>& destination) const {
+    std::string out;
+    for (size_t i = 0; i < cols_.size() && i < destination.size(); ++i)
+        if (destination[i].key) out += (out.empty() ? " (the row with " : ", ") + names_[i] + " " + text(i, row);
+    return out.empty() ? out : out + ")";
 }
 
 void RowSet::appendArrayItem(std::string& out, size_t col, size_t row) const {

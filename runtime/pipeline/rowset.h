@@ -25,6 +25,24 @@ WidthUnit widthUnitOf(Target destination);
 // Whether the destination keeps a NUL byte inside a text value: PostgreSQL refuses one in any text.
 bool holdsNulInText(Target destination);
 
+// What a destination refuses of the values it is given, so that the pipeline refuses it first with
+// the column and the value, and the destination never sees it.
+struct DestinationRules {
+    WidthUnit unit = WidthUnit::Characters;
+    bool holdsNul = true;     // see holdsNulInText
+    bool validUtf8 = false;   // a text not valid as UTF-8 is refused (a server whose client speaks UTF-8)
+    // A number must fit the digits its column declares. A SQLite file keeps any whole number of
+    // 64 bits exactly whatever the column declares (a fraction into a whole-number column is still
+    // refused, as its type says).
+    bool declaredDigits = true;
+};
+// The rules of a destination of the target; utf8: its connection's text is UTF-8 and checked so.
+DestinationRules rulesFor(Target destination, bool utf8);
+
+// Where the first byte sequence that is not valid UTF-8 starts (an overlong form, a surrogate, a
+// code point past U+10FFFF and a NUL included, as a server checking UTF-8 refuses them), or npos.
+size_t invalidUtf8At(const char* s, size_t bytes);
+
 // Characters of UTF-8 text (a byte that does not continue a sequence starts a character).
 size_t utf8Length(const char* s, size_t bytes);
 // The longest prefix of s, at most `bytes` long, that does not end inside a character.
@@ -44,6 +62,9 @@ struct ColumnBuffer {
     bool number = false;     // a number column (an integer, or a number carried as text)
     int precision = -1;      // number: the destination column's digits, -1 when unknown
     int scale = 0;           // number: its digits after the point
+    // An integer column of the destination (smallint, integer, bigint): the range it takes.
+    bool ranged = false;
+    long long lowest = 0, highest = 0;
     std::vector<char> data;  // capacity * width
     std::vector<SQLLEN> ind; // capacity
     // An integer that an ODBC source delivers as text first, so that a fraction or a number out of
@@ -58,7 +79,7 @@ class RowSet {
 public:
     // One buffer per column pair of the definition (SOURCE i read into, DESTINATION i written from);
     // text is measured and refused as the destination target counts it.
-    void build(const Definition& d, size_t capacity, Target destination = Target::SQLite);
+    void build(const Definition& d, size_t capacity, const DestinationRules& destination);
     size_t capacity() const { return capacity_; }
     size_t columns() const { return cols_.size(); }
     const ColumnBuffer& column(size_t i) const { return cols_[i]; }
@@ -75,9 +96,10 @@ public:
     odbc::Diag bindAsParams(Statement& st, const std::vector<size_t>& cols, size_t first);
 
     // Why a fetched row cannot go into the destination as it is: a value the source could not deliver
-    // as its column's type, a number its column cannot hold exactly (decimals, digits), a text longer
-    // than its column (named with its width and the value's length, in the destination's unit), or a
-    // NUL byte the destination cannot hold; each reason names the column and, for a number or a date,
+    // as its column's type, a number its column cannot hold exactly (decimals, digits, the range of
+    // an integer type), a text longer than its column (named with its width and the value's length,
+    // in the destination's unit), a NUL byte the destination cannot hold, or bytes that are not valid
+    // in its encoding (shown in hex); each reason names the column and, for a number or a date,
     // the value as the source holds it. Empty when every value fits; the row is then written unchanged.
     std::string misfit(size_t row) const;
     // A null going into a column that takes none becomes its initial value ("spaces": one blank,
@@ -87,6 +109,9 @@ public:
     // shown as far as it was read, never cut inside a character. A value the source could not deliver
     // is shown as the source holds it.
     std::string text(size_t col, size_t row) const;
+    // " (the row with k1 v1, k2 v2)": the destination key of a row, for a reason a destination gives
+    // in words of its own that name no row.
+    std::string keyText(size_t row, const std::vector<Column>& destination) const;
     // Appends the value of col in row, to be written, as an item of a PostgreSQL array literal: NULL,
     // a text quoted byte for byte, an integer in full, a real in the fewest digits that read back as
     // the same double, a date to the nanosecond.
@@ -94,8 +119,7 @@ public:
 
 private:
     size_t capacity_ = 0;
-    WidthUnit unit_ = WidthUnit::Characters;
-    bool holdsNul_ = true;
+    DestinationRules rules_;
     std::vector<std::string> names_; // destination column names, for the reasons
     std::vector<std::string> types_; // destination column types, for the reasons
     // By row of the last fetch: why the source could not deliver it (empty when it could; the first
@@ -105,8 +129,9 @@ private:
     // The value of column i in row r (as the source holds it, read as far as its buffer when cut) could
     // not be delivered.
     void undeliverable(size_t r, size_t i, std::string value, bool cut, const std::string& why);
-    // Why value v of column i (as text) cannot be delivered or held; empty when it can.
-    std::string numberMisfit(size_t i, const std::string& v) const;
+    // Why value v of column i (as text) cannot be delivered or held; empty when it can. cut: v was
+    // read as far as its buffer and goes on.
+    std::string numberMisfit(size_t i, const std::string& v, bool cut = false) const;
     // "the value of <column> (<value>) <why>", the value marked as cut where it went on.
     std::string valueReason(size_t i, const std::string& value, bool cut, const std::string& why) const;
     std::vector<ColumnBuffer> cols_;

@@ -270,11 +270,23 @@ bool Writer::executeLiterals(size_t first, size_t count, std::string& reason) {
     sql += ")" + conflict_;
     dst_.executeImmediate(sql);
     rowProblem_ = dst_.SQLCode != 0 && refusesRows(dst_.SQLState, dst_.SQLDBCode, Target::PostgreSQL);
+    // In autocommit mode the statement carries its commit: if its answer never came, the server may
+    // have committed it.
+    if (dst_.SQLCode != 0 && autocommit_ && (dst_.fault() == Fault::Stalled || dst_.fault() == Fault::ConnectionLost))
+        inDoubt_ = count;
     // Run, or refused for its rows: the table takes the statement.
     if (dst_.SQLCode == 0 || rowProblem_) checked_ = true;
     if (dst_.SQLCode == 0) return true;
     reason = dst_.SQLErrText;
     return false;
+}
+
+bool Writer::lostPending(const std::string& reason, std::string& message) {
+    if (autocommit_ || pending_ == 0 || dst_.keptWorkAfterRefusal()) return false;
+    message = "the destination took back the " + std::to_string(pending_) +
+              " rows written since the last commit when it refused a row: " + reason;
+    pending_ = 0;
+    return true;
 }
 
 Writer::Result Writer::write(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
@@ -283,6 +295,7 @@ Writer::Result Writer::write(size_t first, size_t count, size_t& written, const 
     // in the same request: the statement runs in autocommit mode. Anything else runs in the
     // pipeline's transaction, committed at the interval's end.
     bool together = wholeInterval && mode_ == Mode::Array && target() == Target::PostgreSQL;
+    inDoubt_ = 0;
     if (!autocommitTo(together, message)) return Result::Failed;
     Result r = writeAny(first, count, written, onRefused, message);
     committedWith_ = autocommit_ && r == Result::Done;
@@ -332,11 +345,13 @@ Writer::Result Writer::writeLite(size_t first, size_t count, size_t& written, co
         std::string reason;
         if (execute(upsert_, pos, n, processed, reason)) {
             written += n;
+            wrote(n);
             return Result::Done;
         }
         // The driver stops at the refused row: the rows before it are written.
         size_t done = std::min<size_t>(processed, n - 1);
         written += done;
+        wrote(done);
         if (!rowProblem_) {
             message = reason;
             return Result::Failed;
@@ -353,10 +368,11 @@ Writer::Result Writer::writeHalves(size_t first, size_t count, size_t& written, 
     rowProblem_ = true;
     if (executeLiterals(first, count, reason)) {
         written += count;
+        wrote(count);
         return Result::Done;
     }
-    if (!rowProblem_) {
-        message = reason;
+    if (!rowProblem_ || lostPending(reason, message)) {
+        if (!rowProblem_) message = reason;
         return Result::Failed;
     }
     // The halves that find the refused rows belong to the interval's transaction, not each its own.
@@ -377,10 +393,11 @@ Writer::Result Writer::writeRows(size_t first, size_t count, size_t& written, co
         if (ok && rowCount_ == 0) ok = execute(insert_, r, 1, processed, reason);
         if (ok) {
             ++written;
+            wrote(1);
             continue;
         }
-        if (!rowProblem_) {
-            message = reason;
+        if (!rowProblem_ || lostPending(reason, message)) {
+            if (!rowProblem_) message = reason;
             return Result::Failed;
         }
         if (!onRefused(r, reason)) return Result::Stopped;
@@ -397,21 +414,25 @@ Writer::Result Writer::writeSets(size_t first, size_t count, size_t& written, co
     rowProblem_ = true;
     if (execute(merge_, first, count, processed, reason)) {
         written += count;
+        wrote(count);
         return Result::Done;
     }
-    if (!rowProblem_) {
-        message = reason;
+    if (!rowProblem_ || lostPending(reason, message)) {
+        if (!rowProblem_) message = reason;
         return Result::Failed;
     }
-    // The refused row: the first the driver marks so, else the last it processed when it stopped
-    // early. A driver that sends the array as a whole may name none: it marks every row as refused,
-    // or none (SQL_PARAM_DIAG_UNAVAILABLE). Whatever the driver kept or undid of the other rows,
-    // they go again: an upsert by key written twice is written once.
+    // The refused row: the one the driver marks so, else the last it processed when it stopped
+    // early. A driver that sends the array in batches may name none: it marks every row of the
+    // batch that failed as refused (the PostgreSQL driver, 100 at a time), or none
+    // (SQL_PARAM_DIAG_UNAVAILABLE); a row is taken as named only when it alone is marked.
+    // Whatever the driver kept or undid of the other rows, they go again: an upsert by key written
+    // twice is written once.
     size_t bad = count, refused = 0;
     for (size_t k = 0; k < count; ++k)
         if (status_[k] == SQL_PARAM_ERROR && refused++ == 0) bad = k;
-    if (refused == count) bad = count == 1 ? 0 : count;
-    if (bad == count && processed >= 1 && processed < count) bad = processed - 1;
+    if (refused > 1) bad = count;
+    if (count == 1) bad = 0;
+    if (bad == count && refused == 0 && processed >= 1 && processed < count) bad = processed - 1;
     if (bad == count) { // the driver names no row: halves until the refused one stands alone
         size_t half = count / 2;
         Result r = writeSets(first, half, written, onRefused, message);

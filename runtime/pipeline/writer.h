@@ -74,6 +74,11 @@ public:
     Result write(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message,
                  bool wholeInterval = false);
     bool committedWithWrite() const { return committedWith_; }
+    // Rows sent with their commit whose answer never came (the connection was lost or the server
+    // stalled meanwhile): the destination may hold them or not. 0 when the last write was answered.
+    size_t sentInDoubt() const { return inDoubt_; }
+    // The pipeline committed the destination: what was written before is kept for good.
+    void committed() { pending_ = 0; }
     // What the operator should know of the way the table is written ("" when nothing): a driver
     // that takes no parameter arrays.
     const std::string& note() const { return note_; }
@@ -109,6 +114,13 @@ private:
     // The merge of rows [first, first + count) as one parameter array; refused rows isolated.
     Result writeSets(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message);
     Result writeRows(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message);
+    // Rows written in the open transaction (not in autocommit mode).
+    void wrote(size_t rows) {
+        if (!autocommit_) pending_ += rows;
+    }
+    // After a refused statement: whether the destination took back the open transaction's rows with
+    // it (message then says so), so that they are not counted as written.
+    bool lostPending(const std::string& reason, std::string& message);
 
     Transaction& dst_;
     const Definition& def_;
@@ -132,6 +144,8 @@ private:
     bool checked_ = true;     // the destination is known to take the statement
     bool autocommit_ = false;   // the destination is switched to autocommit mode
     bool committedWith_ = false; // the last write was committed with its statement
+    size_t pending_ = 0;         // rows written in the open transaction
+    size_t inDoubt_ = 0;         // see sentInDoubt
     int openCode_ = 1;        // kOk
 };
 

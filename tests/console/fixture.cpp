@@ -4,8 +4,13 @@
 #include <QComboBox>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "console/log_file.h"
+#include "runtime/dialect.h"
+#include "schema/layout.h"
+#include "schema/statedata.h"
 #include "support/widgets.h"
 
 namespace fx {
@@ -32,15 +37,25 @@ CREATE TABLE KOREL_SUPPVAR ( VARID NUMERIC(3,0) NOT NULL, AC_YEAR CHAR(7) NOT NU
   VARLEN NUMERIC(9,0), VARVALIDATION CHAR(50), VISIBLE_YN NUMERIC(1,0), VARVALUE CHAR(100), VARGROUP NUMERIC(2,0),
   VARSEQ NUMERIC(3,0), VARDESC CHAR(100), PRIMARY KEY ( VARID, AC_YEAR ) );
 )");
-    // The tables of the state that the console reads beyond the exported ones.
-    std::string extra = T4RX_SOURCE_DIR "/schema/state_extra.sql";
-    std::FILE* f = std::fopen(extra.c_str(), "rb");
-    ASSERT_TRUE(f) << extra;
-    std::string text;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-    std::fclose(f);
-    testdb::exec(t, text);
+    // The stand-in for the dictionary view of users, the village master and the older Vanu2k_
+    // tables, as a state's DDL makes them.
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_TRUE(in) << path;
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    testdb::exec(t, read(T4RX_SOURCE_DIR "/schema/state_extra.sql"));
+    std::vector<schema::TableLayout> tables, village;
+    std::string error;
+    ASSERT_TRUE(schema::parseLayout(read(T4RX_SOURCE_DIR "/schema/older_tables.txt"), tables, error)) << error;
+    ASSERT_TRUE(schema::parseLayout(read(T4RX_SOURCE_DIR "/transfers/village/village_tables.txt"), village, error))
+        << error;
+    for (const auto& l : village)
+        if (l.name == "korel_vilmaster") tables.push_back(l);
+    testdb::exec(t, t.target() == rt::Target::PostgreSQL ? schema::stateDdlPostgres(tables)
+                                                         : schema::stateDdlSqlite(tables));
     testdb::exec(t, R"(
 INSERT INTO Dba_Users ( UserName, Default_TableSpace ) VALUES ( 'SCOTT', 'users_ts' );
 INSERT INTO Korel_VilMaster ( VilCd, Ac_Year ) VALUES ( '230101001', '2005-06' );
@@ -120,9 +135,33 @@ void ConsoleTest::TearDown() {
     tran_orcl.reset();
 }
 
+void RealStateTest::setUpRealState(const testdb::StateTarget& target, const std::vector<std::string>& years,
+                                   int schools) {
+    testdb::reset(target);
+    if (IsSkipped()) return;
+    rt::setDialogs(&dialogs);
+    signOn.user = "scott";
+    tran_orcl = std::make_unique<rt::Transaction>();
+    testdb::connectState(*tran_orcl, target);
+    ASSERT_EQ(tran_orcl->SQLCode, 0) << tran_orcl->SQLErrText;
+    std::string error;
+    statedata::Options o;
+    o.schools = schools;
+    o.years = years;
+    ASSERT_TRUE(statedata::createStateTables(*tran_orcl, error)) << error;
+    ASSERT_TRUE(statedata::createStateExtra(*tran_orcl, error)) << error;
+    ASSERT_TRUE(statedata::fillState(*tran_orcl, o, nullptr, error)) << error;
+    testdb::resetIntermediate();
+    rt::Transaction x;
+    testdb::connectIntermediate(x);
+    ASSERT_TRUE(statedata::createIntermediateTemplate(x, error)) << error;
+}
+
+console::Session ConsoleTest::session() { return console::Session{tran_orcl.get(), signOn, "22.02.2011"}; }
+
 std::unique_ptr<console::W_xport> ConsoleTest::open(int mode) {
     rt::message().DoubleParm = mode;
-    auto w = std::make_unique<console::W_xport>(console::Session{tran_orcl.get(), signOn, "22.02.2011"});
+    auto w = std::make_unique<console::W_xport>(session());
     w->show();
     QApplication::processEvents();
     return w;

@@ -35,6 +35,8 @@ protected:
     void TearDown() override;
     // Opens the console in a mode (not modal: shown, the posted start-up event run).
     std::unique_ptr<console::W_xport> open(int mode);
+    // What the console is given as it opens: tran_orcl, signOn and the date stamp.
+    console::Session session();
     // Chooses an item of a list as the operator does (the selection event runs).
     static void choose(QWidget& w, const char* combo, const std::string& item);
     // A library of the test's own on the library list (transfer events, windows...).
@@ -42,9 +44,17 @@ protected:
 
     rt::ScriptedDialogs dialogs;
     std::shared_ptr<rt::Library> lib;
-    // What the console is given as it opens: this transaction and these sign-on values.
+    // The application's transaction and the values typed at sign-on.
     std::unique_ptr<rt::Transaction> tran_orcl;
     rt::SignOn signOn;
+};
+
+// Base of the tests of real transfers: a generated state of a few schools and the years given
+// (statedata) on a state target, and the intermediate database as the template makes it. The
+// stored definitions and the transfer events are the test's to put on its library.
+class RealStateTest : public ConsoleTest {
+protected:
+    void setUpRealState(const testdb::StateTarget& target, const std::vector<std::string>& years, int schools = 4);
 };
 
 class StateTest : public ConsoleTest, public ::testing::WithParamInterface<testdb::StateTarget> {

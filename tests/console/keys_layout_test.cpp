@@ -6,12 +6,24 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPaintEngine>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTest>
 
+#include <chrono>
+#include <map>
+#include <ctime>
+#include <optional>
+
+#include "console/log_file.h"
 #include "fixture.h"
+#include "pipelines/w_suppvar.h"
+#include "transfers/stored_libraries.h"
+#include "transfers/tabled/register.h"
+#include "support/access_keys.h"
 
 namespace {
 
@@ -36,22 +48,19 @@ TEST_F(ConsoleKeys, EachCaptionsLetterGivesTheFocusToItsControlInBothDirections)
         Qt::Key key;
         const char* focus;
     };
-    // s and d are each shared: the caption's box comes first, then the next control with the letter.
+    // Each letter is one control's: s the user's database, b the file, d the districts.
     const std::vector<Press> presses = {
-        {Qt::Key_M, "lb_messages"}, {Qt::Key_Y, "ddlb_blk"},   {Qt::Key_S, "sle_out"},    {Qt::Key_S, "cb_setvar"},
-        {Qt::Key_D, "ddlb_block"},  {Qt::Key_D, "sle_log"},    {Qt::Key_D, "ddlb_block"}, {Qt::Key_S, "sle_out"},
+        {Qt::Key_M, "lb_messages"}, {Qt::Key_Y, "ddlb_blk"}, {Qt::Key_S, "sle_out"}, {Qt::Key_D, "ddlb_block"},
+        {Qt::Key_B, "sle_log"},     {Qt::Key_D, "ddlb_block"}, {Qt::Key_S, "sle_out"}, {Qt::Key_Y, "ddlb_blk"},
     };
     struct Mode {
         int mode;
-        const char* year;
         const char* src;
         const char* dest;
-    } modes[] = {{1, "2010-11", "&Source Database", "&Destination Database"},
-                 {2, "2006-07", "De&stination database", "Source &database"}};
+    } modes[] = {{1, "&Source Database", "Destination Data&base"}, {2, "De&stination database", "Source data&base"}};
     for (const Mode& m : modes) {
         SCOPED_TRACE("mode " + std::to_string(m.mode));
-        auto w = openActive(m.mode);
-        choose(*w, "ddlb_blk", m.year); // the district list and Variables Settings take input from now on
+        auto w = openActive(m.mode); // the year shown counts as chosen: the district list takes input
         ASSERT_EQ(w->findChild<QLabel*>("st_src")->text().toStdString(), m.src);
         ASSERT_EQ(w->findChild<QLabel*>("st_dest")->text().toStdString(), m.dest);
         for (const Press& p : presses) {
@@ -63,11 +72,24 @@ TEST_F(ConsoleKeys, EachCaptionsLetterGivesTheFocusToItsControlInBothDirections)
                     << "a box that gets the focus by its letter selects its text";
             }
         }
-        EXPECT_TRUE(dialogs.boxes.empty()) << "a shared letter only moves the focus: nothing is pressed";
-        for (QWidget* t : QApplication::topLevelWidgets())
-            EXPECT_FALSE(t->isVisible() && t->objectName() == "w_suppvar") << "Variables Settings was not pressed";
+        EXPECT_TRUE(dialogs.boxes.empty()) << "a letter of a list or a box only moves the focus";
         EXPECT_EQ(w->findChild<QLineEdit*>("sle_out")->text().toStdString(), "scott's database");
     }
+}
+
+// Every window the console opens, in every mode: each letter its captions show is one control's.
+TEST_F(ConsoleKeys, EveryLetterBelongsToOneControlInEachModeAndInVariablesSettings) {
+    for (int mode : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        auto w = open(mode);
+        EXPECT_EQ(testui::accessKeyFaults(*w), std::vector<std::string>{});
+    }
+    testLibrary().addObject("tran_orcl", tran_orcl.get());
+    pp2k::registerSuppVar(testLibrary());
+    pp2k::W_suppvar suppvar;
+    suppvar.show();
+    QApplication::processEvents();
+    EXPECT_EQ(testui::accessKeyFaults(suppvar), std::vector<std::string>{});
 }
 
 // Room for the text in each kind of control, as its style lays it out.
@@ -99,7 +121,8 @@ TEST_F(ConsoleKeys, TextsShowWholeAtTheOpeningSizeAndTheErrorGridTakesNoNewRoom)
     choose(*w, "ddlb_blk", "2010-11");
 
     // The longest texts these controls hold: a district of the longest name (35 characters), the
-    // file, the longest pipeline name, the longest status line of a run.
+    // file, the longest pipeline name, the longest status line of a run, the log file of all
+    // districts on the day of the longest date.
     // The generated state writes a third of its names in Devanagari, some at the full width.
     const QString latinName = "2399 - Chhatrapati Sambhajinagar Rural (E)";
     const QString devanagariName = QString::fromUtf8("2398 - राजकीय प्राथमिक विद्यालय कन्या उच्च");
@@ -119,6 +142,7 @@ TEST_F(ConsoleKeys, TextsShowWholeAtTheOpeningSizeAndTheErrorGridTakesNoNewRoom)
         {"sle_out", "scott's database"},
         {"st_pipe", "p_zup_population_all_2k6_data_todb_m_2k6"},
         {"st_mess", "Exporting of Data over. 12 tables failed."},
+        {"st_logfile", "Log file : C:\\Xport_All Districts_30September2026.Txt"},
         {"ddlb_blk", "2010-11"},
     };
     for (const Shown& s : shown) {
@@ -176,5 +200,186 @@ TEST_F(ConsoleKeys, TextsShowWholeAtTheOpeningSizeAndTheErrorGridTakesNoNewRoom)
     readsWhole(e.reasons[0]);
     EXPECT_EQ(w->size(), opened);
 }
+
+} // namespace
+
+namespace {
+
+// A paint device that keeps where each piece of text is drawn, in the device's coordinates.
+class DrawnTexts : public QPaintDevice {
+public:
+    struct Piece {
+        QPointF at;
+        QString text;
+    };
+    std::vector<Piece> pieces;
+    explicit DrawnTexts(QSize size) : size_(size), engine_(this) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth: return size_.width();
+        case PdmHeight: return size_.height();
+        case PdmDepth: return 32;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(DrawnTexts* d) : d_(d) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& s) override {
+            if (s.state() & DirtyTransform) transform_ = s.transform();
+        }
+        // Only the text is kept: the rest draws nothing.
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawTextItem(const QPointF& p, const QTextItem& t) override { d_->pieces.push_back({transform_.map(p), t.text()}); }
+        Type type() const override { return User; }
+
+    private:
+        DrawnTexts* d_;
+        QTransform transform_;
+    };
+    QSize size_;
+    mutable Engine engine_;
+};
+
+// The lines of a run in the message list: each column of fields starts at one x on every line,
+// beyond the widest field before it; a line of one field or a detail line after a tab does not
+// push the columns out.
+TEST_F(ConsoleKeys, TheMessageListsFieldsStandInColumns) {
+    auto w = open(1);
+    const std::vector<std::string> lines = {
+        "District Info.\tRead : 1\tWritten : 1",
+        "Village Codes\tRead : 36\tWritten : 36",
+        "Error in exporting Enr. Medium (1-8) : p_zup_enrmedinstr_data_todb_m",
+        "\tp_zup_enrmedinstr_data_todb_m: the retrieval on KOREL_ENRMEDINSTR failed: no such table",
+        "Population Data (Including minority)\tRead : 2\tWritten : 2",
+        "KeyVar Data\tRead : 200\tWritten : 200",
+    };
+    for (const std::string& l : lines) w->addMessage(l);
+    auto* list = w->findChild<QListWidget*>("lb_messages");
+    list->horizontalScrollBar()->setValue(0);
+    list->setMinimumHeight(list->sizeHintForRow(0) * 10); // every line in sight
+    QApplication::processEvents();
+    DrawnTexts drawn(list->viewport()->size());
+    list->viewport()->render(&drawn);
+
+    std::map<QString, std::vector<qreal>> starts; // "Read" and "Written": where each is drawn
+    qreal widestFirst = 0, firstAt = -1;
+    const QFontMetrics fm(list->font());
+    for (const DrawnTexts::Piece& p : drawn.pieces) {
+        for (const char* head : {"Read :", "Written :"})
+            if (p.text.startsWith(head)) starts[head].push_back(p.at.x());
+        if (p.text == "Population Data (Including minority)") {
+            firstAt = p.at.x();
+            widestFirst = fm.horizontalAdvance(p.text);
+        }
+    }
+    ASSERT_EQ(starts["Read :"].size(), 4u) << "each table's line shows its read count";
+    ASSERT_EQ(starts["Written :"].size(), 4u);
+    for (const char* head : {"Read :", "Written :"})
+        for (qreal x : starts[head]) EXPECT_EQ(x, starts[head].front()) << head << " stands in one column";
+    ASSERT_GE(firstAt, 0);
+    EXPECT_GT(starts["Read :"].front(), firstAt + widestFirst) << "beyond the widest table name";
+    EXPECT_GT(starts["Written :"].front(), starts["Read :"].front() + fm.horizontalAdvance("Read : 200"));
+    EXPECT_LT(starts["Written :"].front(), firstAt + fm.horizontalAdvance(QString::fromStdString(lines[3])))
+        << "the detail line does not push the columns out";
+    EXPECT_EQ(list->item(1)->text().toStdString(), lines[1]) << "the item keeps its text";
+}
+
+// A real export of a generated state of one year: the table-driven transfers, and the stored
+// definitions of the program's libraries.
+class ConsoleRun : public fx::RealStateTest, public ::testing::WithParamInterface<testdb::StateTarget> {
+protected:
+    void SetUp() override {
+        setUpRealState(GetParam(), {"2010-11"});
+        if (IsSkipped() || HasFatalFailure()) return;
+        tabled::registerObjects(testLibrary());
+        testlibs::appendStoredLibraries(rt::LibraryList::instance()); // the definitions, as the host has them
+    }
+    std::unique_ptr<console::W_xport> openActive() {
+        auto w = open(1);
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        return w;
+    }
+    // Waits until the run's closing box has been shown (within 60 s); its text.
+    std::string endOfRun(const std::string& title) {
+        auto ended = [&] { return !dialogs.boxes.empty() && dialogs.boxes.back().title == title && dialogs.boxes.size() > 1; };
+        EXPECT_TRUE(QTest::qWaitFor(ended, 60000)) << "the run ended";
+        return ended() ? dialogs.boxes.back().text : std::string();
+    }
+};
+
+// Open, a district, Proceed and Yes: the console of one year needs no other key and no click.
+TEST_P(ConsoleRun, AConsoleOfOneYearProceedsByKeyboardAlone) {
+    auto w = openActive();
+    ASSERT_EQ(fx::items(*w, "ddlb_blk"), std::vector<std::string>{"2010-11"});
+    auto* districts = w->findChild<QComboBox*>("ddlb_block");
+    ASSERT_GE(districts->count(), 2) << "all districts and the state's own";
+    const std::string district = districts->itemText(1).toStdString();
+
+    QTest::keyClick(w.get(), Qt::Key_D, Qt::AltModifier);
+    ASSERT_EQ(focusName(), "ddlb_block");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // the first district
+    EXPECT_EQ(w->text("ddlb_block"), district);
+    EXPECT_EQ(w->tdistcd(), std::optional<std::string>(district.substr(0, 4)));
+    ASSERT_TRUE(w->findChild<QPushButton*>("cb_ok")->isEnabled());
+    dialogs.boxes.clear();
+    dialogs.answers = {1}; // Yes
+    QTest::keyClick(w.get(), Qt::Key_P, Qt::AltModifier);
+
+    // The generated state lacks the older tables a few entries read: the box may count them.
+    const std::string title = "Export School and Village data";
+    EXPECT_EQ(endOfRun(title).rfind(title + " over.", 0), 0u);
+    ASSERT_FALSE(dialogs.boxes.empty());
+    EXPECT_EQ(dialogs.boxes.front().text.rfind("Are You sure to export data to intermediate database ?", 0), 0u);
+    EXPECT_EQ(fx::queryIntermediate("SELECT DISTINCT substr(schcd, 1, 4) FROM korel_keyvar"),
+              std::vector<std::string>{district.substr(0, 4)})
+        << "the district's schools were exported";
+}
+
+// The texts a run writes (the pipeline's name, the log file's, the status line, the counters, the
+// table lines) take no more room than the console opened with: a district of the longest name (35
+// characters) run on the day of the longest date.
+TEST_P(ConsoleRun, TheConsoleKeepsItsSizeThroughARun) {
+    const std::string name = "Chhatrapati Sambhajinagar Rural (E)";
+    ASSERT_EQ(name.size(), 35u);
+    testdb::exec(*tran_orcl, "UPDATE KOREL_DISTRICT SET DISTNAME = '" + name + "';");
+    console::setLogClock([] {
+        std::tm tm{};
+        tm.tm_year = 2026 - 1900, tm.tm_mon = 8, tm.tm_mday = 30, tm.tm_hour = 12, tm.tm_isdst = -1;
+        return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+    });
+    auto w = openActive();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    const QSize opened = w->size();
+    auto* districts = w->findChild<QComboBox*>("ddlb_block");
+    ASSERT_GE(districts->count(), 2);
+    choose(*w, "ddlb_block", districts->itemText(1).toStdString());
+    dialogs.answers = {1};
+    w->findChild<QPushButton*>("cb_ok")->click();
+    EXPECT_EQ(w->findChild<QLabel*>("st_logfile")->text().toStdString(),
+              "Log file : C:\\Xport_" + name + "_30September2026.Txt")
+        << "the run ran";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->size(), opened);
+    EXPECT_GE(w->findChild<QListWidget*>("lb_messages")->count(), 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ConsoleRun, ::testing::ValuesIn(testdb::stateTargets()),
+                         [](const auto& i) { return i.param.label; });
 
 } // namespace

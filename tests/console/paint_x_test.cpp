@@ -185,7 +185,14 @@ TEST_F(ConsoleOnX, EachTablesLineShowsInTheMessageListDuringTheRun) {
     std::vector<int> shown; // text pixels on the screen after each table
     std::vector<bool> grew;
     g_run = [&](console::ConsolePort& c) {
-        int before = textPixels(*list);
+        // The list as painted once the question box has gone from the screen (it may have covered it).
+        int before = -1;
+        meterUntil(c, [&] {
+            int now = textPixels(*list);
+            bool settled = now == before;
+            before = now;
+            return settled;
+        });
         for (int table = 1; table <= 6; ++table) {
             c.setText("st_written", std::to_string(table * 100));
             c.addMessage("Exporting Table " + std::to_string(table) + "\tRead : " + std::to_string(table * 100) +

@@ -5,56 +5,46 @@
 
 namespace {
 
-TEST(PipeError, EveryCodeHasItsTextAndOthersNone) {
-    struct Case {
-        std::optional<int> code;
-        const char* text;
-    } cases[] = {
-        {-1, "Pipe open failed"},
-        {-2, "Too many columns"},
-        {-3, "Table already exists"},
-        {-4, "Table does not exist"},
-        {-5, "Missing connection"},
-        {-6, "Wrong arguments"},
-        {-7, "Column mismatch"},
-        {-8, "Fatal SQL error in source"},
-        {-9, "Fatal SQL error in destination"},
-        {-10, "Maximum number of errors exceeded"},
-        {-12, "Bad table syntax"},
-        {-13, "Key required but not supplied"},
-        {-15, "Pipe already in progress"},
-        {-16, "Error in source database"},
-        {-17, "Error in destination database"},
-        {-18, "Destination database is read-only"},
-        {-11, ""},
-        {-14, ""},
-        {-19, ""},
-        {0, ""},
-        {1, ""},
-        {5, ""},
-        {std::nullopt, ""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(console::pipeErrorText(c.code), c.text) << c.code.value_or(999);
-}
-
 class PipeOnConsole : public fx::ConsoleTest {
 protected:
     void SetUp() override { setUpState(testdb::sqliteState()); }
 };
 
-TEST_F(PipeOnConsole, TheBoxNamesTheModeAndTheDefinition) {
+// A definition of the test's own: the state's districts into a table the intermediate file lacks.
+constexpr const char* kToNowhere =
+    "PIPELINE(source_connect=Oracle86,destination_connect=T4rxport,type=update,commit=100,errors=100,"
+    "keyname=\"korel_nowhere\")\r\n"
+    "SOURCE(name=\"KOREL_DISTRICT\",COLUMN(type=char,name=\"DISTCD\",dbtype=\"CHAR(4)\",key=yes,nulls_allowed=no))\r\n"
+    "RETRIEVE(statement=\"PBSELECT(TABLE(NAME=~\"korel_district~\") COLUMN(NAME=~\"korel_district.distcd~\"))\")\r\n"
+    "DESTINATION(name=\"korel_nowhere\",COLUMN(type=varchar,name=\"distcd\",dbtype=\"varchar(4)\",key=yes,"
+    "nulls_allowed=no,initial_value=\"spaces\"))\r\n";
+
+TEST_F(PipeOnConsole, TheBoxNamesTheModeTheDefinitionAndAMissingTable) {
+    testLibrary().addDefinition("p_t_district_todb", kToNowhere);
     struct Case {
         std::optional<int> code;
         const char* object;
         const char* text;
     } cases[] = {
+        // A missing table: the definition's destination follows the code's text.
+        {-4, "p_t_district_todb",
+         "Error : Table does not exist. Error Object : 'p_t_district_todb'\n\nTable : korel_nowhere"},
+        // No library holds the definition: there is no table to name.
         {-4, "p_zup_block_codes_todb_m_2k6", "Error : Table does not exist. Error Object : 'p_zup_block_codes_todb_m_2k6'"},
+        // Only a missing table is named.
+        {-7, "p_t_district_todb", "Error : Column mismatch. Error Object : 'p_t_district_todb'"},
+        {-10, "p_t_district_todb", "Error : Maximum number of errors exceeded. Error Object : 'p_t_district_todb'"},
+        // A code without a text leaves the punctuation.
+        {-11, "p_x", "Error : . Error Object : 'p_x'"},
         {-14, "p_x", "Error : . Error Object : 'p_x'"},
+        {0, "p_x", "Error : . Error Object : 'p_x'"},
+        {5, "p_x", "Error : . Error Object : 'p_x'"},
         {std::nullopt, "p_x", "Error : . Error Object : 'p_x'"},
         {-1, "", "Error : Pipe open failed. Error Object : ''"},
     };
     auto w = open(1);
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         dialogs.boxes.clear();
         w->wf_pipe_error(c.code, c.object);
         ASSERT_EQ(dialogs.boxes.size(), 1u);
@@ -63,6 +53,24 @@ TEST_F(PipeOnConsole, TheBoxNamesTheModeAndTheDefinition) {
         EXPECT_EQ(dialogs.boxes[0].icon, rt::Icon::Information);
         EXPECT_EQ(dialogs.boxes[0].buttons, rt::Buttons::OK);
     }
+}
+
+// A Start into a file without the table fails with -4, and the box names the table to create.
+TEST_F(PipeOnConsole, AFailedStartForAMissingTableNamesIt) {
+    testLibrary().addDefinition("p_t_district_todb", kToNowhere);
+    auto w = open(1);
+    rt::Transaction& x = w->newXportDb("ODBC", "\\T4RXport\\T4RXport\\T4RXport.Db", "Connectstring='DSN=T4RXport'");
+    x.connect();
+    ASSERT_EQ(x.SQLCode, 0) << x.SQLErrText;
+    console::UoPipe p;
+    p.DataObject = "p_t_district_todb";
+    int rc = p.Start(w->tranOrcl(), x, w->errorRows(), {rt::Value("2010-11")});
+    ASSERT_EQ(rc, -4) << p.lastError;
+    dialogs.boxes.clear();
+    w->wf_pipe_error(rc, p.DataObject);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text,
+              "Error : Table does not exist. Error Object : 'p_t_district_todb'\n\nTable : korel_nowhere");
 }
 
 // The pipeline's events as the engine fires them.

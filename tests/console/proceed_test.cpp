@@ -201,7 +201,7 @@ TEST_F(Proceed, ALogFileThatCannotBeOpenedIsReportedAndTheTransferStillRuns) {
     EXPECT_EQ(calls[0].event, kUpload2k6);
     ASSERT_EQ(dialogs.boxes.size(), 2u);
     EXPECT_EQ(dialogs.boxes[1].title, "FileOpen : C:\\Xport_East_05January2011.Txt-1");
-    EXPECT_EQ(dialogs.boxes[1].text, "Error in opening C:\\Xport_East_05January2011.Txt");
+    EXPECT_EQ(dialogs.boxes[1].text, "Error in opening C:\\Xport_East_05January2011.Txt\n\nIs a directory");
     EXPECT_FALSE(w->findChild<QPushButton*>("cb_viewlog")->isEnabled());
     EXPECT_EQ(w->text("st_logfile"), "");
 }

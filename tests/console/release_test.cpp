@@ -122,10 +122,10 @@ TEST_F(ReleaseTest, AHeldFileEndsTheStartInItsBoxWithinTheBusyWait) {
 
 namespace {
 
-// The variant against the state's server, which nothing calls: a singleton of the column.
+// The variant against the state's server, which nothing calls: the column, whatever its rows.
 class OlderReleaseTest : public fx::StateTest {};
 
-TEST_P(OlderReleaseTest, TheServerVariantReadsTheColumnAsOneRow) {
+TEST_P(OlderReleaseTest, TheServerVariantFindsTheColumnWhateverItsRows) {
     const testdb::StateTarget& s = GetParam().dsn == testdb::postgresState().dsn ? testdb::postgresState() : GetParam();
     signOn.connectString = s.dsn;
     signOn.user = s.user;
@@ -135,6 +135,10 @@ TEST_P(OlderReleaseTest, TheServerVariantReadsTheColumnAsOneRow) {
     EXPECT_EQ(w->wf_test_database_ora(), 2);
     EXPECT_EQ(w->text("st_3"), "(using intermediate database Rel. 2010) ");
     testdb::exec(*tran_orcl, "INSERT INTO Vanu2k_District ( DistCd, DistVar1 ) VALUES ( '2302', 'b' );\n");
+    EXPECT_EQ(w->wf_test_database_ora(), 2) << "two rows of two values are the column all the same";
+    EXPECT_EQ(w->text("st_3"), "(using intermediate database Rel. 2010) ");
+    EXPECT_TRUE(w->newdcf());
+    testdb::exec(*tran_orcl, "DROP TABLE Vanu2k_District;\n");
     EXPECT_EQ(w->wf_test_database_ora(), 1);
     EXPECT_EQ(w->text("st_3"), "(using intermediate database Rel. 1.2) ");
     EXPECT_FALSE(w->newdcf());

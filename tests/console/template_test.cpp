@@ -52,27 +52,11 @@ TEST(IntermediateTemplate, TheTableCreationBringsItToTheLayoutOfTheDefinitions) 
     testdb::resetIntermediate();
 }
 
-class RealCopy : public fx::ConsoleTest, public ::testing::WithParamInterface<testdb::StateTarget> {
+class RealCopy : public fx::RealStateTest, public ::testing::WithParamInterface<testdb::StateTarget> {
 protected:
     void SetUp() override {
-        testdb::reset(GetParam());
-        if (IsSkipped()) return;
-        rt::setDialogs(&dialogs);
-        signOn.user = "scott";
-        tran_orcl = std::make_unique<rt::Transaction>();
-        testdb::connectState(*tran_orcl, GetParam());
-        ASSERT_EQ(tran_orcl->SQLCode, 0) << tran_orcl->SQLErrText;
-        std::string error;
-        statedata::Options o;
-        o.schools = 4;
-        o.years = {"2010-11"};
-        ASSERT_TRUE(statedata::createStateTables(*tran_orcl, error)) << error;
-        ASSERT_TRUE(statedata::createStateExtra(*tran_orcl, error)) << error;
-        ASSERT_TRUE(statedata::fillState(*tran_orcl, o, nullptr, error)) << error;
-        testdb::resetIntermediate();
-        rt::Transaction x;
-        testdb::connectIntermediate(x);
-        ASSERT_TRUE(statedata::createIntermediateTemplate(x, error)) << error;
+        setUpRealState(GetParam(), {"2010-11"});
+        if (IsSkipped() || HasFatalFailure()) return;
         pp2k::registerDefinitions(testLibrary());
     }
 };

@@ -9,8 +9,12 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 
 
 #include "fixture.h"
@@ -41,13 +45,13 @@ TEST_P(ConsoleOpen, EachModeShowsItsTitleCaptionsAndYears) {
         std::vector<std::string> years;
         bool ordered; // only the export of school data orders its years
     } cases[] = {
-        {1, "Export School and Village data", "&Source Database", "&Destination Database", "MADHYA",
+        {1, "Export School and Village data", "&Source Database", "Destination Data&base", "MADHYA",
          {"2010-11", "2009-10", "2008-09"}, true},
-        {2, "Import School and Village data", "De&stination database", "Source &database", "MADHYA",
+        {2, "Import School and Village data", "De&stination database", "Source data&base", "MADHYA",
          {"2006-07", "2010-11"}, false},
-        {3, "Export Village data", "&Source Database", "&Destination Database", "MADHYA", {"2004-05", "2005-06"}, false},
-        {4, "Import Village data", "De&stination database", "Source &database", "MADHYA", {"2003-04"}, false},
-        {0, "", "&Source Database", "&Destination Database", "", {}, false},
+        {3, "Export Village data", "&Source Database", "Destination Data&base", "MADHYA", {"2004-05", "2005-06"}, false},
+        {4, "Import Village data", "De&stination database", "Source data&base", "MADHYA", {"2003-04"}, false},
+        {0, "", "&Source Database", "Destination Data&base", "", {}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode));
@@ -76,11 +80,20 @@ TEST_P(ConsoleOpen, EachModeShowsItsTitleCaptionsAndYears) {
 }
 
 TEST_P(ConsoleOpen, ControlsStartDisabledHiddenOrTickedAsDesigned) {
+    // Before the start-up event: the design states.
+    rt::message().DoubleParm = 1;
+    {
+        console::W_xport designed(session());
+        for (const char* name : {"cb_ok", "cb_setvar", "ddlb_block", "cbx_attendance"})
+            EXPECT_FALSE(enabled(designed, name)) << name;
+        EXPECT_EQ(items(designed, "ddlb_block"), std::vector<std::string>{"00 - All Blocks"});
+    }
+    // After it: the year the list shows counts as chosen, so its districts are listed and the
+    // district list has the focus; Proceed waits for a district.
     auto w = open(1);
-    for (const char* name : {"cb_ok", "cb_setvar", "ddlb_block", "cbx_attendance"})
-        EXPECT_FALSE(enabled(*w, name)) << name;
-    for (const char* name : {"cb_viewlog", "cb_cancel", "ddlb_blk", "rb_append", "cbx_suppvar", "cbx_enragebycaste",
-                             "cbx_shutdown"})
+    for (const char* name : {"cb_ok", "cbx_attendance"}) EXPECT_FALSE(enabled(*w, name)) << name;
+    for (const char* name : {"cb_viewlog", "cb_cancel", "ddlb_blk", "ddlb_block", "cb_setvar", "rb_append",
+                             "cbx_suppvar", "cbx_enragebycaste", "cbx_shutdown"})
         EXPECT_TRUE(enabled(*w, name)) << name;
     for (const char* name : {"ddlb_enrlvl", "st_enrlvl", "ddlb_dcf", "st_dcfver", "dw_error"})
         EXPECT_FALSE(visible(*w, name)) << name;
@@ -93,13 +106,15 @@ TEST_P(ConsoleOpen, ControlsStartDisabledHiddenOrTickedAsDesigned) {
         EXPECT_EQ(v->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << name;
         EXPECT_EQ(v->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << name;
     }
-    EXPECT_EQ(items(*w, "ddlb_block"), std::vector<std::string>{"00 - All Blocks"});
+    EXPECT_EQ(w->text("ddlb_blk"), "2010-11");
+    EXPECT_EQ(w->gyear(), "2010-11");
+    EXPECT_EQ(items(*w, "ddlb_block"), (std::vector<std::string>{"0000 - All Districts", "2301 - East", "2302 - West"}));
     EXPECT_EQ(items(*w, "ddlb_dcf"), (std::vector<std::string>{"1 - Vanu 1.2", "2 - Vanu 2.0"}));
     EXPECT_EQ(items(*w, "ddlb_enrlvl"), (std::vector<std::string>{"1 - Class 1 - 8", "2 - Class 1 - 12"}));
     EXPECT_EQ(w->text("ddlb_dcf"), "2 - Vanu 2.0");
     EXPECT_EQ(w->text("ddlb_enrlvl"), "2 - Class 1 - 12");
     EXPECT_TRUE(w->isModal());
-    EXPECT_EQ(w->focusWidget(), w->findChild<QWidget*>("ddlb_blk"));
+    EXPECT_EQ(w->focusWidget(), w->findChild<QWidget*>("ddlb_block"));
 
     // The tab stops among the controls that can take the focus now: the design order, the hidden
     // and disabled ones skipped.
@@ -111,7 +126,42 @@ TEST_P(ConsoleOpen, ControlsStartDisabledHiddenOrTickedAsDesigned) {
             order.push_back(x->objectName().toStdString());
         x = x->nextInFocusChain();
     } while (x != first);
-    EXPECT_EQ(order, (std::vector<std::string>{"ddlb_blk", "rb_append", "cb_viewlog", "cb_cancel", "lb_messages"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"ddlb_blk", "ddlb_block", "rb_append", "cb_viewlog", "cb_setvar",
+                                               "cb_cancel", "lb_messages"}));
+}
+
+// The year shown at the opening is chosen once, in every mode that lists years; a console with no
+// year to show chooses none and says nothing.
+TEST_P(ConsoleOpen, TheYearShownAtTheOpeningCountsAsChosen) {
+    // The export lists its years newest first; the import's come in the file's order.
+    struct Case {
+        int mode;
+        std::map<std::string, std::vector<std::string>> districts; // of each year that may be shown
+    } cases[] = {
+        {1, {{"2010-11", {"0000 - All Districts", "2301 - East", "2302 - West"}}}},
+        {2, {{"2006-07", {"0000 - All Districts", "2302 - West"}}, {"2010-11", {"0000 - All Districts"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        auto w = open(c.mode);
+        const std::vector<std::string> years = items(*w, "ddlb_blk");
+        ASSERT_FALSE(years.empty());
+        EXPECT_EQ(w->text("ddlb_blk"), years.front()) << "the list shows its first year";
+        EXPECT_EQ(w->gyear(), years.front());
+        ASSERT_EQ(c.districts.count(years.front()), 1u) << years.front();
+        EXPECT_EQ(items(*w, "ddlb_block"), c.districts.at(years.front()));
+        EXPECT_TRUE(enabled(*w, "ddlb_block"));
+        EXPECT_TRUE(enabled(*w, "cb_setvar"));
+        EXPECT_FALSE(enabled(*w, "cb_ok"));
+        EXPECT_TRUE(dialogs.boxes.empty());
+    }
+    // An empty year list: nothing chosen, no warning.
+    testdb::exec(*tran_orcl, "DELETE FROM Korel_KeyVar;");
+    auto w = open(1);
+    EXPECT_TRUE(items(*w, "ddlb_blk").empty());
+    EXPECT_FALSE(enabled(*w, "ddlb_block"));
+    EXPECT_FALSE(enabled(*w, "cb_setvar"));
+    EXPECT_TRUE(dialogs.boxes.empty());
 }
 
 TEST_P(ConsoleOpen, AYearListsItsDistrictsAndADistrictEnablesProceed) {
@@ -221,6 +271,52 @@ TEST_P(ConsoleOpen, AnUnreachableFileEndsTheImportStart) {
         EXPECT_EQ(label(*w, "st_3"), "(using intermediate database)");
         EXPECT_TRUE(items(*w, "ddlb_blk").empty());
         EXPECT_FALSE(enabled(*w, "cb_ok"));
+    }
+}
+
+// The intermediate data source not defined, or its driver misspelled: the release test's box and the
+// import start's give the data source and why after the driver manager's words. Each case is an
+// odbc.ini of its own (the driver manager keeps what it read of a file for a while).
+TEST_P(ConsoleOpen, AnIntermediateDataSourceTheDriverManagerCannotFindIsNamedWithWhy) {
+    struct Restore {
+        std::string ini = std::getenv("ODBCINI");
+        ~Restore() { setenv("ODBCINI", ini.c_str(), 1); }
+    } restore;
+    std::ifstream in(restore.ini);
+    const std::string sound((std::istreambuf_iterator<char>(in)), {});
+    const std::string section = "[T4RXport]\nDriver=SQLite3\n";
+    ASSERT_NE(sound.find(section), std::string::npos);
+    const std::string gone = testdb::folder() + "/odbc-without-t4rxport.ini";
+    const std::string typo = testdb::folder() + "/odbc-misspelled.ini";
+    const std::string dm = "[unixODBC][Driver Manager]Data source name not found and no default driver specified\n\n";
+    const struct {
+        std::string ini;
+        std::string section; // in place of the sound one
+        std::string why;
+    } cases[] = {
+        {gone, "[T4RXport_old]\nDriver=SQLite3\n",
+         dm + "The data source T4RXport is defined neither in " + gone +
+             " (the user's data sources) nor in /etc/odbc.ini (the system's)."},
+        {typo, "[T4RXport]\nDriver=SQLtie3\n",
+         dm + "The data source T4RXport, defined in " + typo +
+             ", names the driver \"SQLtie3\", which is not installed: no ODBC driver of that name is registered "
+             "(odbcinst -q -d lists those that are)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        std::string text = sound;
+        text.replace(text.find(section), section.size(), c.section);
+        std::ofstream(c.ini) << text;
+        setenv("ODBCINI", c.ini.c_str(), 1);
+        dialogs.boxes.clear();
+        auto w = open(2);
+        ASSERT_EQ(dialogs.boxes.size(), 2u);
+        EXPECT_EQ(dialogs.boxes[0].title, "Test Database");
+        EXPECT_EQ(dialogs.boxes[0].text, "Unable to connect to source database. Terminating data processing.\n\n" + c.why);
+        EXPECT_EQ(dialogs.boxes[1].title, w->titleText());
+        EXPECT_EQ(dialogs.boxes[1].text,
+                  "Unable to connect to source database.  Terminating merge data process.\n\n" + c.why);
+        EXPECT_EQ(label(*w, "st_mess"), "Destination connection failed");
     }
 }
 

@@ -8,14 +8,17 @@ build=$1
 src=$2
 command -v desktop-file-validate >/dev/null || { echo "FAIL: desktop-file-validate is missing (scripts/deps.sh installs it)"; exit 1; }
 prefix=$(mktemp -d /tmp/t4rx-prefix-XXXXXX)
-trap 'rm -rf "$prefix"' EXIT
+kept=$(mktemp -d /tmp/t4rx-manifest-XXXXXX)
+. "$src/tests/install/keep_manifest.sh"
+keep_manifest "$build" "$kept"
+trap 'put_manifest_back; rm -rf "$prefix" "$kept"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1 || { cat "$prefix.log"; rm -f "$prefix.log"; fail "cmake --install"; }
 rm -f "$prefix.log"
-for f in bin/t4rx bin/t4rx-makedb lib/t4rx/librt_data.so lib/t4rx/librt.so lib/t4rx/libt4rxprtm.so \
+for f in bin/t4rx bin/t4rx-makedb bin/t4rx-demo lib/t4rx/librt_data.so lib/t4rx/librt.so lib/t4rx/libt4rxprtm.so \
          lib/t4rx/libt4rxpp2k.so lib/t4rx/libt4rximport.so share/applications/t4rx.desktop \
-         share/icons/hicolor/scalable/apps/t4rx.svg; do
+         share/icons/hicolor/scalable/apps/t4rx.svg share/man/man1/t4rx.1.gz share/doc/t4rx/copyright; do
   [ -e "$prefix/$f" ] || fail "the prefix holds no $f"
 done
 

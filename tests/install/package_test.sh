@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # package_test.sh SOURCE: builds the Debian package into a folder of its own and checks from
-# dpkg-deb what it holds and what it depends on, and that apt would install it with one command.
+# dpkg-deb what it holds and what it depends on, that lintian finds no error in it, and that apt
+# would install it with one command. Unpacked into a root of its own, its manual page of t4rx-makedb
+# names every option the tool takes, and its t4rx-demo makes the demo the packaged program then
+# signs on to and exports (the keyboard test, on an X server).
 set -euo pipefail
 src=$1
+command -v lintian >/dev/null || { echo "FAIL: lintian is missing (scripts/deps.sh installs it)"; exit 1; }
 out=$(mktemp -d /tmp/t4rx-deb-XXXXXX)
 trap 'rm -rf "$out"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 deb=$("$src/scripts/package.sh" "$out") || fail "the package was not built"
 listing=$(dpkg-deb -c "$deb")
 echo "$listing"
-for f in ./usr/bin/t4rx ./usr/bin/t4rx-makedb ./usr/lib/t4rx/librt_data.so ./usr/lib/t4rx/librt.so \
+for f in ./usr/bin/t4rx ./usr/bin/t4rx-makedb ./usr/bin/t4rx-demo ./usr/lib/t4rx/librt_data.so ./usr/lib/t4rx/librt.so \
          ./usr/lib/t4rx/libt4rxprtm.so ./usr/lib/t4rx/libt4rxpp2k.so ./usr/lib/t4rx/libt4rximport.so \
-         ./usr/share/applications/t4rx.desktop ./usr/share/icons/hicolor/scalable/apps/t4rx.svg; do
+         ./usr/share/applications/t4rx.desktop ./usr/share/icons/hicolor/scalable/apps/t4rx.svg \
+         ./usr/share/man/man1/t4rx.1.gz ./usr/share/man/man1/t4rx-makedb.1.gz ./usr/share/man/man1/t4rx-demo.1.gz \
+         ./usr/share/doc/t4rx/copyright ./usr/share/doc/t4rx/changelog.gz; do
   grep -qE "[[:space:]]$f\$" <<<"$listing" || fail "the package does not hold $f"
 done
 # Nothing of the program's own in the system's library folder (its runtime library is librt.so).
@@ -31,7 +37,27 @@ for p in unixodbc libsqliteodbc qt6-qpa-plugins fonts-lohit-deva libqt6widgets6 
 done
 grep -qx "odbc-postgresql" <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "odbc-postgresql is not recommended"
 
+# Lintian's errors are faults of the package (its warnings are listed, not failed). It exits
+# non-zero on an error and when it could not check the package.
+rc=0
+lintian --no-tag-display-limit "$deb" >"$out/lintian.log" 2>&1 || rc=$?
+cat "$out/lintian.log"
+if [ "$rc" -ne 0 ] || grep -q '^E: ' "$out/lintian.log"; then fail "lintian found errors in $deb (exit $rc)"; fi
+
+# The manual page of t4rx-makedb names each option the tool's usage gives.
+page=$(man -l "$out/root/usr/share/man/man1/t4rx-makedb.1.gz" 2>&1 | col -b)
+options=$(env -u LD_LIBRARY_PATH "$out/root/usr/bin/t4rx-makedb" 2>&1 | grep -oE -- '--[a-z]+' | sort -u || true)
+[ -n "$options" ] || fail "t4rx-makedb without arguments printed no usage"
+for o in $options; do
+  grep -qF -- "$o" <<<"$page" || fail "the manual page of t4rx-makedb does not name $o"
+done
+
 # One command installs it: apt finds every dependency (simulated, nothing is changed).
 apt-get install -s -qq "$deb" >"$out/apt.log" 2>&1 || { cat "$out/apt.log"; fail "apt-get install $deb would fail"; }
 grep -q "^Inst t4rx " "$out/apt.log" || { cat "$out/apt.log"; fail "apt-get would not install t4rx"; }
 echo "package: $deb"
+
+# The packaged demo command, with the packaged tool beside it, makes the demo the packaged program
+# signs on to, in a home of the test's own.
+env -u LD_LIBRARY_PATH "$src/tests/support/with_xvfb.sh" bash "$src/tests/shell/keyboard_export_test.sh" \
+  "$out/root/usr/bin/t4rx" "$out/root/usr/bin/t4rx-makedb" "$out/root/usr/bin/t4rx-demo"

@@ -34,9 +34,11 @@ std::string firstDifference(const std::string& a, const std::string& b) {
 TEST(Generator, CommittedFilesAreWhatTheGeneratorMakes) {
     const fs::path src = T4RX_SOURCE_DIR;
     const fs::path out = fs::path(testdb::folder()) / "generated";
-    ASSERT_EQ(runProgram({T4RX_GEN, "--tables", (src / "schema/tables.txt").string(), "--catalogue",
-                          (src / "pipelines/catalogue.txt").string(), "--out", out.string()}),
-              0);
+    std::vector<std::string> args{T4RX_GEN, "--tables", (src / "schema/tables.txt").string(), "--catalogue",
+                                  (src / "pipelines/catalogue.txt").string(), "--out", out.string()};
+    std::istringstream layouts(T4RX_STATE_LAYOUTS);
+    for (std::string f; std::getline(layouts, f, '|');) args.insert(args.end(), {"--state-tables", f});
+    ASSERT_EQ(runProgram(args), 0);
     std::set<std::string> generated, committed;
     for (const auto& f : fs::directory_iterator(out / "pipelines/definitions")) generated.insert(f.path().filename().string());
     for (const auto& f : fs::directory_iterator(src / "pipelines/definitions"))
@@ -45,7 +47,9 @@ TEST(Generator, CommittedFilesAreWhatTheGeneratorMakes) {
     EXPECT_EQ(committed, generated) << "definition files added or left over; run the t4rx-regen target";
     std::vector<std::string> files;
     for (const auto& g : generated) files.push_back("pipelines/definitions/" + g);
-    for (const char* s : {"schema/intermediate.sql", "schema/state_sqlite.sql", "schema/state_postgres.sql"}) files.push_back(s);
+    for (const char* s : {"schema/intermediate.sql", "schema/state_sqlite.sql", "schema/state_postgres.sql",
+                          "schema/state_oracle.sql"})
+        files.push_back(s);
     for (const auto& f : files) {
         std::string want = readAll(out / f), have = readAll(src / f);
         EXPECT_TRUE(want == have) << f << " differs from the generator's output (" << firstDifference(want, have)

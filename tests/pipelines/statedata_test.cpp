@@ -192,9 +192,16 @@ TEST_P(StateData, CommandLineMakesTheStateAndTheIntermediateTemplate) {
     testdb::connectState(t, s);
     EXPECT_EQ(count(t, "SELECT COUNT(*) FROM KOREL_KEYVAR"), 12);
     EXPECT_EQ(count(t, "SELECT COUNT(*) FROM KOREL_KEYVAR WHERE AC_YEAR = '2010-11'"), 12);
-    // The tables of the fixed-stage and village transfers are there too, empty.
-    EXPECT_EQ(count(t, "SELECT COUNT(*) FROM KOREL_TOTENROLMENT"), 0);
-    EXPECT_EQ(count(t, "SELECT COUNT(*) FROM KOREL_VILHHLD"), 0);
+    // The tables of the fixed-stage and village transfers and the older ones are there too, empty.
+    for (const char* table : {"KOREL_TOTENROLMENT", "KOREL_VILHHLD", "KOREL_VILMASTER", "VANU2K_MASTER"})
+        EXPECT_EQ(count(t, std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
+    // It says how many tables it made: as many as the database holds, the 64 exported tables filled.
+    long tables = count(t, GetParam().label == "postgres"
+                               ? "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()"
+                               : "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
+    EXPECT_EQ(run.output.substr(0, run.output.find(',')), "t4rx-makedb: " + std::to_string(tables) + " tables")
+        << run.output;
+    EXPECT_NE(run.output.find(" rows in 64 of them, "), std::string::npos) << run.output;
     EXPECT_EQ(runProgram({T4RX_MAKEDB, "--state", s.dsn, "--schools", "many"}), 1);
     EXPECT_EQ(runProgram({T4RX_MAKEDB, "--schools", "5"}), 2);
 }
@@ -232,13 +239,16 @@ INSTANTIATE_TEST_SUITE_P(Targets, StateData, ::testing::ValuesIn(testdb::stateTa
 
 TEST(IntermediateTemplate, HoldsTheTablesOfAnOlderFileBeforeTheConsoleAddsItsOwn) {
     std::filesystem::remove(testdb::sqliteFile("T4RXport")); // the tool makes the file
-    ASSERT_EQ(runProgram({T4RX_MAKEDB, "--intermediate", "T4RXport"}), 0);
+    ProgramRun run;
+    ASSERT_EQ(runProgram({T4RX_MAKEDB, "--intermediate", "T4RXport"}, &run), 0) << run.errors;
     rt::Transaction t;
     testdb::connectIntermediate(t);
     ASSERT_EQ(t.SQLCode, 0) << t.SQLErrText;
     // The 58 tables of the template, and the 14 release 1.2 school tables and 5 village tables that
-    // the fixed-stage and village transfers copy.
+    // the fixed-stage and village transfers copy; the tool says as many.
     EXPECT_EQ(count(t, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name LIKE 'korel_%'"), 58 + 14 + 5);
+    long tables = count(t, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
+    EXPECT_EQ(run.output, "t4rx-makedb: " + std::to_string(tables) + " tables\n");
     EXPECT_EQ(count(t, "SELECT COUNT(*) FROM korel_vilppf"), 0);
     EXPECT_EQ(count(t, "SELECT COUNT(*) FROM korel_enrmedinstr"), 0);
     struct Probe {
@@ -281,7 +291,7 @@ TEST(StateScripts, StatementsEndWithASemicolonAtALineEnd) {
         {"DROP TABLE A", {"DROP TABLE A"}},
     };
     for (const auto& c : cases) EXPECT_EQ(statedata::splitStatements(c.script), c.statements) << c.script;
-    for (const char* name : {"intermediate", "state_sqlite", "state_postgres"})
+    for (const char* name : {"intermediate", "state_sqlite", "state_postgres", "state_oracle", "state_extra"})
         EXPECT_FALSE(statedata::splitStatements(statedata::script(name)).empty()) << name;
 }
 

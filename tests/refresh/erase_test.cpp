@@ -5,6 +5,7 @@
 #include "refresh/erase_data.h"
 #include "refresh/truncate_tables.h"
 #include "runtime/builtins.h"
+#include "support/faults.h"
 #include "support/testdb.h"
 
 namespace {
@@ -231,6 +232,33 @@ TEST_F(Erase, OnAProgramMadeFileNothingIsDeletedAndTheEndSaysSo) {
         w.reset();
         EXPECT_EQ(rfx::rowCounts(), before);
     }
+}
+
+// A read-only file fails the first statement: the erase says from how many tables the year could not
+// be deleted and, apart, how many it did not try after the fault, then why.
+TEST_F(Erase, AReadOnlyFileCountsTheFailedAndTheUntriedTablesApart) {
+    faults::Limits limits(5, 5, 1);
+    const std::string file = testdb::sqliteFile("T4RXport");
+    const std::map<std::string, long> before = rfx::rowCounts();
+    faults::ReadOnlyFile readOnly(file);
+    if (!readOnly.held()) GTEST_SKIP() << "the file cannot be made read-only here";
+    auto w = erase("0901 - East", "2010-11", false);
+    const std::string reason = "The intermediate database " + file + " is read-only: it cannot be written.";
+    std::vector<std::string> expected{"Error in Delete From Vanu2k_Master Where Substr ( SchCode ,1 ,4 ) = '0901' And "
+                                      "Ac_Year = '2010-11' : attempt to write a readonly database"};
+    for (const char* s : {"Teacher", "EnrCentXam", "EnrolAge", "EnrolAge2", "Disability", "Incentives"})
+        expected.push_back(std::string("Not done: Delete From Vanu2k_") + s +
+                           " Where Substr ( SchCode ,1 ,4 ) = '0901' And Ac_Year = '2010-11'");
+    expected.push_back("Data could not be deleted from 1 table. 6 tables were not tried.");
+    expected.push_back(reason);
+    EXPECT_EQ(items(*w, "lb_msg"), expected);
+    ASSERT_EQ(dlg.boxes.size(), 2u);
+    EXPECT_EQ(dlg.boxes[1].text,
+              "Deletion of data over.\nData could not be deleted from 1 table. 6 tables were not tried.\n" + reason);
+    EXPECT_EQ(text(*w, "st_mess"),
+              "Deletion of data over. Data could not be deleted from 1 table. 6 tables were not tried.");
+    w.reset();
+    EXPECT_EQ(rfx::rowCounts(), before);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "fixture.h"
+#include "support/access_keys.h"
 #include "support/unreadable_files.h"
 #include "support/testdb.h"
 
@@ -37,7 +38,7 @@ TEST_F(RefreshOpen, ShowsTheReleaseAndTheDistrictsWithControlsAsDesigned) {
         const char* control;
         const char* text;
     } captions[] = {
-        {"cbx_init", "&Erase Initialization Data also"}, {"cb_ok", "&Delete"},
+        {"cbx_init", "&Erase Initialization Data also"}, {"cb_ok", "De&lete"},
         {"st_1", "Errors (if any) in deleting data "},  {"st_9", "Select &reason"},
         {"st_8", "Select &year"},                         {"st_7", "Select &District"},
         {"st_tch", ""},                                   {"st_sch", ""},
@@ -213,17 +214,18 @@ TEST_F(RefreshOpen, CancelClosesTheWindowOfAFileItCannotRead) {
 
 namespace {
 
-// By keyboard: D, y and r give the focus to their lists; D is Delete's letter too, and a second
-// press goes on to Delete without pressing it. The lists and the reasons show whole.
+// By keyboard: D, y and r give the focus to their lists, each letter one control's (Delete's is
+// l). The lists and the reasons show whole.
 TEST_F(RefreshOpen, TheCaptionsLettersGiveTheFocusToTheListsAndTextsShowWhole) {
     auto w = open();
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    EXPECT_EQ(testui::accessKeyFaults(*w), std::vector<std::string>{});
     struct Press {
         Qt::Key key;
         const char* focus;
     } presses[] = {{Qt::Key_Y, "ddlb_yr"}, {Qt::Key_R, "ddlb_remark"}, {Qt::Key_D, "ddlb_dist"},
-                   {Qt::Key_D, "cb_ok"},   {Qt::Key_D, "ddlb_dist"},   {Qt::Key_Y, "ddlb_yr"}};
+                   {Qt::Key_D, "ddlb_dist"}, {Qt::Key_Y, "ddlb_yr"}};
     for (const Press& p : presses) {
         QTest::keyClick(w.get(), p.key, Qt::AltModifier);
         QWidget* f = QApplication::focusWidget();

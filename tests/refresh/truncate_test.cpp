@@ -132,12 +132,14 @@ TEST_F(Truncate, AFileInUseOrReadOnlyStopsTheRefreshAtTheFirstStatementWithItsRe
         EXPECT_LT(faults::secondsSince(start), 8.0) << "one wait for the file, not one per table";
         std::vector<std::string> expected{"Error in Truncate Table " + tables[0] + " : " + c.words};
         for (size_t i = 1; i < tables.size(); ++i) expected.push_back("Not done: Truncate Table " + tables[i]);
-        expected.push_back("47 tables could not be emptied.");
+        expected.push_back("1 table could not be emptied. 46 tables were not tried.");
         expected.push_back(c.reason);
         EXPECT_EQ(items(*w, "lb_msg"), expected);
         ASSERT_EQ(dlg.boxes.size(), 2u);
-        EXPECT_EQ(dlg.boxes[1].text, "Refreshing of Database over.\n47 tables could not be emptied.\n" + c.reason);
-        EXPECT_EQ(text(*w, "st_mess"), "Refreshing of Database over. 47 tables could not be emptied.");
+        EXPECT_EQ(dlg.boxes[1].text,
+                  "Refreshing of Database over.\n1 table could not be emptied. 46 tables were not tried.\n" + c.reason);
+        EXPECT_EQ(text(*w, "st_mess"),
+                  "Refreshing of Database over. 1 table could not be emptied. 46 tables were not tried.");
         w.reset();
         other.reset();
         readOnly.reset();

@@ -10,6 +10,7 @@
 #include "runtime/library.h"
 #include "runtime/pipeline/engine.h"
 #include "runtime/pipeline/writer.h"
+#include "engine_targets.h"
 #include "support/faults.h"
 #include "support/testdb.h"
 
@@ -134,29 +135,6 @@ private:
         return std::to_string(RowsRead) + "/" + std::to_string(RowsWritten) + "/" + std::to_string(RowsInError);
     }
 };
-
-enum class Direction { Export, Import };
-
-struct Case {
-    testdb::StateTarget state;
-    Direction direction;
-    bool generic = false; // the server written as one of no known dialect (Oracle at a site): by MERGE
-};
-
-std::string label(const Case& c) {
-    return c.state.label + (c.direction == Direction::Export ? "_export" : "_import") + (c.generic ? "_generic" : "");
-}
-
-void PrintTo(const Case& c, std::ostream* os) { *os << label(c); }
-
-std::vector<Case> cases() {
-    std::vector<Case> out;
-    for (const auto& s : testdb::stateTargets()) {
-        for (Direction d : {Direction::Export, Direction::Import}) out.push_back({s, d});
-        if (s.dsn == testdb::postgresState().dsn) out.push_back({s, Direction::Import, true});
-    }
-    return out;
-}
 
 class EngineTest : public ::testing::TestWithParam<Case> {
 protected:
@@ -631,6 +609,7 @@ TEST_P(EngineTest, EveryValueArrivesExactlyOrIsRefusedNamingItsColumnAndValue) {
         const char* sqliteHolds; // the refused value as a SQLite source holds it
         const char* pgHolds;     // ... and a PostgreSQL source ("..." ends a value shown as far as read)
         const char* why;         // the reason's end
+        const char* fileHolds = nullptr; // what a SQLite destination holds instead, when it differs
     };
     const std::string count = "its column numeric(4,0)", area = "its column numeric(7,2)";
     const std::string decimals = "has decimals, which " + count + " cannot hold";
@@ -646,7 +625,8 @@ TEST_P(EngineTest, EveryValueArrivesExactlyOrIsRefusedNamingItsColumnAndValue) {
         {"1.0000001", 3, "1.0000001", false, nullptr, "1.0000001", "1.0000001", decimals.c_str()},
         {"1e20", 3, "1e20", false, nullptr, "1.0e+20", "100000000000000000000", digits.c_str()},
         {"1e300", 3, "1e300", false, nullptr, "1.0e+300", nullptr, digits.c_str()},
-        {"one past the digits", 3, "10000", false, nullptr, "10000", "10000", digits.c_str()},
+        // A SQLite file keeps any whole number of 64 bits exactly, whatever its column declares.
+        {"one past the digits", 3, "10000", false, nullptr, "10000", "10000", digits.c_str(), "10000"},
         {"'12abc'", 3, "'12abc'", true, nullptr, "12abc", nullptr, "is not a number"},
         {"''", 3, "''", true, nullptr, "", nullptr, "is not a number"},
         {"whole 2.0", 3, "2.0", false, "2", nullptr, nullptr, nullptr},
@@ -696,8 +676,9 @@ TEST_P(EngineTest, EveryValueArrivesExactlyOrIsRefusedNamingItsColumnAndValue) {
     for (size_t e = 0; e < errors.size(); ++e) refused[errors.rows[e][0]] = e;
     long expectRefused = 0, expectWritten = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
-        const ValueCase& c = cases[i];
+        ValueCase c = cases[i];
         if (pgSource && c.sqliteOnly) continue;
+        if (c.fileHolds && dst->target() == rt::Target::SQLite) c.arrives = c.fileHolds;
         SCOPED_TRACE(c.label);
         std::string code = schoolCode(static_cast<int>(i + 1));
         if (c.arrives) {

@@ -8,6 +8,7 @@
 
 #include "runtime/builtins.h"
 #include "runtime/settings.h"
+#include "runtime/sqlite_connection.h"
 #include "runtime/transaction.h"
 #include "support/faults.h"
 #include "support/testdb.h"
@@ -231,6 +232,34 @@ TEST_F(SqliteFile, ASqliteDataSourceTheLibraryCannotOpenIsRefusedWithTheReason) 
     std::ifstream f(old, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), version2) << "the file is as it was";
     EXPECT_FALSE(fs::exists(old + "-journal"));
+}
+
+// The library takes some names for databases of its own: opened as the connection opens a file,
+// each fails as a file that is not there, and no database is made for it.
+TEST_F(SqliteFile, ANameTheLibraryWouldTakeForAnotherDatabaseOpensNone) {
+    const std::string dir = testdb::folder() + "/names";
+    fs::create_directories(dir);
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir);
+    const struct {
+        std::string path;
+        std::string says;
+    } cases[] = {
+        {"", "no database file is named"},
+        {":memory:", "unable to open database file: :memory:"},
+        {"file:" + dir + "/uri.db?mode=rwc", "unable to open database file: file:" + dir + "/uri.db?mode=rwc"},
+        {"file:uri.db?mode=memory", "unable to open database file: file:uri.db?mode=memory"},
+        {dir + "/plain.db", "unable to open database file: " + dir + "/plain.db"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        rt::odbc::Diag d;
+        EXPECT_EQ(rt::openSqliteFile(c.path, 0, rt::Journal::Auto, d), nullptr);
+        EXPECT_EQ(d.text(), c.says);
+    }
+    fs::current_path(cwd);
+    EXPECT_TRUE(fs::is_empty(dir)) << "no file is made";
+    fs::remove_all(dir);
 }
 
 TEST_F(SqliteFile, AFileThatIsNoDatabaseFailsAtConnect) {

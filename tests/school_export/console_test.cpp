@@ -7,12 +7,14 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "../console/fixture.h"
 #include "runtime/builtins.h"
 #include "schema/statedata.h"
+#include "support/faults.h"
 #include "transfers/school_export/register.h"
 #include "transfers/stages/make_school_definitions.h"
 #include "transfers/stages/school_tables.h"
@@ -23,15 +25,14 @@ namespace {
 using Texts = std::vector<std::string>;
 constexpr const char* kYear = "2009-10";
 
-// The school layouts of the tables the fixed-stage export copies, and those the 64 state tables lack.
-std::vector<schema::TableLayout> schoolTables(bool onlyMissingFromState) {
+// The school layouts of the tables the fixed-stage export copies.
+std::vector<schema::TableLayout> schoolTables() {
     std::string error;
     std::vector<schema::TableLayout> out;
     for (const auto& l : stages::schoolLayouts(error)) {
-        bool staged = false, inState = false;
+        bool staged = false;
         for (const auto& t : stages::kSchoolTables) staged = staged || rt::lower(t.table) == l.name;
-        for (const auto& t : statedata::tables()) inState = inState || t.name == l.name;
-        if (staged && (!onlyMissingFromState || !inState)) out.push_back(l);
+        if (staged) out.push_back(l);
     }
     return out;
 }
@@ -52,14 +53,13 @@ protected:
         o.schools = 12;
         o.years = {kYear};
         ASSERT_TRUE(statedata::createStateTables(orcl, error) && statedata::createStateExtra(orcl, error)) << error;
-        testdb::exec(orcl, schema::stateDdlSqlite(schoolTables(true)));
         ASSERT_TRUE(statedata::fillState(orcl, o, nullptr, error)) << error;
 
         // A release 1.2 file: its district table has none of the newer district columns, its master
         // table refuses one school and its teacher table the second teacher of every school.
         testdb::resetIntermediate();
         std::vector<schema::TableLayout> file;
-        for (const auto& l : schoolTables(false))
+        for (const auto& l : schoolTables())
             if (l.name != "korel_district") file.push_back(l);
         fx::execIntermediate(schema::intermediateDdl(file) +
                              "CREATE TABLE korel_district ( distcd VARCHAR(4) NOT NULL PRIMARY KEY, distname "
@@ -162,6 +162,28 @@ TEST_F(SchoolConsoleTest, AFailedStageShowsAtTheEndInTheListTheLogAndTheGrid) {
     std::vector<std::string> n = fx::queryIntermediate("SELECT COUNT(*) FROM korel_teacher");
     ASSERT_EQ(n.size(), 1u);
     EXPECT_EQ(n[0], "24");
+}
+
+// A log folder that cannot be written: Proceed says why it cannot open the log, the stages still
+// run, and the end box tells the log after the run's own words.
+TEST_F(SchoolConsoleTest, ALogFolderThatCannotBeWrittenIsToldAtTheEnd) {
+    const std::string folder = testdb::folder() + "/C";
+    for (const auto& e : std::filesystem::directory_iterator(folder)) std::filesystem::remove_all(e.path());
+    faults::ReadOnlyFile readOnly(folder);
+    ASSERT_TRUE(readOnly.held()) << "the folder cannot be made read-only here";
+    // Root is not stopped by a folder's mode: its read-only folder is an immutable one.
+    const std::string reason = geteuid() == 0 ? "Operation not permitted" : "Permission denied";
+    auto w = open(1);
+    choose(*w, "ddlb_blk", kYear);
+    choose(*w, "ddlb_block", fx::items(*w, "ddlb_block").front());
+    dialogs.boxes.clear();
+    w->findChild<QPushButton*>("cb_ok")->click();
+    const std::string log = w->isfilename();
+    ASSERT_EQ(dialogs.boxes.size(), 4u);
+    EXPECT_EQ(dialogs.boxes[1].text, "Error in opening " + log + "\n\n" + reason);
+    EXPECT_EQ(dialogs.boxes[3].text, "uploading of school data for year '2009-10' over.\n3 stages failed.\nThe log "
+                                     "file " + log + " could not be written: " + reason + ".");
+    EXPECT_EQ(fx::queryIntermediate("SELECT COUNT(*) FROM korel_teacher"), Texts{"24"}) << "the stages ran";
 }
 
 } // namespace

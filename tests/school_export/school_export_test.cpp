@@ -299,11 +299,13 @@ TEST_F(SchoolExportTest, AFileHeldByAnotherProgramFailsOneStageAndTheRestAreNotT
     EXPECT_EQ(console.messages[4], "\tNot started: " + reason);
     EXPECT_EQ(std::count(console.messages.begin(), console.messages.end(), "\tNot started: " + reason), 25);
     std::vector<std::string> log = console.messages;
-    log.push_back("26 stages failed. " + reason);
+    log.push_back("1 stage failed. 25 stages were not started. " + reason);
     EXPECT_EQ(console.log, log);
     EXPECT_EQ(console.text("st_written"), "0");
     ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(dialogs.boxes[0].text, "uploading of school data for year '2009-10' over.\n26 stages failed.\n" + reason);
+    EXPECT_EQ(dialogs.boxes[0].text,
+              "uploading of school data for year '2009-10' over.\n1 stage failed. 25 stages were not started.\n" +
+                  reason);
 }
 
 TEST_F(SchoolExportTest, AFailedConnectionEndsTheRunBeforeTheStages) {

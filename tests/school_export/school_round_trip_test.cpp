@@ -118,7 +118,6 @@ protected:
         connectState();
         std::string error;
         ASSERT_TRUE(statedata::createStateTables(orcl, error)) << error;
-        createExtraState();
         statedata::Options options;
         // A state of real shape: every table of schools and villages spans several commit intervals.
         options.schools = 1500;
@@ -142,11 +141,6 @@ protected:
         orcl.disconnect();
         testdb::connectState(orcl, GetParam());
         ASSERT_EQ(orcl.SQLCode, 0) << orcl.SQLErrText;
-    }
-    void createExtraState() {
-        auto extra = extraTables();
-        testdb::exec(orcl, GetParam().label == "postgres" ? schema::stateDdlPostgres(extra)
-                                                         : schema::stateDdlSqlite(extra));
     }
     std::unique_ptr<RecordingConsole> newConsole(const char* title) {
         auto c = std::make_unique<RecordingConsole>();
@@ -200,7 +194,6 @@ TEST_P(SchoolRoundTripTest, EveryStageCopiesItsTableAndTheImportBringsItBack) {
     connectState();
     std::string error;
     ASSERT_TRUE(statedata::createStateTables(orcl, error)) << error;
-    createExtraState();
     auto im = newConsole("Import School and Village data");
     dialogs.answers = {1};
     console::setW_xport(im.get());

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# keyboard_export_test.sh PROGRAM MAKEDB: the real program on an X server without a window manager
+# keyboard_export_test.sh PROGRAM MAKEDB [DEMO]: the real program on an X server without a window manager
 # (run through with_xvfb.sh), driven by the keyboard alone: a refused sign-on, the sign-on, Ctrl+S,
-# a year, all districts, Proceed and Yes. The end of the run is read from the window (the texts of
-# its boxes, which the program traces on request) and from the log file the run wrote.
-# Data sources, settings and remembered values are the test's own, in a folder of its own.
+# all districts of the state's one year (the year the console shows counts as chosen), Proceed and
+# Yes. The end of the run is read from the window (the texts of its boxes, which the program traces
+# on request) and from the log file the run wrote; the console is as wide after the run as before.
+# Data sources, settings and remembered values are the test's own, in a folder of its own. Given
+# DEMO (an installed t4rx-demo), the data sources and databases are the ones it makes there.
 set -euo pipefail
 program=$1
 makedb=$2
+demo=${3:-}
 for tool in xdotool xwininfo; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/deps.sh installs it)"; exit 1; }
 done
@@ -22,7 +25,15 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$work/C" "$work/home/.config"
-cat > "$work/odbc.ini" <<INI
+printf '[paths]\ndrive_c=%s/C\n[programs]\nShutDown.Exe=/bin/false\n' "$work" > "$work/t4rx.ini"
+export ODBCINI=$work/odbc.ini T4RX_CONFIG=$work/t4rx.ini HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
+export T4RX_BOX_TRACE=$work/boxes.txt
+if [ -n "$demo" ]; then
+  "$demo" >"$work/demo.log" 2>&1 || { cat "$work/demo.log"; echo "FAIL: $demo"; exit 1; }
+  grep -qxF "Database=$work/C/Korel/T4RXport/T4RXport.Db" "$ODBCINI" ||
+    { cat "$ODBCINI"; echo "FAIL: $demo did not put T4RXport at <drive_c>/Korel/T4RXport/T4RXport.Db"; exit 1; }
+else
+  cat > "$ODBCINI" <<INI
 [T4RXport]
 Driver=SQLite3
 Database=$work/T4RXport.db
@@ -33,15 +44,14 @@ Driver=SQLite3
 Database=$work/KORELDEMO.db
 Timeout=5000
 INI
-printf '[paths]\ndrive_c=%s/C\n[programs]\nShutDown.Exe=/bin/false\n' "$work" > "$work/t4rx.ini"
-export ODBCINI=$work/odbc.ini T4RX_CONFIG=$work/t4rx.ini HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
-export T4RX_BOX_TRACE=$work/boxes.txt
-"$makedb" --intermediate T4RXport >/dev/null
-"$makedb" --state KORELDEMO --schools 200 >/dev/null
+  "$makedb" --intermediate T4RXport >/dev/null
+  "$makedb" --state KORELDEMO --schools 200 --years 2010-11 >/dev/null
+fi
 
 fail() {
   echo "FAIL: $*"
   echo "focused window: '$(focused_name)'"
+  echo "the program wrote:"; cat "$work/program.log" 2>/dev/null || true
   exit 1
 }
 focused_id() { xdotool getwindowfocus 2>/dev/null || true; }
@@ -123,9 +133,10 @@ keys ctrl+s
 title="Export School and Village data"
 wait_focus '[ "$name" = "$title" ]' || fail "Ctrl+S did not open the console"
 console=$id
-# The years are listed once the console is up; the districts once a year is chosen.
-choose alt+y alt+Down || fail "the year list did not open and close" # the newest year
+# The one year is shown and counts as chosen: its districts are listed once the console is up.
 choose alt+d alt+Down || fail "the district list did not open and close" # "0000 - All Districts", the first item
+width() { xwininfo -id "$1" | awk '/^  Width:/ {print $2}'; }
+opened=$(width "$console")
 keys alt+p # Proceed
 wait_focus '[ "$name" = "$title" ] && [ "$id" != "$console" ]' || fail "Proceed asked nothing"
 question=$id
@@ -158,6 +169,7 @@ echo "the log holds $(grep -c 'Read : ' "$work/log.txt") table lines, none faile
 
 keys Return # OK
 wait_focus '[ "$id" = "$console" ]' || fail "the console did not get the keyboard back after the box"
+[ "$(width "$console")" = "$opened" ] || fail "the console was $opened pixels wide, after the run $(width "$console")"
 # On request, a picture of the console after the run (T4RX_SHOT="GRAB-TOOL FILE", scripts/screenshot.sh).
 if [ -n "${T4RX_SHOT:-}" ]; then
   read -r grab shot <<<"$T4RX_SHOT"

@@ -5,7 +5,11 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <filesystem>
+
+#include "console/log_file.h"
 #include "runtime/events.h"
+#include "runtime/settings.h"
 #include "shell/globals.h"
 #include "shell/w_main.h"
 #include "shell/w_viewlog.h"
@@ -192,6 +196,9 @@ TEST_F(Menu, ShowLogOpensTheViewerBesideTheFrameWhichAsksForAFile) {
     EXPECT_EQ(viewer->parentWidget(), frame) << "the viewer belongs to the frame";
     EXPECT_FALSE(viewer->isModal());
     EXPECT_TRUE(dlg.files.empty()) << "the file dialog came first";
+    // It started in the folder where a run's log file is written.
+    const auto log = std::filesystem::path(rt::mapPath(console::logFileName(true, "Demo", console::logNow())));
+    EXPECT_EQ(dlg.fileFolders, std::vector<std::string>{log.parent_path().string()});
 }
 
 TEST_F(Menu, ClosingTheFrameAsksNothing) {

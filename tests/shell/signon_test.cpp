@@ -7,6 +7,9 @@
 #include <QSettings>
 #include <QTest>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "runtime/data_source.h"
 #include "runtime/protect.h"
 #include "runtime/registry.h"
@@ -167,16 +170,32 @@ TEST_P(SignOn, PlainPasswordOfAnOlderReleaseIsUsedAndThenStoredProtected) {
     EXPECT_EQ(rt::unprotectSecret(stored).value_or("?"), password);
 }
 
+// Cancel, by its button or by its own letter (a; C is the connect string's), closes the sign-on.
 TEST_P(SignOn, CancelTouchesNeitherRegistryNorTransactionAndEscapeDoesNothing) {
-    shell::w_show* w = openSignOn();
-    fill(w, dsn, user, password);
-    QTest::keyClick(w, Qt::Key_Escape);
-    EXPECT_EQ(window("w_show"), w);
-    QTest::mouseClick(w->findChild<QPushButton*>("cb_cancel"), Qt::LeftButton);
-    EXPECT_EQ(window("w_show"), nullptr);
-    EXPECT_FALSE(app::globals().tran_orcl->connected());
-    EXPECT_EQ(reg("Connect"), "<missing>");
-    EXPECT_TRUE(dlg.boxes.empty());
+    struct Way {
+        const char* label;
+        std::function<void(shell::w_show*)> cancel;
+    } ways[] = {
+        {"the button", [](shell::w_show* w) { QTest::mouseClick(w->findChild<QPushButton*>("cb_cancel"), Qt::LeftButton); }},
+        {"Alt+A",
+         [](shell::w_show* w) {
+             w->activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+             QTest::keyClick(w, Qt::Key_A, Qt::AltModifier);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.label);
+        shell::w_show* w = openSignOn();
+        fill(w, dsn, user, password);
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_EQ(window("w_show"), w);
+        way.cancel(w);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window("w_show") == nullptr; }, 2000)) << "the sign-on is closed";
+        EXPECT_FALSE(app::globals().tran_orcl->connected());
+        EXPECT_EQ(reg("Connect"), "<missing>");
+        EXPECT_TRUE(dlg.boxes.empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(States, SignOn, ::testing::ValuesIn(testdb::stateTargets()),
@@ -259,6 +278,39 @@ TEST_F(ShellTest, ADataSourceNameHoldingAQuoteOrSemicolonIsNeverCut) {
     EXPECT_EQ(rt::dataSourceFromDbParm("Connectstring='DSN=T4RXport'x'"), "T4RXport'x");
     EXPECT_EQ(rt::dataSourceFromDbParm("Connectstring='DSN=T4RXport'"), "T4RXport");
     EXPECT_EQ(rt::dataSourceFromDbParm("Connectstring='DSN=a;b'"), "a;b");
+}
+
+// A connect string that names no data source, or one whose driver is misspelled: after the driver
+// manager's words, the box names the data source and why, with the files read or the driver.
+TEST_F(ShellTest, ARefusedDataSourceIsNamedWithWhyAfterTheDriverManagersWords) {
+    const std::string ini = std::getenv("ODBCINI");
+    std::ofstream(ini, std::ios::app) << "\n[KORELDEMO]\nDriver=PostgresSQL ANSI\nServername=127.0.0.1\n";
+    const std::string dm = "[unixODBC][Driver Manager]Data source name not found and no default driver specified\n\n";
+    const struct {
+        const char* typed;
+        std::string text;
+    } cases[] = {
+        {"KORELDMEO", dm + "The data source KORELDMEO is defined neither in " + ini +
+                          " (the user's data sources) nor in /etc/odbc.ini (the system's)."},
+        {"KORELDEMO", dm + "The data source KORELDEMO, defined in " + ini +
+                          ", names the driver \"PostgresSQL ANSI\", which is not installed: no ODBC driver of that "
+                          "name is registered (odbcinst -q -d lists those that are)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dlg.boxes.clear();
+        auto* w = new shell::w_show;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        QCoreApplication::processEvents();
+        w->findChild<QLineEdit*>("sle_srvrname")->setText(c.typed);
+        QTest::mouseClick(w->findChild<QPushButton*>("cb_ok"), Qt::LeftButton);
+        ASSERT_EQ(dlg.boxes.size(), 1u);
+        EXPECT_EQ(dlg.boxes[0].title, "Oracle Connection Error... (-1)");
+        EXPECT_EQ(dlg.boxes[0].text, c.text);
+        EXPECT_EQ(window("w_show"), w) << "the sign-on stays open";
+        w->close();
+    }
 }
 
 // The program's own message box: a refused sign-on raises it while the busy pointer is up, and the

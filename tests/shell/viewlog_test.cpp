@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "console/log_file.h"
 #include "runtime/events.h"
 #include "runtime/settings.h"
 #include "shell/w_viewlog.h"
@@ -65,6 +66,9 @@ TEST_F(ViewLog, AnEmptyNameAsksForAFile) {
     EXPECT_EQ(w->windowTitle(), "View Log File");
     EXPECT_TRUE(shown(w).isEmpty());
     EXPECT_TRUE(dlg.boxes.empty());
+    // Each time the dialog started in the folder where a run's log file is written.
+    const fs::path log = rt::mapPath(console::logFileName(false, "Demo", console::logNow()));
+    EXPECT_EQ(dlg.fileFolders, std::vector<std::string>(3, log.parent_path().string()));
 }
 
 TEST_F(ViewLog, AMissingFileShowsAnEmptyTextUnderItsName) {

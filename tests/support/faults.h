@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <condition_variable>
@@ -130,17 +131,18 @@ inline bool terminateBackend(rt::Transaction& admin, int pid) {
     return admin.SQLCode == 0;
 }
 
-// A file that cannot be written while it lives: mode 0444, or for root (whom file modes do not stop)
-// the immutable attribute. held() is false where neither could be set.
+// A file (or a folder) that cannot be written while it lives: mode 0444 (a folder 0555), or for root
+// (whom file modes do not stop) the immutable attribute. held() is false where neither could be set.
 class ReadOnlyFile {
 public:
-    explicit ReadOnlyFile(std::string file) : file_(std::move(file)) {
-        if (geteuid() != 0) held_ = chmod(file_.c_str(), 0444) == 0;
+    explicit ReadOnlyFile(std::string file)
+        : file_(std::move(file)), folder_(std::filesystem::is_directory(file_)) {
+        if (geteuid() != 0) held_ = chmod(file_.c_str(), folder_ ? 0555 : 0444) == 0;
         else held_ = std::system(("chattr +i '" + file_ + "' 2>/dev/null").c_str()) == 0;
     }
     ~ReadOnlyFile() {
         if (!held_) return;
-        if (geteuid() != 0) chmod(file_.c_str(), 0644);
+        if (geteuid() != 0) chmod(file_.c_str(), folder_ ? 0755 : 0644);
         else (void)std::system(("chattr -i '" + file_ + "'").c_str());
     }
     ReadOnlyFile(const ReadOnlyFile&) = delete;
@@ -149,6 +151,7 @@ public:
 
 private:
     std::string file_;
+    bool folder_;
     bool held_ = false;
 };
 
@@ -191,6 +194,36 @@ public:
 
 private:
     std::string file_, dir_;
+    bool mounted_ = false, held_ = false;
+};
+
+// A folder whose disk is full but for `room` bytes (whole pages): a tmpfs mounted over it, filled by
+// a file of one page. Needs root; held() is false where it cannot be mounted. What was in the folder
+// shows again when it goes.
+class FullFolder {
+public:
+    FullFolder(std::string folder, long room) : folder_(std::move(folder)) {
+        const long page = 4096, pages = (room + page - 1) / page + 1;
+        std::filesystem::create_directories(folder_);
+        std::string options = "size=" + std::to_string(pages * page);
+        if (mount("tmpfs", folder_.c_str(), "tmpfs", 0, options.c_str()) != 0) return;
+        mounted_ = true;
+        FILE* f = std::fopen((folder_ + "/filler").c_str(), "wb");
+        if (!f) return;
+        std::string one(page, 'x');
+        held_ = std::fwrite(one.data(), 1, one.size(), f) == one.size();
+        held_ = std::fclose(f) == 0 && held_;
+    }
+    ~FullFolder() {
+        // Detached: a log file stays open until the program ends, which would keep it busy.
+        if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+    }
+    FullFolder(const FullFolder&) = delete;
+    FullFolder& operator=(const FullFolder&) = delete;
+    bool held() const { return held_; }
+
+private:
+    std::string folder_;
     bool mounted_ = false, held_ = false;
 };
 

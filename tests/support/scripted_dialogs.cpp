@@ -16,6 +16,7 @@ int ScriptedDialogs::messageBox(const MessageBoxCall& c) {
 
 bool ScriptedDialogs::fileOpen(const std::string&, const std::string&, const std::string&, std::string& path,
                                std::string& file) {
+    fileFolders.push_back(path);
     if (files.empty()) return false;
     path = files.front();
     files.pop_front();

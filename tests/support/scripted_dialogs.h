@@ -17,6 +17,7 @@ public:
     std::vector<MessageBoxCall> boxes;
     std::deque<int> answers;
     std::deque<std::string> files; // full paths
+    std::vector<std::string> fileFolders; // the folder each file dialog started in
     std::vector<std::string> printed; // job names
     std::string printFolder;
     std::vector<std::pair<std::string, int>> runs;

@@ -87,13 +87,14 @@ void writeIni() {
     ini << "[STALLING]\nDriver=PostgreSQL ANSI\nServername=127.0.0.1\nPort=" << stallingPort()
         << "\nDatabase=postgres\n\n";
     if (havePostgres()) {
-        auto pg = [&](const std::string& dsn, const std::string& db) {
+        auto pg = [&](const std::string& dsn, const std::string& db, const std::string& extra = "") {
             ini << "[" << dsn << "]\nDriver=PostgreSQL ANSI\nServername=" << env("T4RX_PG_HOST", "127.0.0.1")
                 << "\nPort=" << env("T4RX_PG_PORT") << "\nDatabase=" << db
-                << "\nUseDeclareFetch=1\nFetch=1000\nProtocol=7.4-2\nUseServerSidePrepare=1\n\n";
+                << "\nUseDeclareFetch=1\nFetch=1000\nProtocol=7.4-2\nUseServerSidePrepare=1\n" << extra << "\n";
         };
         pg("PG_ADMIN", "postgres");
         pg("STATE_PG", pgDatabase);
+        pg("STATE_PG_WIN1252", pgDatabase, "ConnSettings=SET client_encoding TO 'WIN1252'\n");
     }
 }
 
@@ -133,6 +134,7 @@ void tearDown() {
 const std::string& folder() { return dir; }
 std::string sqliteFile(const std::string& dsn) { return dir + "/" + dsn + ".db"; }
 bool havePostgres() { return !env("T4RX_PG_PORT").empty(); }
+const std::string& postgresDatabase() { return pgDatabase; }
 const StateTarget& sqliteState() { return liteTarget; }
 const StateTarget& postgresState() { return pgTarget; }
 

@@ -5,6 +5,7 @@
 //   STATE_LITE  - a state database, a SQLite file in that folder
 //   STATE_PG    - a state database on the test PostgreSQL server, a database of this process's own
 //                 (present only when T4RX_PG_PORT is set, as the test command sets it)
+//   STATE_PG_WIN1252 - the same database, its client speaking WIN1252
 //   STALLING    - a PostgreSQL data source whose server takes connections and never answers: a
 //                 socket of this process that listens and never accepts
 // The PostgreSQL login comes from T4RX_PG_HOST, T4RX_PG_PORT, T4RX_PG_USER, T4RX_PG_PASSWORD.
@@ -31,6 +32,7 @@ void tearDown();
 const std::string& folder();                 // the process's temporary folder
 std::string sqliteFile(const std::string& dsn); // the file behind a SQLite data source
 bool havePostgres();
+const std::string& postgresDatabase();      // the database of STATE_PG on the test server
 const StateTarget& sqliteState();
 const StateTarget& postgresState();
 // SQLite and PostgreSQL. reset() skips the current test for PostgreSQL when the server is not there.

@@ -23,6 +23,7 @@ public:
     std::set<std::string> ticked;         // check boxes that are ticked
     rt::Transaction* orcl = nullptr;
     std::function<std::vector<console::CreationFailure>(rt::Transaction&)> onCreateTables;
+    std::string logFaultSays; // what logFault() answers: "" for a log that took every line
     // Called on every text a control is given, and on every repaint (after each block of rows).
     std::function<void(std::string_view control, const std::string& text)> onText;
     std::function<void()> onRepaint;
@@ -88,6 +89,7 @@ public:
         return onCreateTables ? onCreateTables(*xportDb()) : std::vector<console::CreationFailure>{};
     }
     void writeLog(const std::string& line) override { log.push_back(line); }
+    std::string logFault() override { return logFaultSays; }
     void repaint() override {
         if (onRepaint) onRepaint();
     }

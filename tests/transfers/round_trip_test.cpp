@@ -31,7 +31,8 @@ using Rows = std::vector<std::string>; // each row as one text, sorted
 
 constexpr const char* kYear = "2009-10";
 
-// The release 1.2 names, held by no library: they fail on every run of either direction.
+// The release 1.2 school and village tables, which the intermediate template lacks: they fail on
+// every run of either direction.
 constexpr int kReleaseOneTwo = 18;
 
 rt::pipe::Definition definitionOf(std::string_view name) {
@@ -223,6 +224,58 @@ TEST_P(RoundTripTest, WhatTheExportCopiesTheImportBringsBackUnchanged) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(sameRows(selectRows(orcl, definitionOf(name), args), original[name]));
     }
+}
+
+// The state declares ten of a school's building counts with three digits, the file with two (as the
+// file always has): a file keeps 120 exactly, so a school of 120 classrooms travels whole, to the
+// file and back into an empty state.
+TEST_P(RoundTripTest, BuildingCountsWiderThanTheFilesColumnsTravelWholeBothWays) {
+    fill(60);
+    rt::Cursor schools(orcl, "SELECT schcd FROM KOREL_BLDEQP WHERE ac_year = '2009-10' ORDER BY schcd");
+    schools.open();
+    std::vector<std::string> codes;
+    for (std::vector<Value> row; codes.size() < 3;) {
+        schools.fetch(row);
+        ASSERT_EQ(orcl.SQLCode, 0) << orcl.SQLErrText;
+        codes.push_back(row[0].text());
+    }
+    schools.close();
+    const std::string counts[] = {"clrooms", "toilet_c", "blackboard"};
+    const long wide[] = {120, 105, 300};
+    for (size_t i = 0; i < 3; ++i)
+        orcl.execute("UPDATE KOREL_BLDEQP SET " + counts[i] + " = ?, clgood = ? WHERE schcd = ? AND ac_year = ?",
+                     {Value(static_cast<double>(wide[i])), Value(static_cast<double>(wide[i])), Value(codes[i]),
+                      Value(std::string(kYear))});
+    orcl.commit();
+    auto held = [&](rt::Transaction& t) {
+        std::vector<std::string> out;
+        for (size_t i = 0; i < 3; ++i) {
+            std::vector<Value> into;
+            t.selectInto("SELECT " + counts[i] + ", clgood FROM korel_bldeqp WHERE schcd = ? AND ac_year = ?",
+                         {Value(codes[i]), Value(std::string(kYear))}, into);
+            EXPECT_EQ(t.SQLCode, 0) << codes[i] << ": " << t.SQLErrText;
+            out.push_back(into.size() == 2 ? into[0].text() + " " + into[1].text() : "(no row)");
+        }
+        return out;
+    };
+    const std::vector<std::string> want = {"120 120", "105 105", "300 300"};
+
+    auto ex = newConsole(true);
+    run(tabled::exportDirection(), *ex);
+    EXPECT_EQ(ex->pipeErrors.size(), static_cast<size_t>(kReleaseOneTwo));
+    EXPECT_EQ(held(intermediate(*ex)), want) << "the file holds the rows whole";
+    long inState = countRows(orcl, "SELECT COUNT(*) FROM KOREL_BLDEQP WHERE ac_year = '2009-10'");
+    EXPECT_EQ(writtenOf(ex->log, "Building data"), std::to_string(inState)) << "no building row refused";
+
+    orcl.disconnect();
+    testdb::reset(GetParam());
+    connectState();
+    std::string error;
+    ASSERT_TRUE(statedata::createStateTables(orcl, error)) << error;
+    auto im = newConsole(false);
+    run(tabled::importDirection(), *im);
+    EXPECT_EQ(im->pipeErrors.size(), static_cast<size_t>(kReleaseOneTwo));
+    EXPECT_EQ(held(orcl), want) << "and the state has them back";
 }
 
 TEST_P(RoundTripTest, OneDistrictsExportHoldsThatDistrictOnly) {

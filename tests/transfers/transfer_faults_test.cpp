@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 
 #include "console/create_tables.h"
 #include "console/uo_pipe.h"
@@ -92,12 +93,15 @@ TEST_F(TransferFaults, AFileHeldForTheWholeRunIsMetOnceAndNothingElseIsTried) {
     ASSERT_NO_FATAL_FAILURE(prepare(testdb::sqliteState()));
     struct Case {
         bool isExport;
-        size_t started;    // starts that met the fault (boxes of their own)
-        long creation;     // table-creation steps listed
-        long notStarted;   // tables reported failed without being tried
+        size_t started;     // starts that met the fault (boxes of their own)
+        long creation;      // table-creation steps listed
+        long notStarted;    // tables reported without being tried
+        const char* counts; // the end box's count of them
     } cases[] = {
-        {true, 0, 1, kTables},       // the table creation meets it first
-        {false, 1, 0, kTables - 1},  // the first table's read meets it
+        // the table creation meets it first
+        {true, 0, 1, kTables, "1 table failed. 79 tables were not started."},
+        // the first table's read meets it
+        {false, 1, 0, kTables - 1, "1 table failed. 78 tables were not started."},
     };
     faults::FileHolder other(testdb::sqliteFile("T4RXport"), 60);
     ASSERT_TRUE(other.held());
@@ -115,8 +119,7 @@ TEST_F(TransferFaults, AFileHeldForTheWholeRunIsMetOnceAndNothingElseIsTried) {
         ASSERT_NE(first, con->messages.end());
         EXPECT_NE(first->find("database is locked"), std::string::npos) << *first;
         ASSERT_FALSE(dialogs.boxes.empty());
-        EXPECT_EQ(dialogs.boxes.back().text, con->title + " over.\n" + std::to_string(c.creation + kTables) +
-                                                 " tables failed.\n" + heldReason());
+        EXPECT_EQ(dialogs.boxes.back().text, con->title + " over.\n" + c.counts + "\n" + heldReason());
         for (const std::string& l : con->log)
             if (l.find("\tRead : ") != std::string::npos) {
                 EXPECT_NE(l.find("\tWritten : 0"), std::string::npos) << l;
@@ -151,8 +154,7 @@ TEST_F(TransferFaults, AFileHeldForPartOfTheRunIsWaitedForOrTheRunStopsAndTheNex
         auto first = newConsole(true);
         run(true, *first);
         EXPECT_EQ(dialogs.boxes.back().text,
-                  "Export School and Village data over.\n" + std::to_string(kTables + 1) + " tables failed.\n" +
-                      heldReason());
+                  "Export School and Village data over.\n1 table failed. 79 tables were not started.\n" + heldReason());
         EXPECT_EQ(written(*first, "Block Codes"), "0");
         other.wait();
         auto second = newConsole(true);
@@ -236,9 +238,19 @@ TEST_F(TransferFaults, AFullDiskOrAReadOnlyFileIsMetOnceWithItsReason) {
         EXPECT_GT(after, 0);
         ASSERT_FALSE(dialogs.boxes.empty());
         const std::string& box = dialogs.boxes.back().text;
-        EXPECT_EQ(box.rfind(con->title + " over.\n", 0), 0u) << box;
-        const std::string tail = " tables failed.\n" + c.reason;
-        EXPECT_TRUE(box.size() > tail.size() && box.compare(box.size() - tail.size(), tail.size(), tail) == 0) << box;
+        // The table that met the fault failed; those after it were not started, counted apart.
+        if (readOnly) {
+            EXPECT_EQ(box, "Export School and Village data over.\n1 table failed. 79 tables were not started.\n" +
+                               c.reason);
+        } else { // the disk fills part of the way through; the tables no library holds fail before
+            const std::string head = con->title + " over.\n", tail = " tables were not started.\n" + c.reason;
+            ASSERT_TRUE(box.rfind(head, 0) == 0 && box.size() > head.size() + tail.size() &&
+                        box.compare(box.size() - tail.size(), tail.size(), tail) == 0)
+                << box;
+            EXPECT_TRUE(std::regex_match(box.substr(head.size(), box.size() - head.size() - tail.size()),
+                                         std::regex("[0-9]+ tables failed\\. [0-9]+")))
+                << box;
+        }
         con.reset();
         if (disk) {
             // The log holds the commits of the table that met the full disk, and the file cannot grow
@@ -298,14 +310,14 @@ TEST_F(TransferFaults, AFrozenStateServerEndsTheRunWithinTheStatementTimeout) {
     EXPECT_EQ(con->pipeErrors[0].first, -8); // the source failed
     EXPECT_EQ(countOf(con->messages, "\tNot started: " + reason), kTables - 1);
     EXPECT_EQ(dialogs.boxes.back().text,
-              "Export School and Village data over.\n" + std::to_string(kTables) + " tables failed.\n" + reason);
+              "Export School and Village data over.\n1 table failed. 78 tables were not started.\n" + reason);
     EXPECT_EQ(written(*con, "District Info."), "0");
     rt::Transaction x;
     testdb::connectIntermediate(x);
     EXPECT_EQ(rows(x, "korel_district"), 0);
 }
 
-TEST_F(TransferFaults, AServerLostInTheMiddleOfATableLeavesNothingReportedDoneThatIsNot) {
+TEST_F(TransferFaults, AServerLostInTheMiddleOfATableLeavesNothingReportedDoneThatIsNotAndTellsWhatIsInDoubt) {
     ASSERT_NO_FATAL_FAILURE(prepare(testdb::postgresState()));
     if (IsSkipped()) return;
     // The intermediate file gets the year; the state is then emptied to take it back.
@@ -340,9 +352,15 @@ TEST_F(TransferFaults, AServerLostInTheMiddleOfATableLeavesNothingReportedDoneTh
     EXPECT_EQ(im->pipeErrors.back(), (std::pair<int, std::string>{-9, pipe}));
     const long notStarted = 2; // the groups after it
     EXPECT_EQ(countOf(im->messages, "\tNot started: " + reason), notStarted);
-    EXPECT_EQ(dialogs.boxes.back().text, "Import School and Village data over.\n" +
-                                             std::to_string(kReleaseOneTwo + 1 + notStarted) + " tables failed.\n" +
-                                             reason);
+    // The rows of the next interval went with their commit, and no answer came: the server may hold
+    // them (had it committed them before it went) or not; the operator is told which they are.
+    const std::string doubt = "The answer to the commit of rows 101 to 160 of KOREL_ENRAGEBYCASTE never came: "
+                              "those 60 rows may or may not be in the destination.";
+    EXPECT_EQ(dialogs.boxes.back().text,
+              "Import School and Village data over.\n19 tables failed. 2 tables were not started.\n" + reason + "\n" +
+                  doubt);
+    EXPECT_EQ(countOf(im->messages, "\t" + doubt), 1);
+    EXPECT_EQ(countOf(im->log, "\t" + doubt), 1);
     // What the log says was written is what the server holds: every table before whole, and of the
     // table that met the loss, the interval committed before it.
     EXPECT_EQ(written(*im, "District Info."), std::to_string(summary.districts.size()));

@@ -41,8 +41,13 @@ std::optional<bool> newFormat(const console::ConsolePort& console) {
     return rt::toLong(item.substr(0, 1)) != 1;
 }
 
-std::string StageRunner::failedText(int failed) {
-    return std::to_string(failed) + (failed == 1 ? " stage failed." : " stages failed.");
+std::string StageRunner::countsText(int failed, int notStarted) {
+    std::string out;
+    if (failed) out = std::to_string(failed) + (failed == 1 ? " stage failed." : " stages failed.");
+    if (notStarted)
+        out += (out.empty() ? "" : " ") + std::to_string(notStarted) +
+               (notStarted == 1 ? " stage was not started." : " stages were not started.");
+    return out;
 }
 
 StageRunner::StageRunner(const Transfer& transfer, console::ConsolePort& console)
@@ -50,9 +55,10 @@ StageRunner::StageRunner(const Transfer& transfer, console::ConsolePort& console
 
 void StageRunner::run() {
     totRead_ = totWritten_ = totError_ = 0;
-    failed_ = 0;
+    failed_ = notStarted_ = 0;
     shown_ = false;
     stopReason_.clear();
+    inDoubt_.clear();
     const std::string year = console_.gyear();
     const std::string title = console_.titleText();
     if (!transfer_.question.empty()) {
@@ -75,20 +81,26 @@ void StageRunner::run() {
     console_.setText("st_read", std::to_string(totRead_));
     console_.setText("st_written", std::to_string(totWritten_));
     console_.setText("st_error", std::to_string(totError_));
-    if (failed_) console_.writeLog(failedText(failed_) + (stopReason_.empty() ? "" : " " + stopReason_));
+    const std::string counts = countsText(failed_, notStarted_);
+    if (!counts.empty()) console_.writeLog(counts + (stopReason_.empty() ? "" : " " + stopReason_));
+    // Asked after the last line: a log that could not take it is told too.
+    const std::string logFault = console_.logFault();
     if (transfer_.shutdownStep && console_.isChecked("cbx_shutdown")) {
         rt::dialogs().run("ShutDown.Exe", 2); // whatever it returns, the run ends here
         return;
     }
     const std::string done = std::string(transfer_.completion) + year + "'";
-    if (!failed_) {
-        rt::messageBox(title, done + " completed.");
+    const std::string logLine = logFault.empty() ? "" : "\n" + logFault;
+    if (counts.empty()) {
+        if (logFault.empty()) rt::messageBox(title, done + " completed.");
+        else rt::messageBox(title, done + " completed." + logLine, rt::Icon::Exclamation);
         console_.setText("st_mess", "");
         return;
     }
     // Not "completed.": the status line keeps saying so after the box.
-    console_.setText("st_mess", done + " over. " + failedText(failed_));
-    rt::messageBox(title, done + " over.\n" + failedText(failed_) + (stopReason_.empty() ? "" : "\n" + stopReason_),
+    console_.setText("st_mess", done + " over. " + counts);
+    rt::messageBox(title,
+                   done + " over.\n" + counts + (stopReason_.empty() ? "" : "\n" + stopReason_) + inDoubt_ + logLine,
                    rt::Icon::Exclamation);
 }
 
@@ -110,7 +122,7 @@ std::string StageRunner::pipelineOf(const Stage& s) const {
 void StageRunner::runStage(const Stage& s) {
     // After a fault every statement on that connection would fail the same way, each after its wait.
     if (!stopReason_.empty()) {
-        ++failed_;
+        ++notStarted_;
         report(s.errorLine);
         report("\tNot started: " + stopReason_);
         return;
@@ -138,6 +150,11 @@ void StageRunner::runStage(const Stage& s) {
         if (istart != 1) console_.pipeError(istart, pipe_->DataObject);
         report(s.errorLine);
         if (istart != 1 && !pipe_->lastError.empty()) report("\t" + rt::oneLine(pipe_->lastError));
+        // Rows sent with their commit when the connection went: neither written nor lost for sure.
+        if (!pipe_->inDoubt.empty()) {
+            report("\t" + pipe_->inDoubt);
+            inDoubt_ += "\n" + pipe_->inDoubt;
+        }
         if (refused > 0) report("\t" + std::to_string(refused) + " rows refused by the destination");
         // Stages without the check do not reveal the grid, but keep it current once it shows.
         if ((s.errorRowsCheck || shown_) && console_.errorRows().size() > 0) {

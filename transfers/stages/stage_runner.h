@@ -6,9 +6,10 @@
 // fails or the destination refuses rows: it is reported (the console's box for a failed start, its
 // error line and the database's words in the message list and the log, the error rows) and the run
 // goes on. A fault of a connection as a whole (lost, the file held by another program, a stalled
-// server) is met once: the stages after it are not tried but listed failed with its one reason. At
-// the end it shows the elapsed seconds, the totals read back from the counters and the completion
-// box, which says how many stages failed.
+// server) is met once: the stages after it are not tried but listed not started with its one reason.
+// At the end it shows the elapsed seconds, the totals read back from the counters and the completion
+// box, which says how many stages failed, how many were not started, and a log file that could not
+// be opened or written.
 // Talks to the console only through ConsolePort; the counters move through the console's uo_pipe.
 // GUI thread only: it runs inside the console event that Proceed triggers.
 #include <cstdint>
@@ -66,8 +67,9 @@ public:
     // failed connection or a reply other than Yes).
     void run();
 
-    // "1 stage failed." / "<n> stages failed."
-    static std::string failedText(int failed);
+    // "1 stage failed." / "<n> stages failed.", then " 1 stage was not started." / " <n> stages were
+    // not started."; either part only when it counts any.
+    static std::string countsText(int failed, int notStarted);
 
 private:
     bool connect();
@@ -82,7 +84,9 @@ private:
     rt::Transaction* destination_ = nullptr;
     // The totals: plain 32-bit sums of what the counters showed after each start.
     std::int32_t totRead_ = 0, totWritten_ = 0, totError_ = 0;
-    int failed_ = 0;     // stages failed in the run
+    int failed_ = 0;     // stages tried and failed in the run
+    int notStarted_ = 0; // stages a fault of a connection left untried
+    std::string inDoubt_; // each line the pipeline gave of rows whose commit was never answered
     bool shown_ = false; // the run has shown dw_error
     std::string stopReason_; // the fault's reason once one connection has one
 };

@@ -24,8 +24,15 @@ bool endsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-std::string failedText(int failed) {
-    return std::to_string(failed) + (failed == 1 ? " table failed." : " tables failed.");
+// "1 table failed. 77 tables were not started.": the tables tried and failed, then those a fault
+// left untried; either part only when it counts any.
+std::string countsText(int failed, int notStarted) {
+    std::string out;
+    if (failed) out = std::to_string(failed) + (failed == 1 ? " table failed." : " tables failed.");
+    if (notStarted)
+        out += (out.empty() ? "" : " ") + std::to_string(notStarted) +
+               (notStarted == 1 ? " table was not started." : " tables were not started.");
+    return out;
 }
 
 
@@ -37,9 +44,10 @@ TableTransfer::TableTransfer(const Direction& direction, console::ConsolePort& c
 }
 
 void TableTransfer::run() {
-    failed_ = 0;
+    failed_ = notStarted_ = 0;
     totrows_ = 0;
     stopReason_.clear();
+    inDoubt_.clear();
     console_.setEnabled("ddlb_blk", false);
     console_.setEnabled("ddlb_block", false);
     console_.setText("st_mess", "Connecting to destination database...");
@@ -183,6 +191,11 @@ void TableTransfer::finishTable(int istart, std::string_view errorLine, std::str
         // The log says so too: a failed table's counts alone would read like an empty table.
         console_.writeLog(std::string(errorLine));
         if (!pipe_->lastError.empty()) writeLine("\t" + rt::oneLine(pipe_->lastError));
+        // Rows sent with their commit when the connection went: neither written nor lost for sure.
+        if (!pipe_->inDoubt.empty()) {
+            writeLine("\t" + pipe_->inDoubt);
+            inDoubt_.push_back(pipe_->inDoubt);
+        }
     } else if (refused > 0) {
         // The copy ran but rows did not arrive: as much a failed table as one that did not start.
         ++failed_;
@@ -201,9 +214,9 @@ void TableTransfer::noteFault() {
     if (stopReason_.empty()) stopReason_ = rt::Transaction::firstFaultReason({source_, destination_});
 }
 
-// A table left out after a fault: failed, with the one reason, at once.
+// A table left out after a fault: not started, with the one reason, at once.
 void TableTransfer::notTried(std::string_view errorLine, std::string_view label) {
-    ++failed_;
+    ++notStarted_;
     console_.addMessage(std::string(errorLine));
     console_.writeLog(std::string(errorLine));
     writeLine("\tNot started: " + stopReason_);
@@ -216,9 +229,11 @@ void TableTransfer::writeLine(const std::string& line) {
 }
 
 void TableTransfer::end() {
-    if (dir_.isExport)
-        console_.setText("st_mess", "Exporting of Data over." + (failed_ ? " " + failedText(failed_) : ""));
-    if (failed_) console_.writeLog(failedText(failed_) + (stopReason_.empty() ? "" : " " + stopReason_));
+    const std::string counts = countsText(failed_, notStarted_);
+    if (dir_.isExport) console_.setText("st_mess", "Exporting of Data over." + (counts.empty() ? "" : " " + counts));
+    if (!counts.empty()) console_.writeLog(counts + (stopReason_.empty() ? "" : " " + stopReason_));
+    // Asked after the last line: a log that could not take it is told too.
+    const std::string logFault = console_.logFault();
     std::string extra;
     if (console_.isChecked("cbx_shutdown")) {
         if (rt::dialogs().run("ShutDown.Exe -s", 0) == 1) return; // the lists stay disabled, no message
@@ -228,13 +243,13 @@ void TableTransfer::end() {
     console_.setEnabled("ddlb_blk", true);
     console_.setEnabled("ddlb_block", true);
     std::string title = console_.titleText();
-    if (failed_)
-        rt::messageBox(title,
-                       title + " over.\n" + failedText(failed_) + (stopReason_.empty() ? "" : "\n" + stopReason_) +
-                           extra,
-                       rt::Icon::Exclamation);
-    else
-        rt::messageBox(title, title + " over." + extra);
+    std::string text = title + " over.";
+    if (!counts.empty()) text += "\n" + counts + (stopReason_.empty() ? "" : "\n" + stopReason_);
+    for (const std::string& doubt : inDoubt_) text += "\n" + doubt;
+    if (!logFault.empty()) text += "\n" + logFault;
+    text += extra;
+    if (counts.empty() && logFault.empty()) rt::messageBox(title, text);
+    else rt::messageBox(title, text, rt::Icon::Exclamation);
 }
 
 void ue_upload_data_todb_2k6(console::ConsolePort& console) { TableTransfer(exportDirection(), console).run(); }

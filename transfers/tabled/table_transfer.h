@@ -5,11 +5,13 @@
 // the log, and ends with the completion message or the shutdown command. A failed table never stops
 // the run; the end says how many failed. A fault of a connection as a whole (lost, the intermediate
 // file held by another program, a stalled server) is met once: the tables after it are not tried
-// but reported failed at once with its one reason. Talks to the console only through ConsolePort.
-// GUI thread only: it runs inside the console's Proceed.
+// but reported not started at once with its one reason, and counted apart from the failed ones. The
+// end box also tells a log file that could not be opened or written. Talks to the console only
+// through ConsolePort. GUI thread only: it runs inside the console's Proceed.
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/console_port.h"
 #include "runtime/pipeline/engine.h"
@@ -45,8 +47,10 @@ private:
     rt::Transaction* source_ = nullptr;
     rt::Transaction* destination_ = nullptr;
     long totrows_ = 0;
-    int failed_ = 0; // tables and groups whose start failed or whose rows were refused, this run
+    int failed_ = 0;     // tables and groups whose start failed or whose rows were refused, this run
+    int notStarted_ = 0; // tables and groups a fault of a connection left untried
     std::string stopReason_; // the fault's reason once one connection has one
+    std::vector<std::string> inDoubt_; // rows whose commit was never answered, as the pipeline says
 };
 
 // The two events of the console, as Proceed triggers them.

@@ -1,0 +1,95 @@
+#include "message_columns.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace console {
+namespace {
+
+QStringList fields(const QModelIndex& index) { return index.data(Qt::DisplayRole).toString().split(QLatin1Char('\t')); }
+
+// The blank between a column's widest field and the next column.
+int gap(const QFontMetrics& fm) { return fm.horizontalAdvance(QStringLiteral("    ")); }
+
+// The text's margin within the item, as the style leaves it on each side.
+int margin(const QWidget* w) {
+    QStyle* s = w ? w->style() : QApplication::style();
+    return s->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+}
+
+} // namespace
+
+MessageColumns::MessageColumns(QListWidget* list) : QStyledItemDelegate(list), list_(list) {
+    list->setItemDelegate(this);
+    QAbstractItemModel* m = list->model();
+    connect(m, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int a, int b) { fit(a, b); });
+    connect(m, &QAbstractItemModel::rowsRemoved, this, &MessageColumns::refit);
+    connect(m, &QAbstractItemModel::modelReset, this, &MessageColumns::refit);
+    connect(m, &QAbstractItemModel::dataChanged, this, &MessageColumns::refit);
+}
+
+void MessageColumns::fit(int first, int last) {
+    const QFontMetrics fm(list_->font());
+    bool wider = false;
+    for (int r = first; r <= last; ++r) {
+        const QStringList f = fields(list_->model()->index(r, 0));
+        // A field followed by another widens its column; the last field of a line widens nothing.
+        for (int k = 0; k + 1 < f.size(); ++k) {
+            if (k == static_cast<int>(widths_.size())) widths_.push_back(0);
+            int w = fm.horizontalAdvance(f[k]);
+            if (w > widths_[k]) widths_[k] = w, wider = true;
+        }
+    }
+    if (!wider) return;
+    starts_.assign(1, 0);
+    for (int w : widths_) starts_.push_back(starts_.back() + w + gap(fm));
+    list_->viewport()->update();
+}
+
+void MessageColumns::refit() {
+    widths_.clear();
+    starts_.clear();
+    if (list_->count() > 0) fit(0, list_->count() - 1);
+}
+
+void MessageColumns::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QStringList f = opt.text.split(QLatin1Char('\t'));
+    opt.text.clear(); // the style draws the item's background, selection and focus; the fields come after
+    const QWidget* w = opt.widget;
+    QStyle* style = w ? w->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+
+    QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+    text.adjust(margin(w), 0, -margin(w), 0);
+    const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (opt.state & QStyle::State_Active)  ? QPalette::Normal
+                                                                             : QPalette::Inactive;
+    painter->save();
+    painter->setFont(opt.font);
+    painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                 : QPalette::Text));
+    painter->setClipRect(opt.rect);
+    for (int k = 0; k < f.size(); ++k) {
+        if (f[k].isEmpty()) continue;
+        int x = k < static_cast<int>(starts_.size()) ? starts_[k] : 0;
+        QRect at(text.left() + x, text.top(), opt.fontMetrics.horizontalAdvance(f[k]) + 1, text.height());
+        painter->drawText(at, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, f[k]);
+    }
+    painter->restore();
+}
+
+QSize MessageColumns::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    const QStringList f = fields(index);
+    const int last = static_cast<int>(f.size()) - 1;
+    const int start = last < static_cast<int>(starts_.size()) ? starts_[last] : 0;
+    s.setWidth(2 * margin(option.widget) + start + option.fontMetrics.horizontalAdvance(f[last]));
+    return s;
+}
+
+} // namespace console

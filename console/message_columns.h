@@ -1,0 +1,31 @@
+#pragma once
+// The message list's lines in columns: a line's tab-separated fields ("Village Codes", "Read : 36",
+// "Written : 36") start at the same place as the fields of that column on every other line, as
+// a list box's tab stops put them, each column beyond the widest field before it. The items keep
+// their text, tabs and all. GUI thread only.
+#include <QStyledItemDelegate>
+
+#include <vector>
+
+class QListWidget;
+
+namespace console {
+
+class MessageColumns : public QStyledItemDelegate {
+public:
+    // Becomes the list's delegate and follows the rows added to it.
+    explicit MessageColumns(QListWidget* list);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    void fit(int first, int last); // widens the columns for these rows
+    void refit();                  // the columns of all rows anew
+
+    QListWidget* list_;
+    std::vector<int> widths_; // the widest field of each column that another field follows
+    std::vector<int> starts_; // where each column starts, from the text's left edge; the first at 0
+};
+
+} // namespace console
