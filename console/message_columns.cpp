@@ -22,20 +22,21 @@ int margin(const QWidget* w) {
 
 } // namespace
 
-MessageColumns::MessageColumns(QListWidget* list) : QStyledItemDelegate(list), list_(list) {
+MessageColumns::MessageColumns(QListWidget* list)
+    : QStyledItemDelegate(list), list_(list), model_(list->model()) {
     list->setItemDelegate(this);
-    QAbstractItemModel* m = list->model();
-    connect(m, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int a, int b) { fit(a, b); });
-    connect(m, &QAbstractItemModel::rowsRemoved, this, &MessageColumns::refit);
-    connect(m, &QAbstractItemModel::modelReset, this, &MessageColumns::refit);
-    connect(m, &QAbstractItemModel::dataChanged, this, &MessageColumns::refit);
+    connect(model_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int a, int b) { fit(a, b); });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &MessageColumns::refit);
+    connect(model_, &QAbstractItemModel::modelReset, this, &MessageColumns::refit);
+    connect(model_, &QAbstractItemModel::dataChanged, this, &MessageColumns::refit);
 }
 
 void MessageColumns::fit(int first, int last) {
     const QFontMetrics fm(list_->font());
     bool wider = false;
     for (int r = first; r <= last; ++r) {
-        const QStringList f = fields(list_->model()->index(r, 0));
+        const QStringList f = fields(model_->index(r, 0));
         // A field followed by another widens its column; the last field of a line widens nothing.
         for (int k = 0; k + 1 < f.size(); ++k) {
             if (k == static_cast<int>(widths_.size())) widths_.push_back(0);
@@ -52,7 +53,7 @@ void MessageColumns::fit(int first, int last) {
 void MessageColumns::refit() {
     widths_.clear();
     starts_.clear();
-    if (list_->count() > 0) fit(0, list_->count() - 1);
+    if (model_->rowCount() > 0) fit(0, model_->rowCount() - 1);
 }
 
 void MessageColumns::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {

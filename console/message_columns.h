@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class QAbstractItemModel;
 class QListWidget;
 
 namespace console {
@@ -24,6 +25,9 @@ private:
     void refit();                  // the columns of all rows anew
 
     QListWidget* list_;
+    // The list's model, whose rows the columns are read from: deleted as the list's child, it empties
+    // itself when the list's own part is already gone, and so must not be asked of through the list.
+    QAbstractItemModel* model_;
     std::vector<int> widths_; // the widest field of each column that another field follows
     std::vector<int> starts_; // where each column starts, from the text's left edge; the first at 0
 };
