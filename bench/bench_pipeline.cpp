@@ -187,10 +187,13 @@ struct Copy {
 
     // Through the engine; each copy opens and closes its own connections, so no other connection
     // holds a file in another journal mode while it runs.
-    double engine() {
+    // generic: the destination written as a server of no known dialect (a site's Oracle server).
+    double engine(bool generic = false) {
         rt::Transaction src, dst;
         if (!connect(src, source()) || !connect(dst, destination()) || !freshDestination(dst, exporting))
             return -1;
+        const rt::AnotherServersWrites merge(dst.dialect());
+        if (generic) dst.useDialect(merge);
         rt::pipe::Pipeline p;
         rt::pipe::ErrorRows errors;
         if (proxy) proxy->resetRoundTrips();
@@ -333,9 +336,7 @@ int latency(long rows, const std::string& delays, const std::string& paths) {
             double best = 0, r = 0;
             long trips = 0;
             for (int round = 0; round < rounds; ++round) {
-                rt::pipe::setGenericWrites(std::string(path) == "generic");
-                r = std::string(path) == "least" ? c.limit() : c.engine();
-                rt::pipe::setGenericWrites(false);
+                r = std::string(path) == "least" ? c.limit() : c.engine(std::string(path) == "generic");
                 if (r < 0) return 1;
                 if (r > best) best = r, trips = c.trips;
             }

@@ -2,7 +2,7 @@
 
 #include "runtime/data_source.h"
 #include "runtime/odbc.h"
-#include "runtime/pipeline/writer.h"
+#include "runtime/dialects/dialect.h"
 
 #include <algorithm>
 #include <cstring>
@@ -244,7 +244,7 @@ CopyResult libraryCopy(Endpoint source, Endpoint destination, const std::string&
 
     size_t sinceCommit = 0;
     while (ok && read() && b.rows > 0) {
-        size_t most = destination.lite ? b.rows : std::max<size_t>(1, rt::pipe::maxParameters(rt::Target::PostgreSQL) / cols.size());
+        size_t most = destination.lite ? b.rows : std::max<size_t>(1, rt::postgresDialect().maxParameters() / cols.size());
         for (size_t first = 0; ok && first < b.rows;) {
             size_t k = std::min({b.rows - first, commitEvery - sinceCommit, most});
             ok = write(first, k);

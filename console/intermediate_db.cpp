@@ -23,12 +23,10 @@ bool connectIntermediate(ConsolePort& console, rt::Transaction& t, std::string_v
 
 namespace {
 
-// The file answered and the statement failed on what the file holds: a table or column it lacks
-// (SQLite's plain error, SQLSTATE class 42 of a server's driver).
+// The file answered and the statement failed on what the file holds: a table or column it lacks.
 bool failedOnTheFilesShape(const rt::Transaction& t) {
-    if (t.fault() != rt::Fault::None) return false;
-    if (t.SQLState.rfind("42", 0) == 0) return true;
-    return t.target() == rt::Target::SQLite && (t.SQLDBCode & 0xff) == 1; // SQLITE_ERROR
+    rt::Fault f = t.lastFailure();
+    return f == rt::Fault::MissingObject || f == rt::Fault::MissingKey;
 }
 
 } // namespace

@@ -164,15 +164,13 @@ rt::Transaction& W_xport::tranOrcl() { return *session_.tranOrcl; }
 // Every refused row of the run with its table and reason; the values under the column names of
 // their table, which head each group of rows from one start.
 void W_xport::showErrorRows() {
-    const auto& e = errorRows_;
-    auto columnsOf = [&](size_t r) { return r < e.rowColumns.size() ? e.rowColumns[r].get() : nullptr; };
     size_t width = 0, lines = 0;
     const std::vector<std::string>* group = nullptr;
-    for (size_t r = 0; r < e.rows.size(); ++r) {
-        const std::vector<std::string>* cols = columnsOf(r);
+    for (const rt::pipe::RefusedRow& row : errorRows_.rows) {
+        const std::vector<std::string>* cols = row.columns.get();
         if (cols && cols != group) ++lines;
         group = cols;
-        width = std::max({width, e.rows[r].size(), cols ? cols->size() : 0});
+        width = std::max({width, row.values.size(), cols ? cols->size() : 0});
         ++lines;
     }
     dw_error->clear();
@@ -198,12 +196,11 @@ void W_xport::showErrorRows() {
         ++line;
     };
     group = nullptr;
-    for (size_t r = 0; r < e.rows.size(); ++r) {
-        const std::string table = r < e.tables.size() ? e.tables[r] : std::string();
-        const std::vector<std::string>* cols = columnsOf(r);
-        if (cols && cols != group) addLine(table, "", *cols, true);
+    for (const rt::pipe::RefusedRow& row : errorRows_.rows) {
+        const std::vector<std::string>* cols = row.columns.get();
+        if (cols && cols != group) addLine(row.table, "", *cols, true);
         group = cols;
-        addLine(table, r < e.reasons.size() ? e.reasons[r] : "", e.rows[r], false);
+        addLine(row.table, row.reason, row.values, false);
     }
     dw_error->setVisible(true);
     laidOut_ = false;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "dialect.h"
+#include "dialects/dialect.h"
 #include "odbc.h"
 #include "statement.h"
 
@@ -22,7 +22,8 @@ class Connection {
 public:
     virtual ~Connection() = default; // rolls back what is not committed and closes
 
-    virtual Target target() const = 0;
+    // What the database speaks: read from the driver's name for the server, SQLite for a file.
+    virtual const Dialect& dialect() const = 0;
     // Prepares text as it is (already in the target's dialect, host variables as "?"); nullptr with d
     // saying why on failure. A statement is not used once its connection has closed (one of the
     // SQLite library then fails with "Transaction not connected").

@@ -1,26 +1,40 @@
 #pragma once
-// Failures that concern a connection as a whole rather than one statement: after one of them every
-// further statement on that connection fails the same way, so a run stops trying. One place reads
-// them from what a backend reports (SQLSTATE, native code, the database's words), so that every
-// backend feeds the same classification. Pure functions, any thread.
+// The kinds of failure the system tells apart. Each dialect reads its database's codes and words
+// into one of them (Dialect::classify); nobody above the dialects reads a raw code. The last five
+// concern a connection as a whole rather than one statement: after one of them every further
+// statement on that connection fails the same way, so a run stops trying. Pure, any thread.
+#include <string>
 #include <string_view>
-
-#include "dialect.h"
 
 namespace rt {
 
 enum class Fault {
-    None,           // the failure concerns the statement (or nothing failed)
+    None,           // nothing failed
+    Statement,      // the statement failed for a reason of no kind below (its words say which)
+    RowRefused,     // the destination refuses a row: a constraint, a value its column cannot take
+    MissingObject,  // a table or column the statement names is not there
+    MissingKey,     // no unique key of the table matches the upsert's key columns
+    SeveralRows,    // a singleton select found more than one row
     ConnectionLost, // the server closed the connection, or it is gone
-    InUse,          // the database file is held by another program (SQLite: SQLITE_BUSY, "database is locked")
-    DiskFull,       // the database file cannot grow: its disk is full (SQLite: SQLITE_FULL)
-    ReadOnly,       // the database file cannot be written (SQLite: SQLITE_READONLY)
+    InUse,          // the database file is held by another program
+    DiskFull,       // the database file cannot grow: its disk is full
+    ReadOnly,       // the database file cannot be written
     Stalled,        // the server left a request unanswered past the statement timeout (set by the watch)
 };
 
-// What a failure says of its connection. state: SQLSTATE ("" when the backend has none); native:
-// the database's own code (for SQLite its result code, e.g. SQLITE_BUSY = 5); words: its message.
-// Never returns Stalled: only the watch of the connection knows that.
-Fault classifyFailure(Target target, std::string_view state, long native, std::string_view words);
+// Whether every later statement on the connection would fail the same way.
+inline bool wholeConnection(Fault f) { return f >= Fault::ConnectionLost; }
+
+// What one call the runtime makes for itself came to: its kind and the database's words ("" when
+// it went through). The script-facing SQLCode and SQLErrText are not touched by such a call.
+struct Outcome {
+    Fault kind = Fault::None;
+    std::string words;
+    bool ok() const { return kind == Fault::None; }
+};
+
+// What the servers have in common: a connection exception (SQLSTATE class 08, except the refusals
+// of a connection attempt itself) or a driver's words for a connection that is gone. None otherwise.
+Fault lostConnection(std::string_view state, std::string_view words);
 
 } // namespace rt

@@ -150,8 +150,8 @@ private:
 
 class OdbcConnection : public Connection {
 public:
-    OdbcConnection(odbc::Dbc dbc, Target target, std::unique_ptr<StallWatch> watch, int statementSeconds)
-        : dbc_(std::move(dbc)), target_(target), watch_(std::move(watch)), statementSeconds_(statementSeconds) {}
+    OdbcConnection(odbc::Dbc dbc, const Dialect& dialect, std::unique_ptr<StallWatch> watch, int statementSeconds)
+        : dbc_(std::move(dbc)), dialect_(dialect), watch_(std::move(watch)), statementSeconds_(statementSeconds) {}
     ~OdbcConnection() override {
         {
             Wait wait(*this); // a stalled server does not hold the rollback
@@ -161,7 +161,7 @@ public:
         SQLDisconnect(dbc_.get());
     }
 
-    Target target() const override { return target_; }
+    const Dialect& dialect() const override { return dialect_; }
 
     bool dead() const override {
         SQLUINTEGER dead = SQL_CD_FALSE;
@@ -247,7 +247,7 @@ private:
     }
 
     odbc::Dbc dbc_;
-    Target target_;
+    const Dialect& dialect_;
     std::unique_ptr<StallWatch> watch_; // the statement timeout, when the driver reached its server by TCP
     int statementSeconds_;
 };
@@ -286,7 +286,7 @@ std::unique_ptr<Connection> connectOdbc(const std::string& dsn, const std::strin
     std::unique_ptr<StallWatch> watch;
     if (!opened.empty() && statementSeconds > 0)
         watch = std::make_unique<StallWatch>(opened, std::chrono::seconds(statementSeconds));
-    return std::make_unique<OdbcConnection>(std::move(dbc), targetFromDbmsName(reinterpret_cast<char*>(dbms)),
+    return std::make_unique<OdbcConnection>(std::move(dbc), dialectOfDbms(reinterpret_cast<char*>(dbms)),
                                             std::move(watch), statementSeconds);
 }
 

@@ -274,7 +274,7 @@ public:
         if (logged_ && sqlite3_get_autocommit(db_)) logged_ = useLog(false);
     }
 
-    Target target() const override { return Target::SQLite; }
+    const Dialect& dialect() const override { return sqliteDialect(); }
     bool reRunsCheaply() const override { return true; }
 
     // One statement: a text that holds more is refused whole (the library would prepare the first

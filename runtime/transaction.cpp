@@ -23,23 +23,47 @@ void setConnectionLimits(const ConnectionLimits& limits) { limitsInForce() = lim
 Transaction::~Transaction() { disconnect(); }
 
 void Transaction::setOk(long code) {
+    lastFailure_ = Fault::None;
     SQLCode = code;
     SQLDBCode = 0;
     SQLErrText.clear();
     SQLState.clear();
 }
 
+Fault Transaction::kindOf(std::string_view state, long native, std::string_view words) {
+    Fault f = conn_ && conn_->stalled() ? Fault::Stalled : dialect_->classify(state, native, words);
+    // A driver's words may not say it ("internal SAVEPOINT failed"), but it knows its connection is gone.
+    if (!wholeConnection(f) && connectionDead()) f = Fault::ConnectionLost;
+    // A transaction never connected (or whose connect failed) lost nothing.
+    if (!conn_ && wholeConnection(f)) f = Fault::Statement;
+    if (fault_ == Fault::None && wholeConnection(f)) fault_ = f;
+    return f;
+}
+
 void Transaction::setFailure(std::string text, std::string state, long native) {
     SQLCode = -1;
     SQLDBCode = native;
-    Fault f = conn_ && conn_->stalled() ? Fault::Stalled : classifyFailure(target_, state, native, text);
-    // A driver's words may not say it ("internal SAVEPOINT failed"), but it knows its connection is gone.
-    if (f == Fault::None && connectionDead()) f = Fault::ConnectionLost;
-    if (!conn_) f = Fault::None; // a transaction never connected (or whose connect failed) lost nothing
-    if (fault_ == Fault::None) fault_ = f;
+    lastFailure_ = kindOf(state, native, text);
     // The driver's words after the watch closed the connection would blame the server.
-    SQLErrText = f == Fault::Stalled ? faultReason() : std::move(text);
+    SQLErrText = lastFailure_ == Fault::Stalled ? faultReason() : std::move(text);
     SQLState = std::move(state);
+}
+
+Outcome Transaction::outcomeOf(const odbc::Diag& d) {
+    if (d.ok()) return {};
+    Outcome o;
+    o.kind = kindOf(d.firstState(), d.firstNative(), d.text());
+    o.words = o.kind == Fault::Stalled ? faultReason() : d.text();
+    return o;
+}
+
+Outcome Transaction::sendAsWritten(const std::string& text, long* rows) {
+    if (!conn_) return {Fault::Statement, "Transaction not connected"};
+    Waiting waiting(*this);
+    long n = 0;
+    Outcome o = outcomeOf(conn_->executeDirect(text, n));
+    if (rows) *rows = n;
+    return o;
 }
 
 void Transaction::setOutcome(const odbc::Diag& d) {
@@ -56,7 +80,12 @@ std::string Transaction::firstFaultReason(std::initializer_list<const Transactio
 
 std::string Transaction::faultReason() const {
     switch (fault_) {
-    case Fault::None: return {};
+    case Fault::None:
+    case Fault::Statement:
+    case Fault::RowRefused:
+    case Fault::MissingObject:
+    case Fault::MissingKey:
+    case Fault::SeveralRows: return {}; // never a fault of the connection
     case Fault::ConnectionLost: return "The connection to " + dsn_ + " was lost.";
     case Fault::InUse: return fileName() + " is in use by another program.";
     case Fault::DiskFull: return fileName() + " cannot grow: its disk is full.";
@@ -95,7 +124,7 @@ void Transaction::connect() {
     DataSource ds = findDataSource(name);
     dsn_ = ds.name;
     file_ = ds.sqlite ? ds.database : std::string();
-    target_ = ds.sqlite ? Target::SQLite : Target::Other;
+    dialect_ = ds.sqlite ? &sqliteDialect() : &genericDialect();
     if (std::string why = unopenable(ds); !why.empty()) return setFailure(why, "08001");
     const ConnectionLimits limits = connectionLimits();
     odbc::Diag d;
@@ -113,7 +142,18 @@ void Transaction::connect() {
         fault_ = Fault::None;
         return;
     }
-    target_ = conn_->target();
+    dialect_ = &conn_->dialect();
+    setOk();
+}
+
+void Transaction::connectTo(std::unique_ptr<Connection> connection, std::string dataSource) {
+    disconnect();
+    fault_ = Fault::None;
+    utf8_ = -1;
+    dsn_ = std::move(dataSource);
+    file_.clear();
+    conn_ = std::move(connection);
+    dialect_ = &conn_->dialect();
     setOk();
 }
 
@@ -142,7 +182,7 @@ std::unique_ptr<Statement> Transaction::prepareAs(std::string_view sql, std::vec
         return nullptr;
     }
     std::vector<std::string> names;
-    std::string text = replaceHostVariables(rewriteSql(sql, target_), names);
+    std::string text = replaceHostVariables(dialect_->rewrite(sql), names);
     if (hostNames) *hostNames = names;
     odbc::Diag d;
     std::unique_ptr<Statement> st;
@@ -204,7 +244,11 @@ void Transaction::selectInto(std::string_view sql, const std::vector<Value>& in,
     d = st->readRow(row);
     if (!d.ok()) return setOutcome(d);
     d = st->fetch();
-    if (d.ok() && !d.noData()) return setFailure("Select returned more than one row", "21000");
+    if (d.ok() && !d.noData()) {
+        setFailure("Select returned more than one row", "21000");
+        lastFailure_ = Fault::SeveralRows;
+        return;
+    }
     if (!d.noData()) return setOutcome(d);
     into = std::move(row);
     setOk();
@@ -220,8 +264,8 @@ void Transaction::execute(std::string_view sql, const std::vector<Value>& in) {
 
 void Transaction::executeImmediate(std::string_view sql) {
     if (!conn_) return setFailure("Transaction not connected", "08003");
-    std::string text = rewriteSql(sql, target_);
-    bool ddl = target_ != Target::Oracle && isDdl(sql);
+    std::string text = dialect_->rewrite(sql);
+    bool ddl = !dialect_->ddlCommitsItself() && isDdl(sql);
     Waiting waiting(*this);
     long n = 0;
     odbc::Diag d = conn_->executeDirect(text, n);
@@ -235,35 +279,13 @@ void Transaction::executeImmediate(std::string_view sql) {
     SQLNRows = n;
 }
 
-bool Transaction::queryOne(const std::string& sql, Value& out) {
-    if (!conn_) return false;
-    Waiting waiting(*this);
-    odbc::Diag d;
-    std::unique_ptr<Statement> st = conn_->prepareSentWhole(sql, d);
-    if (!st || !st->execute().ok() || !st->fetch().ok()) return false;
-    std::vector<Value> row;
-    bool ok = st->readRow(row).ok() && !row.empty();
-    st->closeCursor();
-    if (ok) out = row[0];
-    return ok;
-}
-
 bool Transaction::refusesInvalidUtf8() {
-    if (target_ != Target::PostgreSQL) return false;
-    if (utf8_ < 0) {
-        Value encoding;
-        utf8_ = queryOne("SHOW client_encoding", encoding) && lower(encoding.text()) == "utf8";
-    }
+    if (!conn_) return false;
+    if (utf8_ < 0) utf8_ = dialect_->refusesInvalidUtf8(*conn_);
     return utf8_ == 1;
 }
 
-bool Transaction::keptWorkAfterRefusal() {
-    if (target_ != Target::PostgreSQL) return true;
-    // A transaction that has written holds a transaction id; one taken back has none (or, left
-    // aborted, answers nothing).
-    Value id;
-    return queryOne("SELECT txid_current_if_assigned()", id) && !id.isNull();
-}
+bool Transaction::keptWorkAfterRefusal() { return !conn_ || dialect_->keptWorkAfterRefusal(*conn_); }
 
 void Transaction::commit() {
     commitAndContinue();

@@ -59,9 +59,16 @@ public:
     void disconnect();
     bool connected() const { return static_cast<bool>(conn_); }
 
-    // The data source of the current connection, and the dialect read from its driver.
+    // Takes a connection made elsewhere (a test's scripted one) as if CONNECT had made it.
+    void connectTo(std::unique_ptr<Connection> connection, std::string dataSource);
+
+    // The data source of the current connection, and the dialect its connection speaks.
     const std::string& dataSource() const { return dsn_; }
-    Target target() const { return target_; }
+    const Dialect& dialect() const { return *dialect_; }
+    Target target() const { return dialect_->target(); }
+    // Until the next CONNECT the connection is taken to speak d (a test: a server of known dialect
+    // taken for one of no known, as a site's Oracle server is).
+    void useDialect(const Dialect& d) { dialect_ = &d; }
 
     // The first failure since CONNECT that concerns the connection as a whole (lost, its file held
     // by another program, the server stalled): every later statement would fail the same way.
@@ -75,15 +82,15 @@ public:
     std::string faultReason() const;
     // The fault reason of the first of the transactions (null ones skipped) that met a fault; "" when none did.
     static std::string firstFaultReason(std::initializer_list<const Transaction*> transactions);
+    // The kind of the last failure (None after success), as the dialect reads the database's codes.
+    Fault lastFailure() const { return lastFailure_; }
     // Whether a prepared statement runs again for the next row at no cost of its own (a SQLite file).
     bool reRunsCheaply() const { return conn_ && conn_->reRunsCheaply(); }
-    // Whether the server refuses a text that is not valid UTF-8: a PostgreSQL connection whose client
-    // encoding is UTF8 (asked once a connection). The outcome (SQLCode...) is left as it was.
+    // Whether the connection refuses a text that is not valid UTF-8 (its dialect says, asked once a
+    // connection). The outcome (SQLCode...) is left as it was.
     bool refusesInvalidUtf8();
     // After a statement was refused inside the open transaction: whether the transaction still holds
-    // what was written in it before. A PostgreSQL server refuses a request it cannot read whole (bytes
-    // not valid in the connection's encoding) before the driver's savepoint in it runs, and the driver
-    // then takes back the whole transaction. The outcome is left as it was.
+    // what was written in it before (its dialect says). The outcome is left as it was.
     bool keptWorkAfterRefusal();
 
     // Singleton SELECT ... INTO: 0 one row read into `into`, 100 no row, -1 failed or several rows.
@@ -105,7 +112,14 @@ public:
     bool autocommit() const { return conn_ && conn_->autocommit(); }
     void setAutocommit(bool on);
 
-    // Sets the outcome from the diagnostics of a statement (used by cursors and the pipeline engine).
+    // The runtime's own calls: what the diagnostics of a call came to, its kind read by the dialect
+    // and a fault of the whole connection recorded (fault()); SQLCode and the rest are not touched.
+    Outcome outcomeOf(const odbc::Diag& d);
+    // Runs text as it is written (no rewrite, no host variables: the runtime's own statements, already
+    // in the dialect's words), sent whole in one request. rows receives the rows it changed.
+    Outcome sendAsWritten(const std::string& text, long* rows = nullptr);
+
+    // Sets the outcome from the diagnostics of a statement (used by cursors and the scripts).
     void setOutcome(const odbc::Diag& d);
     void setOk(long code = 0);
     void setFailure(std::string text, std::string state = {}, long native = 0);
@@ -125,13 +139,14 @@ private:
     friend class Waiting;
     bool connectionDead() const;
     std::string fileName() const; // "The intermediate database <file>" (or "The database ...")
-    // The first column of the one row sql gives, run as it is; false when it fails or gives none.
-    bool queryOne(const std::string& sql, Value& out);
+    // The kind of a failure, the connection's dead or stalled state included; records a fault.
+    Fault kindOf(std::string_view state, long native, std::string_view words);
     int utf8_ = -1; // refusesInvalidUtf8 of this connection, -1 until asked
     std::unique_ptr<Connection> conn_;
     std::string dsn_, file_;
-    Target target_ = Target::Other;
+    const Dialect* dialect_ = &genericDialect();
     Fault fault_ = Fault::None;
+    Fault lastFailure_ = Fault::None;
 };
 
 // Wraps a call that may wait for the transaction's server: while it lives the statement

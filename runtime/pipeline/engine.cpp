@@ -4,7 +4,6 @@
 
 #include "../library.h"
 #include "rowset.h"
-#include "server_cursor.h"
 #include "writer.h"
 
 namespace rt::pipe {
@@ -113,12 +112,13 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
     std::vector<std::string> hostNames;
     std::string why, sql = selectSql(d.retrieval);
     size_t block = d.commit > 0 ? std::clamp<size_t>(static_cast<size_t>(d.commit), 1, kMaxBlock) : kDefaultBlock;
-    std::unique_ptr<Statement> st = prepareSourceRead(source, sql, hostNames, block * std::max<size_t>(1, kServerRows / block));
+    std::unique_ptr<Statement> st =
+        source.dialect().prepareRead(source, sql, hostNames, block * std::max<size_t>(1, kServerRows / block));
     if (!st) return fail(kSourceSqlError, sourceFailure + source.SQLErrText);
     BoundValues binding;
     if (!bindArguments(*st, hostNames, declared, given, binding, why)) return fail(kWrongArguments, name + ": " + why);
     RowSet rows;
-    rows.build(d, block, rulesFor(destination.target(), destination.refusesInvalidUtf8()));
+    rows.build(d, block, rulesOf(destination.dialect(), destination.refusesInvalidUtf8()));
     if (odbc::Diag dg = rows.bindForFetch(*st); !dg.ok()) return fail(kSourceSqlError, sourceFailure + dg.text());
     odbc::Diag executed;
     {
@@ -155,10 +155,7 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
     auto refuse = [&](size_t r, const std::string& reason) {
         std::vector<std::string> values;
         for (size_t c = 0; c < rows.columns(); ++c) values.push_back(rows.text(c, r));
-        errors.rows.push_back(std::move(values));
-        errors.reasons.push_back(reason);
-        errors.tables.push_back(d.destinationTable);
-        errors.rowColumns.push_back(refusedColumns);
+        errors.rows.push_back({d.destinationTable, refusedColumns, std::move(values), reason});
         ++RowsInError;
         stopReason = rowText(r) + ": " + reason;
         return RowsInError <= d.errors;

@@ -19,7 +19,7 @@
 //    with its table and the database's reason and counts in RowsInError; when RowsInError exceeds
 //    `errors` the run stops with kTooManyErrors.
 //  - A SQLite file (always held by the SQLite library) streams as it is, its arguments bound. A
-//    PostgreSQL source in manual-commit mode is read through a cursor of the pipeline's own (server_cursor.h) and
+//    PostgreSQL source in manual-commit mode is read through a cursor of the pipeline's own (its dialect's) and
 //    streams whatever its data source sets; in autocommit mode it streams only when its data source
 //    sets UseDeclareFetch=1. A PostgreSQL destination isolates refused
 //    rows only when its data source rolls back statements, not whole transactions, on error
@@ -53,21 +53,20 @@ enum StartCode : int {
     kKeyRequired = -13,          // the destination marks no key
 };
 
-// The rows the destination refused, one each, with its table and the database's reason: what
-// dw_error shows. Each Start adds the rows it refuses to those already there, so that one holder
-// keeps every refused row of a transfer run; clear() empties it.
+// A row the destination refused: what dw_error shows of it.
+struct RefusedRow {
+    std::string table; // its destination table
+    // That table's column names in the Start that refused it (shared by the rows of one Start).
+    std::shared_ptr<const std::vector<std::string>> columns;
+    std::vector<std::string> values; // as text ("" for null)
+    std::string reason;              // the database's message, or the pipeline's own
+};
+
+// The rows the destination refused, in order. Each Start adds the rows it refuses to those already
+// there, so that one holder keeps every refused row of a transfer run; clear() empties it.
 struct ErrorRows {
-    std::vector<std::vector<std::string>> rows; // values as text ("" for null)
-    std::vector<std::string> reasons;        // the database's message for each row
-    // Of each row: its destination table, and that table's column names in the Start that refused it.
-    std::vector<std::string> tables;
-    std::vector<std::shared_ptr<const std::vector<std::string>>> rowColumns;
-    void clear() {
-        rows.clear();
-        reasons.clear();
-        tables.clear();
-        rowColumns.clear();
-    }
+    std::vector<RefusedRow> rows;
+    void clear() { rows.clear(); }
     size_t size() const { return rows.size(); }
 };
 

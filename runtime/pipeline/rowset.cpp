@@ -1,7 +1,6 @@
 #include "rowset.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -134,12 +133,12 @@ ColumnBuffer bufferFor(const Column& s, const Column& d) {
 
 } // namespace
 
-DestinationRules rulesFor(Target destination, bool utf8) {
+DestinationRules rulesOf(const Dialect& d, bool utf8) {
     DestinationRules r;
-    r.unit = widthUnitOf(destination);
-    r.holdsNul = holdsNulInText(destination);
-    r.validUtf8 = utf8 && destination == Target::PostgreSQL;
-    r.declaredDigits = destination != Target::SQLite;
+    r.unit = d.widthUnit();
+    r.holdsNul = d.holdsNul();
+    r.validUtf8 = utf8;
+    r.declaredDigits = d.keepsDeclaredDigits();
     return r;
 }
 
@@ -164,12 +163,6 @@ size_t invalidUtf8At(const char* s, size_t bytes) {
     }
     return std::string::npos;
 }
-
-WidthUnit widthUnitOf(Target destination) {
-    return destination == Target::Oracle ? WidthUnit::Bytes : WidthUnit::Characters;
-}
-
-bool holdsNulInText(Target destination) { return destination != Target::PostgreSQL; }
 
 size_t utf8Length(const char* s, size_t bytes) {
     size_t n = 0;
@@ -433,45 +426,10 @@ std::string RowSet::keyText(size_t row, const std::vector<Column>& destination) 
     return out.empty() ? out : out + ")";
 }
 
-void RowSet::appendArrayItem(std::string& out, size_t col, size_t row) const {
-    const ColumnBuffer& b = cols_[col];
-    if (b.ind[row] == SQL_NULL_DATA) {
-        out += "NULL";
-        return;
-    }
-    char buf[64];
-    char* end = buf;
-    switch (b.kind) {
-    case Kind::Text: {
-        out += '"';
-        for (const char *c = b.at(row), *e = c + b.ind[row]; c < e; ++c) {
-            if (*c == '"' || *c == '\\') out += '\\';
-            out += *c;
-        }
-        out += '"';
-        return;
-    }
-    case Kind::Int: {
-        long long v;
-        std::memcpy(&v, b.at(row), sizeof v);
-        end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-        break;
-    }
-    case Kind::Real: {
-        double v;
-        std::memcpy(&v, b.at(row), sizeof v);
-        end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-        break;
-    }
-    case Kind::Timestamp: {
-        SQL_TIMESTAMP_STRUCT t;
-        std::memcpy(&t, b.at(row), sizeof t);
-        end = buf + std::snprintf(buf, sizeof buf, "\"%04d-%02u-%02u %02u:%02u:%02u.%09u\"", t.year, t.month, t.day,
-                                  t.hour, t.minute, t.second, static_cast<unsigned>(t.fraction));
-        break;
-    }
-    }
-    out.append(buf, end);
+std::vector<BlockColumn> RowSet::blockColumns() const {
+    std::vector<BlockColumn> out;
+    for (const ColumnBuffer& b : cols_) out.push_back({b.cType, b.number, b.data.data(), b.width, b.ind.data()});
+    return out;
 }
 
 } // namespace rt::pipe

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../dialect.h"
+#include "../dialects/dialect.h"
 #include "../odbc.h"
 #include "../statement.h"
 #include "definition.h"
@@ -17,27 +17,20 @@ namespace rt::pipe {
 
 enum class Kind { Text, Int, Real, Timestamp };
 
-// How a destination measures the width of a text column: SQLite's length() and PostgreSQL's
-// varchar(n) count characters; Oracle's VARCHAR2(n) and CHAR(n) count bytes under the default
-// length semantics (BYTE), so a state server of Oracle is measured in bytes.
-enum class WidthUnit { Characters, Bytes };
-WidthUnit widthUnitOf(Target destination);
-// Whether the destination keeps a NUL byte inside a text value: PostgreSQL refuses one in any text.
-bool holdsNulInText(Target destination);
-
 // What a destination refuses of the values it is given, so that the pipeline refuses it first with
 // the column and the value, and the destination never sees it.
 struct DestinationRules {
-    WidthUnit unit = WidthUnit::Characters;
-    bool holdsNul = true;     // see holdsNulInText
+    WidthUnit unit = WidthUnit::Characters; // SQLite's length() and PostgreSQL's varchar(n) count
+                                            // characters, Oracle's VARCHAR2(n) bytes
+    bool holdsNul = true;     // a text may hold a NUL byte (PostgreSQL refuses one in any text)
     bool validUtf8 = false;   // a text not valid as UTF-8 is refused (a server whose client speaks UTF-8)
     // A number must fit the digits its column declares. A SQLite file keeps any whole number of
     // 64 bits exactly whatever the column declares (a fraction into a whole-number column is still
     // refused, as its type says).
     bool declaredDigits = true;
 };
-// The rules of a destination of the target; utf8: its connection's text is UTF-8 and checked so.
-DestinationRules rulesFor(Target destination, bool utf8);
+// The rules of a destination that speaks d; utf8: its connection refuses a text not valid as UTF-8.
+DestinationRules rulesOf(const Dialect& d, bool utf8);
 
 // Where the first byte sequence that is not valid UTF-8 starts (an overlong form, a surrogate, a
 // code point past U+10FFFF and a NUL included, as a server checking UTF-8 refuses them), or npos.
@@ -112,10 +105,8 @@ public:
     // " (the row with k1 v1, k2 v2)": the destination key of a row, for a reason a destination gives
     // in words of its own that name no row.
     std::string keyText(size_t row, const std::vector<Column>& destination) const;
-    // Appends the value of col in row, to be written, as an item of a PostgreSQL array literal: NULL,
-    // a text quoted byte for byte, an integer in full, a real in the fewest digits that read back as
-    // the same double, a date to the nanosecond.
-    void appendArrayItem(std::string& out, size_t col, size_t row) const;
+    // Every column as a parameter array reads it, for a statement that writes the values out.
+    std::vector<BlockColumn> blockColumns() const;
 
 private:
     size_t capacity_ = 0;

@@ -5,55 +5,19 @@
 namespace rt::pipe {
 namespace {
 
-bool genericWrites = false;
-
 std::string join(const std::vector<std::string>& items, const std::string& sep) {
     std::string out;
     for (size_t i = 0; i < items.size(); ++i) out += (i ? sep : std::string()) + items[i];
     return out;
 }
 
-// Whether a failure (its SQLSTATE and native code) concerns the rows written (a constraint, a value
-// the column cannot take) rather than the destination as a whole.
-bool refusesRows(const std::string& state, long native, Target t) {
-    if (t == Target::SQLite) {
-        switch (native & 0xff) { // SQLITE_TOOBIG, SQLITE_CONSTRAINT, SQLITE_MISMATCH, SQLITE_RANGE
-        case 18: case 19: case 20: case 25: return true;
-        default: return false;
-        }
-    }
-    // data exception, integrity, and a key given twice in one statement (cardinality)
-    if (state.rfind("21", 0) == 0 || state.rfind("22", 0) == 0 || state.rfind("23", 0) == 0) return true;
-    return t != Target::PostgreSQL && (state.empty() || state == "HY000");
-}
-
 } // namespace
 
-size_t maxParameters(Target t) {
-    // SQLite takes up to 32766 (SQLITE_MAX_VARIABLE_NUMBER). The PostgreSQL driver, with server-side
-    // prepare (UseServerSidePrepare=1, as the data sources set it), has the server describe the
-    // statement: the reply lists 4 bytes per parameter after 6 bytes of header, and the client library
-    // refuses a reply of this kind longer than 30000 bytes as a loss of synchronisation, dropping the
-    // connection. So at most (30000 - 6) / 4 = 7498 parameters; without server-side prepare there is
-    // no such reply, and the same bound holds safely.
-    return t == Target::PostgreSQL ? (30000 - 6) / 4 : 30000;
-}
+Writer::Writer(Transaction& destination, const Definition& d, RowSet& rows)
+    : dst_(destination), dialect_(destination.dialect()), def_(d), rows_(rows) {}
 
-void setGenericWrites(bool on) { genericWrites = on; }
-
-Writer::Writer(Transaction& destination, const Definition& d, RowSet& rows) : dst_(destination), def_(d), rows_(rows) {}
-
-Target Writer::target() const {
-    return genericWrites && dst_.target() == Target::PostgreSQL ? Target::Other : dst_.target();
-}
-
-bool Writer::probe(const std::string& sql, std::string& message) {
-    dst_.executeImmediate(sql); // sent whole: one request, where a prepared one costs the driver more
-    if (dst_.SQLCode == 0) return true;
-    message = dst_.SQLErrText;
-    probeState_ = dst_.SQLState;
-    probeNative_ = dst_.SQLDBCode;
-    return false;
+Outcome Writer::probe(const std::string& sql) {
+    return dst_.sendAsWritten(sql); // sent whole: one request, where a prepared one costs the driver more
 }
 
 bool Writer::prepare(Prepared& s, const std::string& sql, std::vector<size_t> params, std::string& message) {
@@ -83,31 +47,28 @@ bool Writer::autocommitTo(bool on, std::string& message) {
 }
 
 int Writer::open(std::string& message) {
-    Target t = target();
-    table_ = quoteIdentifier(def_.destinationTable, t);
+    table_ = dialect_.quoteIdentifier(def_.destinationTable);
     cols_.clear(), keys_.clear(), keyCols_.clear(), nonKeyCols_.clear();
-    std::vector<std::string> sets;
+    std::vector<std::string> others;
     for (size_t i = 0; i < rows_.columns(); ++i) {
         const Column& c = def_.destination[i];
-        std::string q = quoteIdentifier(c.name, t);
+        std::string q = dialect_.quoteIdentifier(c.name);
         cols_.push_back(q);
         if (c.key) {
             keys_.push_back(q);
             keyCols_.push_back(i);
         } else {
-            sets.push_back(q + " = excluded." + q);
+            others.push_back(q);
             nonKeyCols_.push_back(i);
         }
     }
-    conflict_ = " ON CONFLICT (" + join(keys_, ", ") + ") DO " +
-                (sets.empty() ? std::string("NOTHING") : "UPDATE SET " + join(sets, ", "));
-    if (t == Target::PostgreSQL) {
+    conflict_ = dialect_.conflictClause(keys_, others);
+    if (dialect_.blockWay() == BlockWay::OneStatement) {
         // Nothing is asked at the start: the first block's statement shows whether the table takes
         // it, and only when that fails is the destination asked why (confirm). A table of no rows
         // is asked at its end.
         mode_ = Mode::Array;
         checked_ = false;
-        prepareArrays();
         return kOk;
     }
     checked_ = true;
@@ -124,67 +85,48 @@ int Writer::confirm(std::string& message) {
 }
 
 int Writer::check(std::string& message) {
-    Target t = target();
     // Qualified names: SQLite reads an unknown "name" alone as a string.
     std::vector<std::string> qualified;
     for (const std::string& c : cols_) qualified.push_back(table_ + "." + c);
-    bool upserts = t == Target::SQLite || t == Target::PostgreSQL;
+    bool upserts = dialect_.blockWay() != BlockWay::MergeArray;
     // A lost connection or a database held by another program says nothing of the table.
-    auto failedWhole = [&](const std::string& why) {
-        if (dst_.fault() == Fault::None) return false;
-        message = "Writing " + def_.destinationTable + " failed: " + why;
+    auto failedWhole = [&](const Outcome& o) {
+        if (!wholeConnection(o.kind)) return false;
+        message = "Writing " + def_.destinationTable + " failed: " + o.words;
         return true;
     };
     // One request when all is well: a no-row INSERT ... SELECT of every column shows that the
     // columns are there and that the key columns have the unique key the upsert needs, and touches
     // nothing. Only when it fails is the destination asked what is missing.
-    std::string why, keyWhy;
     mode_ = Mode::Array;
-    if (upserts && probe("INSERT INTO " + table_ + " (" + join(cols_, ", ") + ") SELECT " + join(qualified, ", ") +
-                             " FROM " + table_ + " WHERE 1 = 0" + conflict_,
-                         keyWhy))
-        return kOk;
-    std::string keyState = probeState_;
-    long keyNative = probeNative_;
-    if (upserts && failedWhole(keyWhy)) return kDestinationSqlError;
-    if (!probe("SELECT " + join(qualified, ", ") + " FROM " + table_ + " WHERE 1 = 0", why)) {
-        if (failedWhole(why)) return kDestinationSqlError;
-        std::string missing;
-        if (!probe("SELECT * FROM " + table_ + " WHERE 1 = 0", missing)) {
-            if (failedWhole(missing)) return kDestinationSqlError;
-            message = "Table " + def_.destinationTable + " does not exist in the destination: " + missing;
+    Outcome key;
+    if (upserts) {
+        key = probe("INSERT INTO " + table_ + " (" + join(cols_, ", ") + ") SELECT " + join(qualified, ", ") +
+                    " FROM " + table_ + " WHERE 1 = 0" + conflict_);
+        if (key.ok()) return kOk;
+        if (failedWhole(key)) return kDestinationSqlError;
+    }
+    if (Outcome columns = probe("SELECT " + join(qualified, ", ") + " FROM " + table_ + " WHERE 1 = 0"); !columns.ok()) {
+        if (failedWhole(columns)) return kDestinationSqlError;
+        if (Outcome table = probe("SELECT * FROM " + table_ + " WHERE 1 = 0"); !table.ok()) {
+            if (failedWhole(table)) return kDestinationSqlError;
+            message = "Table " + def_.destinationTable + " does not exist in the destination: " + table.words;
             return kTableDoesNotExist;
         }
-        message = "The columns of " + def_.destinationTable + " do not match the definition: " + why;
+        message = "The columns of " + def_.destinationTable + " do not match the definition: " + columns.words;
         return kColumnMismatch;
     }
     if (!upserts) {
         mode_ = Mode::Merge;
         return kOk;
     }
-    // Only a missing unique key (SQLITE_ERROR, or PostgreSQL's 42P10) leaves the row-by-row way;
-    // a locked or read-only destination fails here.
-    if (t == Target::SQLite ? (keyNative & 0xff) != 1 : keyState != "42P10") {
-        message = "Writing " + def_.destinationTable + " failed: " + keyWhy;
+    // Only a missing unique key leaves the row-by-row way; a locked or read-only destination fails here.
+    if (key.kind != Fault::MissingKey) {
+        message = "Writing " + def_.destinationTable + " failed: " + key.words;
         return kDestinationSqlError;
     }
     mode_ = Mode::RowByRow;
     return kOk;
-}
-
-void Writer::prepareArrays() {
-    // Each column's values as one array, of the type that the column's values are read as; the
-    // INSERT then brings each to its column's type as it does a value given for that column.
-    unnest_ = "INSERT INTO " + table_ + " (" + join(cols_, ", ") + ") SELECT * FROM unnest(";
-    arrayTypes_.clear();
-    for (size_t i = 0; i < rows_.columns(); ++i) {
-        const ColumnBuffer& b = rows_.column(i);
-        arrayTypes_.push_back(b.kind == Kind::Timestamp ? "::timestamp[]"
-                              : b.kind == Kind::Int     ? "::int8[]"
-                              : b.number                ? "::numeric[]"
-                              : b.kind == Kind::Real    ? "::float8[]"
-                                                        : "::text[]");
-    }
 }
 
 int Writer::prepareMode(std::string& message) {
@@ -214,7 +156,7 @@ int Writer::openMerge(std::string& message) {
     std::vector<bool> key;
     for (size_t i = 0; i < cols_.size(); ++i) key.push_back(def_.destination[i].key);
     std::vector<size_t> params;
-    std::string sql = mergeRowSql(target(), table_, cols_, key, params);
+    std::string sql = dialect_.mergeRow(table_, cols_, key, params);
     if (!prepare(merge_, sql, params, message)) return kDestinationSqlError;
     status_.assign(rows_.capacity(), SQL_PARAM_UNUSED);
     perArray_ = rows_.capacity();
@@ -226,59 +168,41 @@ int Writer::openMerge(std::string& message) {
     return kOk;
 }
 
-bool Writer::execute(Prepared& s, size_t first, size_t count, size_t& processed, std::string& reason) {
+Outcome Writer::execute(Prepared& s, size_t first, size_t count, size_t& processed) {
+    processed = 0;
     if (s.boundAt != first) {
         odbc::Diag d = rows_.bindAsParams(*s.stmt, s.params, first);
-        if (!d.ok()) {
-            reason = d.text();
-            return false;
-        }
+        if (!d.ok()) return {Fault::Statement, d.text()};
         s.boundAt = first;
     }
-    processed = 0;
     odbc::Diag d;
     {
         Waiting waiting(dst_);
         d = s.stmt->execute(count, &processed);
     }
     rowCount_ = d.ok() ? s.stmt->rowCount() : 0;
-    if (!d.ok()) {
-        rowProblem_ = refusesRows(d.firstState(), d.firstNative(), target());
-        dst_.setOutcome(d); // the transaction learns of a lost connection or a database in use
-        reason = dst_.SQLErrText;
-    }
+    Outcome o = dst_.outcomeOf(d); // the transaction learns of a lost connection or a database in use
     s.stmt->closeCursor();
-    return d.ok();
+    return o;
 }
 
-bool Writer::executeLiterals(size_t first, size_t count, std::string& reason) {
-    std::string sql, items;
-    sql.reserve(literalBytes_ * count / std::max<size_t>(1, literalRows_) + 256);
-    sql += unnest_;
-    for (size_t c = 0; c < rows_.columns(); ++c) {
-        items = "{";
-        for (size_t r = first; r < first + count; ++r) {
-            if (r != first) items += ',';
-            rows_.appendArrayItem(items, c, r);
-        }
-        items += '}';
-        if (c) sql += ", ";
-        appendEscapeLiteral(sql, items);
-        sql += arrayTypes_[c];
-    }
-    literalBytes_ = sql.size(), literalRows_ = count;
-    sql += ")" + conflict_;
-    dst_.executeImmediate(sql);
-    rowProblem_ = dst_.SQLCode != 0 && refusesRows(dst_.SQLState, dst_.SQLDBCode, Target::PostgreSQL);
+Outcome Writer::writeStatement(size_t first, size_t count) {
+    dialect_.blockStatement(block_, table_, cols_, conflict_, rows_.blockColumns(), first, count);
+    Outcome o = dst_.sendAsWritten(block_);
     // In autocommit mode the statement carries its commit: if its answer never came, the server may
     // have committed it.
-    if (dst_.SQLCode != 0 && autocommit_ && (dst_.fault() == Fault::Stalled || dst_.fault() == Fault::ConnectionLost))
-        inDoubt_ = count;
+    if (autocommit_ && (o.kind == Fault::Stalled || o.kind == Fault::ConnectionLost)) inDoubt_ = count;
     // Run, or refused for its rows: the table takes the statement.
-    if (dst_.SQLCode == 0 || rowProblem_) checked_ = true;
-    if (dst_.SQLCode == 0) return true;
-    reason = dst_.SQLErrText;
-    return false;
+    if (o.ok() || o.kind == Fault::RowRefused) checked_ = true;
+    return o;
+}
+
+bool Writer::failsWhole(const Outcome& o, std::string& message) {
+    if (o.kind != Fault::RowRefused) {
+        message = o.words;
+        return true;
+    }
+    return lostPending(o.words, message);
 }
 
 bool Writer::lostPending(const std::string& reason, std::string& message) {
@@ -294,7 +218,7 @@ Writer::Result Writer::write(size_t first, size_t count, size_t& written, const 
     // A commit interval written by one statement to a server is committed by the server with it,
     // in the same request: the statement runs in autocommit mode. Anything else runs in the
     // pipeline's transaction, committed at the interval's end.
-    bool together = wholeInterval && mode_ == Mode::Array && target() == Target::PostgreSQL;
+    bool together = wholeInterval && mode_ == Mode::Array && dialect_.blockWay() == BlockWay::OneStatement;
     inDoubt_ = 0;
     if (!autocommitTo(together, message)) return Result::Failed;
     Result r = writeAny(first, count, written, onRefused, message);
@@ -318,8 +242,8 @@ Writer::Result Writer::writeAny(size_t first, size_t count, size_t& written, con
         if (mode_ == Mode::RowByRow) return writeRows(first, count, written, onRefused, message);
         return r;
     }
-    // A block goes whole (the one-row statement as a parameter array, or PostgreSQL's values written
-    // out, take no more parameters for more rows); a merge goes in arrays as long as the driver takes.
+    // A block goes whole (the one-row statement as a parameter array, or the one statement of the
+    // values written out, take no more parameters for more rows); a merge goes in arrays as long as the driver takes.
     if (mode_ == Mode::Array) return writeBlock(first, count, written, onRefused, message);
     for (size_t pos = first, end = first + count; pos < end;) {
         size_t n = std::min(perArray_, end - pos);
@@ -332,7 +256,7 @@ Writer::Result Writer::writeAny(size_t first, size_t count, size_t& written, con
 
 Writer::Result Writer::writeBlock(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
                                   std::string& message) {
-    if (dst_.reRunsCheaply()) return writeLite(first, count, written, onRefused, message);
+    if (dialect_.blockWay() == BlockWay::RerunPrepared) return writeLite(first, count, written, onRefused, message);
     return writeHalves(first, count, written, onRefused, message);
 }
 
@@ -342,8 +266,8 @@ Writer::Result Writer::writeLite(size_t first, size_t count, size_t& written, co
     while (pos < end) {
         size_t n = end - pos;
         size_t processed = 0;
-        std::string reason;
-        if (execute(upsert_, pos, n, processed, reason)) {
+        Outcome o = execute(upsert_, pos, n, processed);
+        if (o.ok()) {
             written += n;
             wrote(n);
             return Result::Done;
@@ -352,11 +276,11 @@ Writer::Result Writer::writeLite(size_t first, size_t count, size_t& written, co
         size_t done = std::min<size_t>(processed, n - 1);
         written += done;
         wrote(done);
-        if (!rowProblem_) {
-            message = reason;
+        if (o.kind != Fault::RowRefused) {
+            message = o.words;
             return Result::Failed;
         }
-        if (!onRefused(pos + done, reason)) return Result::Stopped;
+        if (!onRefused(pos + done, o.words)) return Result::Stopped;
         pos += done + 1;
     }
     return Result::Done;
@@ -364,20 +288,16 @@ Writer::Result Writer::writeLite(size_t first, size_t count, size_t& written, co
 
 Writer::Result Writer::writeHalves(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
                                    std::string& message) {
-    std::string reason;
-    rowProblem_ = true;
-    if (executeLiterals(first, count, reason)) {
+    Outcome o = writeStatement(first, count);
+    if (o.ok()) {
         written += count;
         wrote(count);
         return Result::Done;
     }
-    if (!rowProblem_ || lostPending(reason, message)) {
-        if (!rowProblem_) message = reason;
-        return Result::Failed;
-    }
+    if (failsWhole(o, message)) return Result::Failed;
     // The halves that find the refused rows belong to the interval's transaction, not each its own.
     if (!autocommitTo(false, message)) return Result::Failed;
-    if (count == 1) return onRefused(first, reason) ? Result::Done : Result::Stopped;
+    if (count == 1) return onRefused(first, o.words) ? Result::Done : Result::Stopped;
     size_t half = count / 2;
     Result r = writeHalves(first, half, written, onRefused, message);
     if (r != Result::Done) return r;
@@ -388,19 +308,15 @@ Writer::Result Writer::writeRows(size_t first, size_t count, size_t& written, co
                                  std::string& message) {
     for (size_t r = first; r < first + count; ++r) {
         size_t processed = 0;
-        std::string reason;
-        bool ok = execute(update_, r, 1, processed, reason);
-        if (ok && rowCount_ == 0) ok = execute(insert_, r, 1, processed, reason);
-        if (ok) {
+        Outcome o = execute(update_, r, 1, processed);
+        if (o.ok() && rowCount_ == 0) o = execute(insert_, r, 1, processed);
+        if (o.ok()) {
             ++written;
             wrote(1);
             continue;
         }
-        if (!rowProblem_ || lostPending(reason, message)) {
-            if (!rowProblem_) message = reason;
-            return Result::Failed;
-        }
-        if (!onRefused(r, reason)) return Result::Stopped;
+        if (failsWhole(o, message)) return Result::Failed;
+        if (!onRefused(r, o.words)) return Result::Stopped;
     }
     return Result::Done;
 }
@@ -410,17 +326,13 @@ Writer::Result Writer::writeSets(size_t first, size_t count, size_t& written, co
     if (count == 0) return Result::Done;
     std::fill(status_.begin(), status_.begin() + static_cast<std::ptrdiff_t>(count), SQL_PARAM_UNUSED);
     size_t processed = 0;
-    std::string reason;
-    rowProblem_ = true;
-    if (execute(merge_, first, count, processed, reason)) {
+    Outcome o = execute(merge_, first, count, processed);
+    if (o.ok()) {
         written += count;
         wrote(count);
         return Result::Done;
     }
-    if (!rowProblem_ || lostPending(reason, message)) {
-        if (!rowProblem_) message = reason;
-        return Result::Failed;
-    }
+    if (failsWhole(o, message)) return Result::Failed;
     // The refused row: the one the driver marks so, else the last it processed when it stopped
     // early. A driver that sends the array in batches may name none: it marks every row of the
     // batch that failed as refused (the PostgreSQL driver, 100 at a time), or none
@@ -440,7 +352,7 @@ Writer::Result Writer::writeSets(size_t first, size_t count, size_t& written, co
     }
     Result r = writeSets(first, bad, written, onRefused, message);
     if (r != Result::Done) return r;
-    if (!onRefused(first + bad, reason)) return Result::Stopped;
+    if (!onRefused(first + bad, o.words)) return Result::Stopped;
     return writeSets(first + bad + 1, count - bad - 1, written, onRefused, message);
 }
 

@@ -158,10 +158,7 @@ TEST_F(ConsoleKeys, TextsShowWholeAtTheOpeningSizeAndTheErrorGridTakesNoNewRoom)
     for (int c = 0; c < 12; ++c) wide->push_back("column" + std::to_string(c));
     const std::string reason = "UNIQUE constraint failed: korel_school.schcd, korel_school.ac_year";
     for (int r = 0; r < 3; ++r) {
-        e.rows.emplace_back(12, "value " + std::to_string(r));
-        e.reasons.push_back(reason);
-        e.tables.push_back("korel_school");
-        e.rowColumns.push_back(wide);
+        e.rows.push_back({"korel_school", wide, std::vector<std::string>(12, "value " + std::to_string(r)), reason});
     }
     w->showErrorRows();
     QApplication::processEvents();
@@ -191,13 +188,13 @@ TEST_F(ConsoleKeys, TextsShowWholeAtTheOpeningSizeAndTheErrorGridTakesNoNewRoom)
 
     // A narrower table next: the same.
     e.clear();
-    e.rows = {{"2301", "East"}};
-    e.reasons = {"NOT NULL constraint failed: korel_district.distname"};
-    e.tables = {"korel_district"};
-    e.rowColumns = {std::make_shared<const std::vector<std::string>>(std::vector<std::string>{"distcd", "distname"})};
+    e.rows = {{"korel_district",
+               std::make_shared<const std::vector<std::string>>(std::vector<std::string>{"distcd", "distname"}),
+               {"2301", "East"},
+               "NOT NULL constraint failed: korel_district.distname"}};
     w->showErrorRows();
     QApplication::processEvents();
-    readsWhole(e.reasons[0]);
+    readsWhole(e.rows[0].reason);
     EXPECT_EQ(w->size(), opened);
 }
 

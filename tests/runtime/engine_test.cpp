@@ -157,9 +157,10 @@ protected:
         testdb::exec(*dst, createTable("KOREL_SCHOOL", kSchool, "CHECK (n < 1000), "));
         def = makeDefinition(srcName, dstName, kSchool);
         byYearAndDistrict(def);
-        setGenericWrites(GetParam().generic);
+        // A site's Oracle server as the writer meets it, on the PostgreSQL server here.
+        static const rt::AnotherServersWrites anotherServer(rt::postgresDialect());
+        if (GetParam().generic) dst->useDialect(anotherServer);
     }
-    void TearDown() override { setGenericWrites(false); }
 
     void fill(const std::string& rows) { testdb::exec(*src, rows); }
     std::vector<std::vector<std::string>> destinationRows() {
@@ -257,7 +258,7 @@ TEST_P(EngineTest, TextIsMeasuredInCharactersAgainstTheWidthOfItsColumn) {
     std::map<std::string, std::string> arrived; // by school code
     for (const auto& r : written) arrived[r[0]] = r[2];
     std::map<std::string, std::pair<std::string, std::string>> refused; // value shown, reason
-    for (size_t e = 0; e < errors.size(); ++e) refused[errors.rows[e][0]] = {errors.rows[e][2], errors.reasons[e]};
+    for (size_t e = 0; e < errors.size(); ++e) refused[errors.rows[e].values[0]] = {errors.rows[e].values[2], errors.rows[e].reason};
     size_t expectRefused = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
         const WidthCase& c = cases[i];
@@ -282,26 +283,28 @@ TEST_P(EngineTest, TextIsMeasuredInCharactersAgainstTheWidthOfItsColumn) {
 // One holder serves a whole transfer run: a start adds its refused rows, each with its table and the
 // table's columns, to the rows an earlier start left there.
 TEST_P(EngineTest, AStartAddsItsRefusedRowsToThoseHeldWithTheirTable) {
-    errors.rows.push_back({"earlier"});
-    errors.reasons.push_back("an earlier table's reason");
-    errors.tables.push_back("korel_earlier");
-    errors.rowColumns.push_back(std::make_shared<const std::vector<std::string>>(std::vector<std::string>{"x"}));
+    errors.rows.push_back({"korel_earlier",
+                           std::make_shared<const std::vector<std::string>>(std::vector<std::string>{"x"}),
+                           {"earlier"},
+                           "an earlier table's reason"});
     fill(schoolRow(1, "2009-10", "A", 1) + schoolRow(2, "2009-10", "B", 5001) + schoolRow(3, "2009-10", "C", 5002));
     Pipeline p;
     ASSERT_EQ(p.run(def, *src, *dst, errors, {Value("2009-10"), Value()}), kOk) << p.lastError;
     EXPECT_EQ(p.RowsInError, 2);
     ASSERT_EQ(errors.size(), 3u);
-    EXPECT_EQ(errors.tables, (std::vector<std::string>{"korel_earlier", dstName, dstName}));
-    EXPECT_EQ(errors.reasons[0], "an earlier table's reason");
-    ASSERT_EQ(errors.rowColumns.size(), 3u);
-    EXPECT_EQ(*errors.rowColumns[0], std::vector<std::string>{"x"});
+    std::vector<std::string> tables;
+    for (const RefusedRow& r : errors.rows) tables.push_back(r.table);
+    EXPECT_EQ(tables, (std::vector<std::string>{"korel_earlier", dstName, dstName}));
+    EXPECT_EQ(errors.rows[0].reason, "an earlier table's reason");
+    EXPECT_EQ(errors.rows[0].values, std::vector<std::string>{"earlier"});
+    EXPECT_EQ(*errors.rows[0].columns, std::vector<std::string>{"x"});
     std::vector<std::string> names;
     for (const Column& c : def.destination) names.push_back(c.name);
     ASSERT_EQ(names.size(), 4u);
-    ASSERT_TRUE(errors.rowColumns[1] && errors.rowColumns[2]);
-    EXPECT_EQ(*errors.rowColumns[1], names);
-    EXPECT_EQ(*errors.rowColumns[2], names);
-    EXPECT_EQ(std::stoi(errors.rows[2][3]), 5002);
+    ASSERT_TRUE(errors.rows[1].columns && errors.rows[2].columns);
+    EXPECT_EQ(*errors.rows[1].columns, names);
+    EXPECT_EQ(*errors.rows[2].columns, names);
+    EXPECT_EQ(std::stoi(errors.rows[2].values[3]), 5002);
 }
 
 // A NUL inside a text: SQLite keeps it, so the value arrives whole; PostgreSQL cannot store one in
@@ -316,8 +319,8 @@ TEST_P(EngineTest, ANulByteArrivesWholeOrTheRowIsRefused) {
     auto rows = destinationRows();
     if (dst->target() == rt::Target::PostgreSQL) {
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors.rows[0][2], nul);
-        EXPECT_EQ(errors.reasons[0], "the value of " + def.destination[2].name +
+        EXPECT_EQ(errors.rows[0].values[2], nul);
+        EXPECT_EQ(errors.rows[0].reason, "the value of " + def.destination[2].name +
                                          " holds a NUL character, which the destination cannot store");
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0][2], "plain");
@@ -381,13 +384,13 @@ TEST_P(EngineTest, RefusedRowsAreCountedAndListedAndTheRestIsWrittenOnce) {
         EXPECT_EQ(count(*dst, "KOREL_SCHOOL"), c.written) << "each written row is in the destination once";
         EXPECT_FALSE(dst->autocommit()) << "the scripts' work after a run is committed as they say";
         ASSERT_EQ(errors.size(), static_cast<size_t>(c.inError));
-        ASSERT_EQ(errors.rowColumns.size(), errors.size());
+
         for (size_t i = 0; i < errors.size(); ++i) {
-            ASSERT_TRUE(errors.rowColumns[i]);
-            EXPECT_EQ(errors.rowColumns[i]->size(), 4u);
-            EXPECT_EQ(std::stoi(errors.rows[i][3]), 5000 + c.bad[i]) << "refused rows in order, with their values";
-            std::string reason = rt::lowerName(errors.reasons[i]);
-            EXPECT_NE(reason.find("check"), std::string::npos) << errors.reasons[i];
+            ASSERT_TRUE(errors.rows[i].columns);
+            EXPECT_EQ(errors.rows[i].columns->size(), 4u);
+            EXPECT_EQ(std::stoi(errors.rows[i].values[3]), 5000 + c.bad[i]) << "refused rows in order, with their values";
+            std::string reason = rt::lowerName(errors.rows[i].reason);
+            EXPECT_NE(reason.find("check"), std::string::npos) << errors.rows[i].reason;
         }
         auto kept = query(*dst, "SELECT n FROM KOREL_SCHOOL WHERE n >= 1000");
         EXPECT_TRUE(kept.empty());
@@ -673,7 +676,7 @@ TEST_P(EngineTest, EveryValueArrivesExactlyOrIsRefusedNamingItsColumnAndValue) {
     std::map<std::string, std::vector<std::string>> arrived; // by school code
     for (const auto& r : query(*dst, "SELECT schcd, schname, schname, n, area, dob FROM KOREL_SCHOOL")) arrived[r[0]] = r;
     std::map<std::string, size_t> refused; // by school code, the error row
-    for (size_t e = 0; e < errors.size(); ++e) refused[errors.rows[e][0]] = e;
+    for (size_t e = 0; e < errors.size(); ++e) refused[errors.rows[e].values[0]] = e;
     long expectRefused = 0, expectWritten = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
         ValueCase c = cases[i];
@@ -683,7 +686,7 @@ TEST_P(EngineTest, EveryValueArrivesExactlyOrIsRefusedNamingItsColumnAndValue) {
         std::string code = schoolCode(static_cast<int>(i + 1));
         if (c.arrives) {
             ++expectWritten;
-            ASSERT_TRUE(arrived.count(code)) << (refused.count(code) ? errors.reasons[refused[code]] : "");
+            ASSERT_TRUE(arrived.count(code)) << (refused.count(code) ? errors.rows[refused[code]].reason : "");
             std::string v = arrived[code][c.column];
             if (c.column == 5 && v.size() > 19 && v.find_first_not_of("0", 20) == std::string::npos) v.resize(19);
             EXPECT_EQ(v, c.arrives);
@@ -694,15 +697,15 @@ TEST_P(EngineTest, EveryValueArrivesExactlyOrIsRefusedNamingItsColumnAndValue) {
         ASSERT_TRUE(refused.count(code));
         std::string holds = pgSource ? (c.pgHolds ? c.pgHolds : pg1e300 + "...") : c.sqliteHolds;
         std::string shown = holds.size() > 3 && holds.ends_with("...") ? holds.substr(0, holds.size() - 3) : holds;
-        EXPECT_EQ(errors.reasons[refused[code]], "the value of " + def.destination[c.column].name + " (" + holds + ") " + c.why);
-        EXPECT_EQ(errors.rows[refused[code]][c.column], shown) << "the error rows show it as the source holds it";
+        EXPECT_EQ(errors.rows[refused[code]].reason, "the value of " + def.destination[c.column].name + " (" + holds + ") " + c.why);
+        EXPECT_EQ(errors.rows[refused[code]].values[c.column], shown) << "the error rows show it as the source holds it";
     }
     if (!pgSource) {
         ++expectRefused;
         ASSERT_TRUE(refused.count(twice));
-        EXPECT_EQ(errors.reasons[refused[twice]], "the value of " + def.destination[3].name + " (1.5) " + decimals);
-        EXPECT_EQ(errors.rows[refused[twice]][3], "1.5");
-        EXPECT_EQ(errors.rows[refused[twice]][5], "2009-13-45");
+        EXPECT_EQ(errors.rows[refused[twice]].reason, "the value of " + def.destination[3].name + " (1.5) " + decimals);
+        EXPECT_EQ(errors.rows[refused[twice]].values[3], "1.5");
+        EXPECT_EQ(errors.rows[refused[twice]].values[5], "2009-13-45");
     }
     EXPECT_EQ(p.RowsInError, expectRefused);
     EXPECT_EQ(p.RowsWritten, expectWritten);
@@ -761,7 +764,7 @@ TEST_P(EngineTest, ABlockWiderThanTheParameterLimitArrivesWhole) {
     Definition d = makeDefinition(srcName, dstName, wide);
     byYearAndDistrict(d);
     d.commit = 500; // 500 rows of 123 values in one block: far past the limit of any one statement
-    ASSERT_GT(500u * wide.size(), maxParameters(dst->target()));
+    ASSERT_GT(500u * wide.size(), dst->dialect().maxParameters());
     Pipeline p;
     ASSERT_EQ(p.run(d, *src, *dst, errors, {Value("2009-10"), Value()}), kOk) << p.lastError;
     EXPECT_EQ(p.RowsWritten, rows);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "runtime/dialects/dialect.h"
 #include "runtime/fault.h"
 #include "runtime/settings.h"
 #include "runtime/transaction.h"
@@ -18,42 +19,63 @@ using rt::Fault;
 using rt::Value;
 using Clock = std::chrono::steady_clock;
 
-TEST(Fault, EachBackendsWordsAreReadTheSameWay) {
+TEST(Fault, EachDialectReadsItsOwnCodesIntoKinds) {
+    const rt::Dialect& lite = rt::sqliteDialect();
+    const rt::Dialect& pg = rt::postgresDialect();
+    const rt::Dialect& ora = rt::oracleDialect();
+    const rt::Dialect& other = rt::genericDialect();
     struct Case {
         const char* label;
-        rt::Target target;
+        const rt::Dialect& dialect;
         const char* state;
         long native;
         const char* words;
         Fault fault;
     } cases[] = {
-        {"SQLite driver, busy", rt::Target::SQLite, "HY000", 5, "[SQLite]database is locked (5)", Fault::InUse},
-        {"SQLite, busy snapshot (extended code)", rt::Target::SQLite, "HY000", 517, "database is locked", Fault::InUse},
-        {"SQLite library, busy", rt::Target::SQLite, "", 5, "database is locked", Fault::InUse},
-        {"SQLite, table locked by another connection", rt::Target::SQLite, "", 6, "database table is locked",
-         Fault::InUse},
-        {"SQLite, full disk", rt::Target::SQLite, "HY000", 13, "database or disk is full", Fault::DiskFull},
-        {"SQLite, read-only file", rt::Target::SQLite, "", 8, "attempt to write a readonly database", Fault::ReadOnly},
-        {"SQLite, read-only folder (extended code)", rt::Target::SQLite, "", 8 | (6 << 8),
-         "attempt to write a readonly database", Fault::ReadOnly},
-        {"PostgreSQL's native 13 is no full disk", rt::Target::PostgreSQL, "42601", 13, "syntax error", Fault::None},
-        {"SQLite, a constraint", rt::Target::SQLite, "HY000", 19, "UNIQUE constraint failed: t.a", Fault::None},
-        {"SQLite, no such table", rt::Target::SQLite, "HY000", 1, "no such table: korel_x", Fault::None},
-        {"PostgreSQL, connection gone", rt::Target::PostgreSQL, "08S01", 35,
-         "SQLExecDirect unable due to the connection lost", Fault::ConnectionLost},
-        {"PostgreSQL, backend terminated", rt::Target::PostgreSQL, "57P01", 35,
-         "FATAL: terminating connection due to administrator command", Fault::ConnectionLost},
-        {"PostgreSQL, server gone, words only", rt::Target::PostgreSQL, "HY000", 0,
-         "server closed the connection unexpectedly", Fault::ConnectionLost},
-        {"PostgreSQL, a duplicate key", rt::Target::PostgreSQL, "23505", 7, "duplicate key value", Fault::None},
-        {"PostgreSQL, a statement cancelled", rt::Target::PostgreSQL, "57014", 1,
-         "canceling statement due to statement timeout", Fault::None},
-        {"PostgreSQL's native 5 is no SQLite busy", rt::Target::PostgreSQL, "42601", 5, "syntax error", Fault::None},
-        {"a refused sign-on is no lost connection", rt::Target::Other, "08001", 101, "timeout expired", Fault::None},
-        {"a server's end of file", rt::Target::Oracle, "08S01", 3113, "ORA-03113: end-of-file on communication channel",
+        {"SQLite driver, busy", lite, "HY000", 5, "[SQLite]database is locked (5)", Fault::InUse},
+        {"SQLite, busy snapshot (extended code)", lite, "HY000", 517, "database is locked", Fault::InUse},
+        {"SQLite library, busy", lite, "", 5, "database is locked", Fault::InUse},
+        {"SQLite, table locked by another connection", lite, "", 6, "database table is locked", Fault::InUse},
+        {"SQLite, full disk", lite, "HY000", 13, "database or disk is full", Fault::DiskFull},
+        {"SQLite, read-only file", lite, "", 8, "attempt to write a readonly database", Fault::ReadOnly},
+        {"SQLite, read-only folder (extended code)", lite, "", 8 | (6 << 8), "attempt to write a readonly database",
+         Fault::ReadOnly},
+        {"SQLite, a closed connection", lite, "08003", 21, "Transaction not connected", Fault::ConnectionLost},
+        {"SQLite, a constraint", lite, "HY000", 19, "UNIQUE constraint failed: t.a", Fault::RowRefused},
+        {"SQLite, a value too big", lite, "", 18, "string or blob too big", Fault::RowRefused},
+        {"SQLite, no such table", lite, "HY000", 1, "no such table: korel_x", Fault::MissingObject},
+        {"SQLite, no key for the upsert", lite, "", 1,
+         "ON CONFLICT clause does not match any PRIMARY KEY or UNIQUE constraint", Fault::MissingKey},
+        {"SQLite, a file that is no database", lite, "", 26, "file is not a database", Fault::Statement},
+        {"PostgreSQL's native 13 is no full disk", pg, "42601", 13, "syntax error", Fault::Statement},
+        {"PostgreSQL, connection gone", pg, "08S01", 35, "SQLExecDirect unable due to the connection lost",
          Fault::ConnectionLost},
+        {"PostgreSQL, backend terminated", pg, "57P01", 35,
+         "FATAL: terminating connection due to administrator command", Fault::ConnectionLost},
+        {"PostgreSQL, server gone, words only", pg, "HY000", 0, "server closed the connection unexpectedly",
+         Fault::ConnectionLost},
+        {"PostgreSQL, a duplicate key", pg, "23505", 7, "duplicate key value", Fault::RowRefused},
+        {"PostgreSQL, a value out of range", pg, "22003", 7, "numeric field overflow", Fault::RowRefused},
+        {"PostgreSQL, a key twice in one statement", pg, "21000", 7,
+         "ON CONFLICT DO UPDATE command cannot affect row a second time", Fault::RowRefused},
+        {"PostgreSQL, no key for the upsert", pg, "42P10", 7,
+         "there is no unique or exclusion constraint matching the ON CONFLICT specification", Fault::MissingKey},
+        {"PostgreSQL, no such table", pg, "42P01", 7, "relation \"korel_x\" does not exist", Fault::MissingObject},
+        {"PostgreSQL, no such column", pg, "42703", 7, "column \"x\" does not exist", Fault::MissingObject},
+        {"PostgreSQL, a statement cancelled", pg, "57014", 1, "canceling statement due to statement timeout",
+         Fault::Statement},
+        {"PostgreSQL's general error is no refused row", pg, "HY000", 1, "internal error", Fault::Statement},
+        {"PostgreSQL's native 5 is no SQLite busy", pg, "42601", 5, "syntax error", Fault::Statement},
+        {"a refused sign-on is no lost connection", other, "08001", 101, "timeout expired", Fault::Statement},
+        {"another server's general error refuses the row", other, "HY000", 1, "value rejected", Fault::RowRefused},
+        {"another server's missing table", other, "42S02", 942, "table or view does not exist", Fault::MissingObject},
+        {"another server's syntax error", other, "42000", 900, "invalid SQL statement", Fault::Statement},
+        {"a server's end of file", ora, "08S01", 3113, "ORA-03113: end-of-file on communication channel",
+         Fault::ConnectionLost},
+        {"Oracle, a unique constraint", ora, "23000", 1, "ORA-00001: unique constraint violated", Fault::RowRefused},
     };
-    for (const auto& c : cases) EXPECT_EQ(rt::classifyFailure(c.target, c.state, c.native, c.words), c.fault) << c.label;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.dialect.classify(c.state, c.native, c.words), c.fault) << c.label;
 }
 
 TEST(Settings, TheLimitsOnWaitingComeFromTheSettingsFileOrTheirDefaults) {

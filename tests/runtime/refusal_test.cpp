@@ -116,9 +116,10 @@ protected:
         testdb::exec(*dst, "CREATE TABLE KOREL_SCHOOL (schcd VARCHAR(11) NOT NULL, ac_year VARCHAR(7) NOT NULL, "
                            "schname VARCHAR(35) NOT NULL, n NUMERIC(6,0), m INTEGER, CHECK (n < 1000), "
                            "PRIMARY KEY (schcd, ac_year));\n");
-        setGenericWrites(GetParam().generic);
+        // A site's Oracle server as the writer meets it, on the PostgreSQL server here.
+        static const rt::AnotherServersWrites anotherServer(rt::postgresDialect());
+        if (GetParam().generic) dst->useDialect(anotherServer);
     }
-    void TearDown() override { setGenericWrites(false); }
 
     // The definition of the copy, as the stored ones are written: the state's side in upper case.
     Definition definition(bool integerM, int commit) const {
@@ -211,13 +212,13 @@ TEST_P(RefusalTest, EachRefusalCostsItsRowAloneAndTheCountsAreWhatTheDestination
             EXPECT_EQ(p.RowsInError, static_cast<long>(refused.size()));
             ASSERT_EQ(errors.size(), refused.size());
             for (size_t e = 0; e < refused.size(); ++e) {
-                EXPECT_EQ(errors.rows[e][0], code(refused[e]->key)) << "refused rows in order, with their values";
-                std::string reason = rt::lowerName(errors.reasons[e]);
-                EXPECT_NE(reason.find(kind.reasonHolds), std::string::npos) << errors.reasons[e];
+                EXPECT_EQ(errors.rows[e].values[0], code(refused[e]->key)) << "refused rows in order, with their values";
+                std::string reason = rt::lowerName(errors.rows[e].reason);
+                EXPECT_NE(reason.find(kind.reasonHolds), std::string::npos) << errors.rows[e].reason;
                 if (outcome == Outcome::RefusedThere) {
                     EXPECT_NE(reason.find("(the row with schcd " + code(refused[e]->key) + ", ac_year 2009-10)"),
                               std::string::npos)
-                        << "the destination's own words name no row: " << errors.reasons[e];
+                        << "the destination's own words name no row: " << errors.rows[e].reason;
                 }
             }
         }

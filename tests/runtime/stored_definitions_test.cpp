@@ -54,7 +54,7 @@ TEST_P(StoredDefinitionsTest, EachCopiesItsRowsWithoutError) {
             Pipeline p;
             ErrorRows errors;
             EXPECT_EQ(p.run(d, state, inter, errors, args), kOk) << p.lastError;
-            EXPECT_EQ(p.RowsInError, 0) << (errors.size() ? errors.reasons[0] : "");
+            EXPECT_EQ(p.RowsInError, 0) << (errors.size() ? errors.rows[0].reason : "");
             EXPECT_EQ(p.RowsRead, p.RowsWritten);
             EXPECT_GT(p.RowsRead, 0) << "every table of the synthetic state has rows in each district";
         }

@@ -205,10 +205,10 @@ TEST_F(SchoolExportTest, AFailedStageIsReportedEverywhereAndTheRunGoesOn) {
     // The grid holds the rows of both refusing stages, each with its table and reason; stage 10
     // shows it.
     EXPECT_TRUE(console.shown.count("dw_error"));
-    EXPECT_EQ(console.errors.tables, (Texts{"korel_cycle", "korel_master"}));
-    ASSERT_EQ(console.errors.reasons.size(), 2u);
-    EXPECT_NE(console.errors.reasons[0].find("CHECK"), std::string::npos) << console.errors.reasons[0];
-    EXPECT_EQ(*console.errors.rowColumns[1], (Texts{"schcd", "ac_year"}));
+    EXPECT_EQ(console.errorTables(), (Texts{"korel_cycle", "korel_master"}));
+    ASSERT_EQ(console.errors.size(), 2u);
+    EXPECT_NE(console.errors.rows[0].reason.find("CHECK"), std::string::npos) << console.errors.rows[0].reason;
+    EXPECT_EQ(*console.errors.rows[1].columns, (Texts{"schcd", "ac_year"}));
 
     EXPECT_EQ(console.history("st_pipe").size(), 26u) << "every stage ran";
     const std::string end = "uploading of school data for year '2009-10' over.";

@@ -181,7 +181,7 @@ TEST_F(SchoolImportTest, EveryFailedStageLeavesItsLineAndTheEndCountsThem) {
     log.push_back("5 stages failed.");
     EXPECT_EQ(console.log, log);
     EXPECT_TRUE(console.shown.count("dw_error"));
-    EXPECT_EQ(console.errors.tables, (Texts{"KOREL_VILLAGE", "KOREL_BLDEQP", "KOREL_TEACHER"}));
+    EXPECT_EQ(console.errorTables(), (Texts{"KOREL_VILLAGE", "KOREL_BLDEQP", "KOREL_TEACHER"}));
     EXPECT_EQ(console.text("st_error"), "3");
     const std::string end = "Importing of school data for year '2009-10' over.";
     EXPECT_EQ(console.history("st_mess"), statuses(true, end + " 5 stages failed."));

@@ -41,6 +41,13 @@ public:
     rt::pipe::ErrorRows errors;
     int createTablesCalls = 0;
 
+    // The table of each refused row, in order.
+    std::vector<std::string> errorTables() const {
+        std::vector<std::string> out;
+        for (const rt::pipe::RefusedRow& r : errors.rows) out.push_back(r.table);
+        return out;
+    }
+
     std::string gyear() const override { return year; }
     std::string titleText() const override { return title; }
     std::optional<std::string> tdistcd() const override { return district; }

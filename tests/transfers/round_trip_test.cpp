@@ -369,9 +369,9 @@ TEST_P(RoundTripTest, AFailedTableInTheMiddleIsReportedAndTheRunGoesOn) {
     EXPECT_TRUE(ex->shown.count("dw_error"));
     // The grid holds the refused rows of the whole run, each with its table and the reason.
     ASSERT_EQ(ex->errors.size(), 2u);
-    EXPECT_EQ(rt::lower(ex->errors.tables[0]), "korel_keyvar");
-    EXPECT_EQ(rt::lower(ex->errors.tables[1]), "korel_bldeqp");
-    for (const std::string& r : ex->errors.reasons) EXPECT_NE(r.find("school refused"), std::string::npos) << r;
+    EXPECT_EQ(rt::lower(ex->errors.rows[0].table), "korel_keyvar");
+    EXPECT_EQ(rt::lower(ex->errors.rows[1].table), "korel_bldeqp");
+    for (const auto& r : ex->errors.rows) EXPECT_NE(r.reason.find("school refused"), std::string::npos) << r.reason;
     EXPECT_EQ(ex->text("st_mess"), "Exporting of Data over. 21 tables failed.");
     EXPECT_EQ(dialogs.boxes.back().text, "Export School and Village data over.\n21 tables failed.");
     EXPECT_EQ(ex->log.back(), "21 tables failed.");

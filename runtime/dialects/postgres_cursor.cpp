@@ -1,6 +1,18 @@
-#include "server_cursor.h"
+// The PostgreSQL dialect's read of a source through a cursor of the pipeline's own: DECLARE ... NO
+// SCROLL CURSOR FOR the retrieval, then FETCH FORWARD of a fixed number of rows, run again whenever
+// the rows of the last one are used up. Each FETCH is a statement of its own, whose rows the driver
+// reads as a new result.
+//
+// Why: the PostgreSQL ODBC driver of the sites (13.02) reads the rows of its own cursor
+// (UseDeclareFetch=1) into the result it already holds, and when the connection breaks while such
+// a block of rows is coming in, it takes its error from a connection it was given as null and
+// crashes the program inside SQLFetch. A new result of a statement does not go that way: the same
+// break is reported as the lost connection.
+#include "postgres.h"
 
-namespace rt::pipe {
+#include "runtime/transaction.h"
+
+namespace rt {
 namespace {
 
 class CursorRead : public Statement {
@@ -79,11 +91,8 @@ std::string cursorName() {
 
 } // namespace
 
-std::unique_ptr<Statement> prepareSourceRead(Transaction& source, const std::string& sql,
+std::unique_ptr<Statement> prepareCursorRead(Transaction& source, const std::string& sql,
                                              std::vector<std::string>& hostNames, size_t rows) {
-    // A cursor without hold lives inside a transaction: in autocommit mode the driver reads as it does.
-    if (source.target() != Target::PostgreSQL || source.autocommit())
-        return source.prepare(sql, &hostNames);
     std::string name = cursorName();
     // The DECLARE is sent whole with its arguments (one request where a prepared one costs the
     // driver four: parse, describe, execute and its release).
@@ -99,4 +108,4 @@ std::unique_ptr<Statement> prepareSourceRead(Transaction& source, const std::str
     return std::make_unique<CursorRead>(source, std::move(declare), std::move(fetch), std::move(close), rows);
 }
 
-} // namespace rt::pipe
+} // namespace rt

@@ -1,0 +1,149 @@
+#pragma once
+// What a database speaks, apart from how it is reached (connection.h): one object per dialect
+// (Oracle, PostgreSQL, SQLite, another server), given by the connection. It owns the rewrites and
+// quoting of statements, the way a block of rows is written, the formatting of values in its
+// statements, what it refuses of a text or a number, its parameter limit, the streaming read of a
+// source and the kinds of its failures. Engine, writer, row set, console and transfers ask it,
+// never which database it is. The objects hold no state; any thread, but a call that takes a
+// connection or transaction runs on that one's thread.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/dialect.h"
+#include "runtime/fault.h"
+#include "runtime/statement.h"
+
+namespace rt {
+
+class Connection;
+class Transaction;
+
+// How a block of rows is written by key.
+enum class BlockWay {
+    RerunPrepared, // the one-row upsert, prepared once, run row after row as a parameter array
+    OneStatement,  // the whole block as one statement of its values, sent whole
+    MergeArray,    // the one-row MERGE as a parameter array of the whole block in one request
+};
+
+// How the width of a text column is measured.
+enum class WidthUnit { Characters, Bytes };
+
+// One column of a block of rows, as a parameter array reads it: row r at data + r * width, ind[r].
+struct BlockColumn {
+    SQLSMALLINT cType = SQL_C_CHAR; // SQL_C_CHAR, SQL_C_SBIGINT, SQL_C_DOUBLE or SQL_C_TYPE_TIMESTAMP
+    bool number = false;            // a number carried as text or as a double into a number column
+    const char* data = nullptr;
+    SQLLEN width = 0;
+    const SQLLEN* ind = nullptr;
+};
+
+class Dialect;
+const Dialect& oracleDialect();
+const Dialect& postgresDialect();
+const Dialect& sqliteDialect();
+// A server of no known dialect: names as written, the standard's MERGE.
+const Dialect& genericDialect();
+
+class Dialect {
+public:
+    virtual ~Dialect() = default;
+
+    // Which dialect it is, for names in messages and for tests; nothing above the dialects asks.
+    virtual Target target() const = 0;
+
+    // --- statements ---
+    // An Oracle-dialect statement in this dialect's words (see rewriteSql).
+    virtual std::string rewrite(std::string_view sql) const { return rewriteSql(sql, target()); }
+    // A table or column name as this dialect reads it whatever its letter case.
+    virtual std::string quoteIdentifier(std::string_view name) const { return rt::quoteIdentifier(name, target()); }
+    // Whether the database commits DDL on its own (Oracle): the runtime then leaves it to it.
+    virtual bool ddlCommitsItself() const { return false; }
+    // Most parameters one statement may take, whatever the data source's settings.
+    virtual size_t maxParameters() const { return 30000; }
+
+    // --- writing blocks of rows by key ---
+    virtual BlockWay blockWay() const = 0;
+    // " ON CONFLICT (k1, k2) DO UPDATE SET c = excluded.c" (DO NOTHING when every column is a key),
+    // for the upserts of RerunPrepared and OneStatement; names as quoteIdentifier gives them.
+    std::string conflictClause(const std::vector<std::string>& keys, const std::vector<std::string>& others) const;
+    // The MergeArray way's upsert of one row (see mergeRowSql).
+    virtual std::string mergeRow(std::string_view table, const std::vector<std::string>& columns,
+                                 const std::vector<bool>& key, std::vector<size_t>& params) const {
+        return mergeRowSql(target(), table, columns, key, params);
+    }
+    // The OneStatement way: out receives the statement that upserts rows [first, first + count) of
+    // the columns into table (columns: their names; tail: conflictClause). Empty for another way.
+    virtual void blockStatement(std::string& out, std::string_view table, const std::vector<std::string>& columns,
+                                std::string_view tail, const std::vector<BlockColumn>& values, size_t first,
+                                size_t count) const;
+
+    // --- what the database refuses of a value ---
+    virtual WidthUnit widthUnit() const { return WidthUnit::Characters; }
+    // Whether a text value may hold a NUL byte.
+    virtual bool holdsNul() const { return true; }
+    // Whether a number must fit the digits its column declares (false: any whole number of 64 bits
+    // is kept exactly whatever the column declares).
+    virtual bool keepsDeclaredDigits() const { return true; }
+    // Whether the connection refuses a text that is not valid UTF-8 (it may ask the connection).
+    virtual bool refusesInvalidUtf8(Connection& c) const;
+
+    // --- reading a source ---
+    // The statement a pipeline reads the retrieval sql of source through, rows at a time; the
+    // retrieval itself unless the dialect streams it its own way. nullptr on failure (the source's
+    // outcome says why).
+    virtual std::unique_ptr<Statement> prepareRead(Transaction& source, const std::string& sql,
+                                                   std::vector<std::string>& hostNames, size_t rows) const;
+
+    // --- failures ---
+    // The kind of a failure: state its SQLSTATE ("" when the backend has none), native its own
+    // code, words its message. Never Stalled: only the connection's watch knows that.
+    virtual Fault classify(std::string_view state, long native, std::string_view words) const = 0;
+    // After a statement was refused inside the open transaction: whether the transaction still holds
+    // what was written in it before (it may ask the connection).
+    virtual bool keptWorkAfterRefusal(Connection& c) const;
+};
+
+// A server of no known dialect as the writer meets it, on a server that speaks `server`: names as
+// written and the standard's MERGE as a parameter array (a driver's general error refusing a row, as
+// such a driver gives it), everything else server's. Tests and benchmarks walk a site's Oracle
+// server's way so on the PostgreSQL server here (Transaction::useDialect).
+class AnotherServersWrites : public Dialect {
+public:
+    explicit AnotherServersWrites(const Dialect& server) : server_(server) {}
+    Target target() const override { return server_.target(); }
+    std::string rewrite(std::string_view sql) const override { return server_.rewrite(sql); }
+    std::string quoteIdentifier(std::string_view name) const override { return genericDialect().quoteIdentifier(name); }
+    bool ddlCommitsItself() const override { return server_.ddlCommitsItself(); }
+    size_t maxParameters() const override { return server_.maxParameters(); }
+    BlockWay blockWay() const override { return BlockWay::MergeArray; }
+    std::string mergeRow(std::string_view table, const std::vector<std::string>& columns, const std::vector<bool>& key,
+                         std::vector<size_t>& params) const override {
+        return genericDialect().mergeRow(table, columns, key, params);
+    }
+    WidthUnit widthUnit() const override { return server_.widthUnit(); }
+    bool holdsNul() const override { return server_.holdsNul(); }
+    bool keepsDeclaredDigits() const override { return server_.keepsDeclaredDigits(); }
+    bool refusesInvalidUtf8(Connection& c) const override { return server_.refusesInvalidUtf8(c); }
+    std::unique_ptr<Statement> prepareRead(Transaction& source, const std::string& sql,
+                                           std::vector<std::string>& hostNames, size_t rows) const override {
+        return server_.prepareRead(source, sql, hostNames, rows);
+    }
+    Fault classify(std::string_view state, long native, std::string_view words) const override {
+        Fault f = server_.classify(state, native, words);
+        return f == Fault::Statement ? genericDialect().classify(state, native, words) : f;
+    }
+    bool keptWorkAfterRefusal(Connection& c) const override { return server_.keptWorkAfterRefusal(c); }
+
+private:
+    const Dialect& server_;
+};
+
+// The dialect of a server by the name SQLGetInfo(SQL_DBMS_NAME) gives: "Oracle", "PostgreSQL"...
+const Dialect& dialectOfDbms(std::string_view dbmsName);
+
+} // namespace rt

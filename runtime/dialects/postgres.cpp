@@ -1,0 +1,178 @@
+// PostgreSQL: quoted names in lower case; a block of rows written as one statement of one array a
+// column; no NUL in a text, and no text that is not valid in the client's encoding when it is UTF-8;
+// a statement the server could not read whole takes back the transaction; a source read through a
+// cursor of the pipeline's own.
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include "dialect.h"
+#include "postgres.h"
+#include "runtime/builtins.h"
+#include "runtime/connection.h"
+#include "runtime/transaction.h"
+
+namespace rt {
+namespace {
+
+// The first column of the one row sql gives, sent whole; false when it fails or gives none.
+bool queryOne(Connection& c, const std::string& sql, Value& out) {
+    struct Wait {
+        explicit Wait(Connection& c) : c_(c) { c_.beginWait(); }
+        ~Wait() { c_.endWait(); }
+        Connection& c_;
+    } wait(c);
+    odbc::Diag d;
+    std::unique_ptr<Statement> st = c.prepareSentWhole(sql, d);
+    if (!st || !st->execute().ok() || !st->fetch().ok()) return false;
+    std::vector<Value> row;
+    bool ok = st->readRow(row).ok() && !row.empty();
+    st->closeCursor();
+    if (ok) out = row[0];
+    return ok;
+}
+
+// Appends row r of column b as an item of an array literal: NULL, a text quoted byte for byte, an
+// integer in full, a real in the fewest digits that read back as the same double, a date to the
+// nanosecond.
+void appendArrayItem(std::string& out, const BlockColumn& b, size_t r) {
+    SQLLEN ind = b.ind[r];
+    if (ind == SQL_NULL_DATA) {
+        out += "NULL";
+        return;
+    }
+    const char* at = b.data + r * static_cast<size_t>(b.width);
+    char buf[64];
+    char* end = buf;
+    switch (b.cType) {
+    case SQL_C_SBIGINT: {
+        long long v;
+        std::memcpy(&v, at, sizeof v);
+        end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+        break;
+    }
+    case SQL_C_DOUBLE: {
+        double v;
+        std::memcpy(&v, at, sizeof v);
+        end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+        break;
+    }
+    case SQL_C_TYPE_TIMESTAMP: {
+        SQL_TIMESTAMP_STRUCT t;
+        std::memcpy(&t, at, sizeof t);
+        end = buf + std::snprintf(buf, sizeof buf, "\"%04d-%02u-%02u %02u:%02u:%02u.%09u\"", t.year, t.month, t.day,
+                                  t.hour, t.minute, t.second, static_cast<unsigned>(t.fraction));
+        break;
+    }
+    default: {
+        out += '"';
+        for (const char *c = at, *e = c + ind; c < e; ++c) {
+            if (*c == '"' || *c == '\\') out += '\\';
+            out += *c;
+        }
+        out += '"';
+        return;
+    }
+    }
+    out.append(buf, end);
+}
+
+// The array type a column's values are read as; the INSERT then brings each to its column's type
+// as it does a value given for that column.
+const char* arrayType(const BlockColumn& b) {
+    if (b.cType == SQL_C_TYPE_TIMESTAMP) return "::timestamp[]";
+    if (b.cType == SQL_C_SBIGINT) return "::int8[]";
+    if (b.number) return "::numeric[]";
+    if (b.cType == SQL_C_DOUBLE) return "::float8[]";
+    return "::text[]";
+}
+
+class PostgresDialect : public Dialect {
+public:
+    Target target() const override { return Target::PostgreSQL; }
+
+    // With server-side prepare (UseServerSidePrepare=1, as the data sources set it) the driver has
+    // the server describe the statement: the reply lists 4 bytes per parameter after 6 bytes of
+    // header, and the client library refuses a reply of this kind longer than 30000 bytes as a loss
+    // of synchronisation, dropping the connection. So at most (30000 - 6) / 4 = 7498 parameters;
+    // without server-side prepare there is no such reply, and the same bound holds safely.
+    size_t maxParameters() const override { return (30000 - 6) / 4; }
+
+    BlockWay blockWay() const override { return BlockWay::OneStatement; }
+
+    // INSERT INTO t (...) SELECT * FROM unnest(E'{...}'::type[], ...) ON CONFLICT ...: one array a
+    // column, written out in the statement (no parameters: a statement with parameters costs the
+    // driver a request of its own for them, and one array a column is parsed far faster than a
+    // VALUES list of every value).
+    void blockStatement(std::string& out, std::string_view table, const std::vector<std::string>& columns,
+                        std::string_view tail, const std::vector<BlockColumn>& values, size_t first,
+                        size_t count) const override {
+        size_t hint = out.capacity();
+        out.clear();
+        out.reserve(hint);
+        out += "INSERT INTO ";
+        out += table;
+        out += " (";
+        for (size_t c = 0; c < columns.size(); ++c) out += (c ? ", " : "") + columns[c];
+        out += ") SELECT * FROM unnest(";
+        std::string items;
+        for (size_t c = 0; c < values.size(); ++c) {
+            items = "{";
+            for (size_t r = first; r < first + count; ++r) {
+                if (r != first) items += ',';
+                appendArrayItem(items, values[c], r);
+            }
+            items += '}';
+            if (c) out += ", ";
+            appendEscapeLiteral(out, items);
+            out += arrayType(values[c]);
+        }
+        out += ')';
+        out += tail;
+    }
+
+    bool holdsNul() const override { return false; }
+
+    // A server whose client speaks UTF8 refuses any other bytes (asked of the connection).
+    bool refusesInvalidUtf8(Connection& c) const override {
+        Value encoding;
+        return queryOne(c, "SHOW client_encoding", encoding) && lower(encoding.text()) == "utf8";
+    }
+
+    // A cursor without hold lives inside a transaction: in autocommit mode the driver reads as it does.
+    std::unique_ptr<Statement> prepareRead(Transaction& source, const std::string& sql,
+                                           std::vector<std::string>& hostNames, size_t rows) const override {
+        if (source.autocommit()) return Dialect::prepareRead(source, sql, hostNames, rows);
+        return prepareCursorRead(source, sql, hostNames, rows);
+    }
+
+    Fault classify(std::string_view state, long, std::string_view words) const override {
+        // The server's own shutdown of the session (57P01 administrator, 57P02 crash, 57P03 not now).
+        if (state == "57P01" || state == "57P02" || state == "57P03") return Fault::ConnectionLost;
+        if (Fault lost = lostConnection(state, words); lost != Fault::None) return lost;
+        if (state == "42P10") return Fault::MissingKey; // no unique constraint matching ON CONFLICT
+        if (state == "42P01" || state == "42703") return Fault::MissingObject; // undefined table, column
+        // A data exception, an integrity constraint, a key given twice in one statement (cardinality).
+        if (state.rfind("21", 0) == 0 || state.rfind("22", 0) == 0 || state.rfind("23", 0) == 0)
+            return Fault::RowRefused;
+        return Fault::Statement;
+    }
+
+    // The server refuses a request it cannot read whole (bytes not valid in the connection's
+    // encoding) before the driver's savepoint in it runs, and the driver then takes back the whole
+    // transaction. A transaction that has written holds a transaction id; one taken back has none
+    // (or, left aborted, answers nothing).
+    bool keptWorkAfterRefusal(Connection& c) const override {
+        Value id;
+        return queryOne(c, "SELECT txid_current_if_assigned()", id) && !id.isNull();
+    }
+};
+
+} // namespace
+
+const Dialect& postgresDialect() {
+    static const PostgresDialect d;
+    return d;
+}
+
+} // namespace rt

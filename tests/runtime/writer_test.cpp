@@ -1,0 +1,304 @@
+// The writer on a scripted database: every way a destination refuses rows, fails as a whole or
+// takes back its transaction, each block way of the dialects, and what the writer counts and
+// commits. The real databases' suites (engine_test, refusal_test) run the same paths on the
+// drivers this machine has.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "runtime/pipeline/engine.h"
+#include "runtime/pipeline/writer.h"
+#include "runtime/transaction.h"
+#include "scripted_connection.h"
+
+using namespace rt::pipe;
+
+namespace {
+
+// A source that delivers the given texts, one column each, in one fetch.
+class TextSource : public rt::Statement {
+public:
+    explicit TextSource(std::vector<std::vector<std::string>> rows) : rows_(std::move(rows)) {}
+    rt::odbc::Diag bindParameter(SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN, SQLSMALLINT, void*, SQLLEN,
+                                 SQLLEN*) override {
+        return {};
+    }
+    int parameterCount() override { return 0; }
+    rt::odbc::Diag execute(size_t, size_t*) override { return {}; }
+    long rowCount() override { return 0; }
+    int resultColumns() override { return static_cast<int>(cols_.size()); }
+    rt::odbc::Diag bindColumn(SQLUSMALLINT n, SQLSMALLINT, void* data, SQLLEN width, SQLLEN* ind) override {
+        if (cols_.size() < n) cols_.resize(n);
+        cols_[n - 1] = {static_cast<char*>(data), width, ind};
+        return {};
+    }
+    rt::odbc::Diag setRowArray(size_t, SQLULEN* fetched, SQLUSMALLINT* status) override {
+        fetched_ = fetched;
+        status_ = status;
+        return {};
+    }
+    rt::odbc::Diag fetch() override {
+        for (size_t r = 0; r < rows_.size(); ++r) {
+            for (size_t c = 0; c < cols_.size(); ++c) {
+                const std::string& v = rows_[r][c];
+                std::memcpy(cols_[c].data + r * static_cast<size_t>(cols_[c].width), v.c_str(), v.size() + 1);
+                cols_[c].ind[r] = static_cast<SQLLEN>(v.size());
+            }
+            status_[r] = SQL_ROW_SUCCESS;
+        }
+        *fetched_ = rows_.size();
+        return {};
+    }
+    rt::odbc::Diag readRow(std::vector<rt::Value>&) override { return {}; }
+    void closeCursor() override {}
+
+private:
+    struct Col {
+        char* data;
+        SQLLEN width;
+        SQLLEN* ind;
+    };
+    std::vector<std::vector<std::string>> rows_;
+    std::vector<Col> cols_;
+    SQLULEN* fetched_ = nullptr;
+    SQLUSMALLINT* status_ = nullptr;
+};
+
+// korel_x (code key, name): the code of the source's CHAR(n) into the destination's varchar(n).
+Definition definition(int width = 10) {
+    Definition d;
+    d.name = "p_zup_x";
+    d.sourceTable = d.destinationTable = d.keyname = "korel_x";
+    std::string w = std::to_string(width);
+    d.source = {{"char", "code", "CHAR(10)", true, false, {}, {}}, {"char", "name", "CHAR(" + w + ")", false, true, {}, {}}};
+    d.destination = {{"varchar", "code", "varchar(10)", true, false, {}, {}},
+                     {"varchar", "name", "varchar(" + w + ")", false, true, {}, {}}};
+    return d;
+}
+
+std::string key(size_t i) { return "K" + std::to_string(i); }
+
+std::vector<std::vector<std::string>> rowsOf(size_t n) {
+    std::vector<std::vector<std::string>> out;
+    for (size_t i = 0; i < n; ++i) out.push_back({key(i), "name " + std::to_string(i)});
+    return out;
+}
+
+// A writer on a scripted destination of the dialect, its rows fetched from a source of n rows.
+struct Bench {
+    Bench(const rt::Dialect& dialect, scripted::Script s, size_t n = 8) : script(std::move(s)) {
+        std::vector<std::string> keys;
+        for (size_t i = 0; i < n; ++i) keys.push_back(key(i));
+        dst.connectTo(std::make_unique<scripted::Connection>(dialect, script, db, keys), "SCRIPTED");
+        rows.build(def, n, rulesOf(dialect, false));
+        TextSource source(rowsOf(n));
+        EXPECT_TRUE(rows.bindForFetch(source).ok());
+        source.fetch();
+        rows.take(source);
+        writer = std::make_unique<Writer>(dst, def, rows);
+        std::string why;
+        EXPECT_EQ(writer->open(why), kOk) << why;
+    }
+    Writer::Result write(size_t first, size_t count, bool whole = false) {
+        return writer->write(first, count, written, [&](size_t r, const std::string&) {
+            refused.push_back(r);
+            return true;
+        }, message, whole);
+    }
+    std::set<std::string> keptAllBut(std::set<size_t> gone, size_t n = 8) const {
+        std::set<std::string> out;
+        for (size_t i = 0; i < n; ++i)
+            if (!gone.count(i)) out.insert(key(i));
+        return out;
+    }
+
+    scripted::Script script;
+    scripted::Database db;
+    Definition def = definition();
+    RowSet rows;
+    rt::Transaction dst;
+    std::unique_ptr<Writer> writer;
+    size_t written = 0;
+    std::vector<size_t> refused;
+    std::string message;
+};
+
+TEST(Writer, EachWayOfRefusingARowCostsThatRowAlone) {
+    using scripted::Driver;
+    struct Case {
+        const char* label;
+        const rt::Dialect& dialect;
+        Driver driver;
+        std::set<std::string> refusedKeys;
+        std::vector<size_t> refused;
+    } cases[] = {
+        {"the driver marks the refused row", rt::genericDialect(), Driver::MarksOne, {"K3"}, {3}},
+        {"the driver marks two rows of one array", rt::genericDialect(), Driver::MarksOne, {"K1", "K6"}, {1, 6}},
+        {"the driver marks every row of the batch that failed", rt::genericDialect(), Driver::MarksBatch, {"K5"}, {5}},
+        {"the driver marks none and stops at the refused row", rt::genericDialect(), Driver::StopsEarly,
+         {"K2", "K6"}, {2, 6}},
+        {"the driver names no row", rt::genericDialect(), Driver::NamesNone, {"K1"}, {1}},
+        {"the last row refused, named by no driver", rt::genericDialect(), Driver::NamesNone, {"K7"}, {7}},
+        {"SQLite's upsert stops at the refused row", rt::sqliteDialect(), Driver::StopsEarly, {"K0", "K7"}, {0, 7}},
+        {"PostgreSQL's one statement names no row", rt::postgresDialect(), Driver::MarksOne, {"K2", "K5"}, {2, 5}},
+    };
+    for (const Case& c : cases) {
+        scripted::Script s;
+        s.driver = c.driver;
+        s.refused = c.refusedKeys;
+        Bench b(c.dialect, s);
+        EXPECT_EQ(b.write(0, 8), Writer::Result::Done) << c.label << ": " << b.message;
+        EXPECT_EQ(b.refused, c.refused) << c.label;
+        EXPECT_EQ(b.written, 8 - c.refused.size()) << c.label;
+        EXPECT_EQ(b.db.kept, b.keptAllBut({c.refused.begin(), c.refused.end()})) << c.label;
+        EXPECT_EQ(b.writer->note(), "") << c.label;
+    }
+}
+
+TEST(Writer, AFailureThatIsNoRowsFailsTheBlockAsAWhole) {
+    struct Case {
+        const char* label;
+        const rt::Dialect& dialect;
+        scripted::Script script;
+        const char* words;
+    } cases[] = {
+        {"a lost connection, MERGE array", rt::genericDialect(), {{}, {}, 4, true, false, "08S01", false},
+         "the database is gone"},
+        {"a lost connection, one statement", rt::postgresDialect(), {{}, {}, 4, true, false, "08S01", false},
+         "the database is gone"},
+        {"a read-only file", rt::sqliteDialect(), {{}, {}, 4, true, false, "HY000", false, 8}, "the database is gone"},
+        // A parameter that cannot be bound is no refused row: it is not halved down to single rows.
+        {"a bind failure, MERGE array", rt::genericDialect(), {{"K2"}, {}, 4, true, true, "", false},
+         "Invalid SQL data type"},
+        {"a bind failure, upsert", rt::sqliteDialect(), {{"K2"}, {}, 4, true, true, "", false}, "Invalid SQL data type"},
+    };
+    for (const Case& c : cases) {
+        Bench b(c.dialect, c.script);
+        EXPECT_EQ(b.write(0, 8), Writer::Result::Failed) << c.label;
+        EXPECT_NE(b.message.find(c.words), std::string::npos) << c.label << ": " << b.message;
+        EXPECT_TRUE(b.refused.empty()) << c.label;
+        EXPECT_EQ(b.written, 0u) << c.label;
+    }
+}
+
+TEST(Writer, ADriverWithoutArraysGetsTheMergeRowByRowAndItsNoteSaysSo) {
+    scripted::Script s;
+    s.arrays = false;
+    s.refused = {"K4"};
+    Bench b(rt::genericDialect(), s);
+    EXPECT_EQ(b.writer->note(),
+              "The driver of SCRIPTED takes no arrays of parameters: korel_x is written one row at a time.");
+    EXPECT_EQ(b.write(0, 8), Writer::Result::Done) << b.message;
+    EXPECT_EQ(b.refused, std::vector<size_t>{4});
+    EXPECT_EQ(b.written, 7u);
+    EXPECT_EQ(b.db.kept, b.keptAllBut({4}));
+}
+
+TEST(Writer, ARefusalThatTookBackTheTransactionFailsWithTheRowsItTookBack) {
+    scripted::Script s;
+    s.refused = {"K6"};
+    s.takesBackWork = true;
+    {
+        Bench b(rt::postgresDialect(), s);
+        ASSERT_EQ(b.write(0, 4), Writer::Result::Done);
+        EXPECT_EQ(b.write(4, 4), Writer::Result::Failed);
+        EXPECT_EQ(b.message.rfind("the destination took back the 4 rows written since the last commit when it "
+                                  "refused a row: check constraint violated", 0),
+                  0u)
+            << b.message;
+        EXPECT_TRUE(b.refused.empty());
+        EXPECT_TRUE(b.db.kept.empty());
+    }
+    {
+        // Committed before the refusal: nothing is taken back, and the refused row costs itself alone.
+        s.refused = {"K4"};
+        Bench b(rt::postgresDialect(), s);
+        ASSERT_EQ(b.write(0, 4), Writer::Result::Done);
+        b.dst.commitAndContinue();
+        b.writer->committed();
+        EXPECT_EQ(b.write(4, 4), Writer::Result::Done) << b.message;
+        EXPECT_EQ(b.refused, std::vector<size_t>{4});
+        EXPECT_EQ(b.db.kept, b.keptAllBut({4}));
+    }
+}
+
+TEST(Writer, AWholeIntervalInOneStatementIsCommittedWithItOrLeftInDoubt) {
+    {
+        Bench b(rt::postgresDialect(), {});
+        EXPECT_EQ(b.write(0, 8, true), Writer::Result::Done);
+        EXPECT_TRUE(b.writer->committedWithWrite());
+        EXPECT_TRUE(b.db.autocommit) << "the statement carries its commit";
+        EXPECT_TRUE(b.db.uncommitted.empty());
+        EXPECT_EQ(b.writer->sentInDoubt(), 0u);
+        // Part of an interval: written in the pipeline's transaction.
+        EXPECT_EQ(b.write(0, 3), Writer::Result::Done);
+        EXPECT_FALSE(b.writer->committedWithWrite());
+        EXPECT_FALSE(b.db.autocommit);
+    }
+    scripted::Script gone;
+    gone.wholeFailure = "08S01";
+    for (bool whole : {true, false}) {
+        Bench b(rt::postgresDialect(), gone);
+        EXPECT_EQ(b.write(0, 8, whole), Writer::Result::Failed);
+        EXPECT_FALSE(b.writer->committedWithWrite());
+        EXPECT_EQ(b.writer->sentInDoubt(), whole ? 8u : 0u) << "only a statement that carried its commit is in doubt";
+        EXPECT_EQ(b.dst.fault(), rt::Fault::ConnectionLost);
+    }
+    // Another way of writing never carries the commit.
+    Bench b(rt::genericDialect(), {});
+    EXPECT_EQ(b.write(0, 8, true), Writer::Result::Done);
+    EXPECT_FALSE(b.writer->committedWithWrite());
+    EXPECT_FALSE(b.db.autocommit);
+}
+
+// An Oracle server counts a text's width in bytes, the others in characters.
+TEST(RowSet, ATextIsMeasuredInTheDestinationsUnit) {
+    struct Case {
+        const char* label;
+        const rt::Dialect& dialect;
+        const char* value;
+        std::string misfit;
+    } cases[] = {
+        {"Oracle, 3 characters of 6 bytes", rt::oracleDialect(), "\xc3\xa9\xc3\xa9\xc3\xa9",
+         "the value of name (6 bytes) is longer than 4 bytes"},
+        {"Oracle, 4 bytes", rt::oracleDialect(), "ab\xc3\xa9", ""},
+        {"PostgreSQL, 3 characters of 6 bytes", rt::postgresDialect(), "\xc3\xa9\xc3\xa9\xc3\xa9", ""},
+        {"SQLite, 5 characters", rt::sqliteDialect(), "abcde", "the value of name (5 characters) is longer than 4 characters"},
+    };
+    for (const Case& c : cases) {
+        RowSet rows;
+        rows.build(definition(4), 1, rulesOf(c.dialect, false));
+        TextSource source(std::vector<std::vector<std::string>>{{"K0", c.value}});
+        ASSERT_TRUE(rows.bindForFetch(source).ok());
+        source.fetch();
+        rows.take(source);
+        EXPECT_EQ(rows.misfit(0), c.misfit) << c.label;
+    }
+}
+
+// A PostgreSQL source streams through a cursor of its own inside a transaction; in autocommit mode
+// there is none to hold it, and the retrieval is read as it is.
+TEST(SourceRead, APostgresSourceInAutocommitModeReadsTheRetrievalItself) {
+    for (bool autocommit : {false, true}) {
+        scripted::Script s;
+        scripted::Database db;
+        rt::Transaction src;
+        src.connectTo(std::make_unique<scripted::Connection>(rt::postgresDialect(), s, db, std::vector<std::string>{}),
+                      "SCRIPTED");
+        src.setAutocommit(autocommit);
+        std::vector<std::string> names;
+        auto st = src.dialect().prepareRead(src, "SELECT a FROM t WHERE b = :TYear", names, 4000);
+        ASSERT_TRUE(st) << src.SQLErrText;
+        EXPECT_EQ(names, std::vector<std::string>{"TYear"});
+        ASSERT_FALSE(db.prepared.empty());
+        if (autocommit) {
+            EXPECT_EQ(db.prepared, std::vector<std::string>{"SELECT a FROM t WHERE b = ?"});
+        } else {
+            EXPECT_EQ(db.prepared.front().rfind("DECLARE t4rx_read_", 0), 0u) << db.prepared.front();
+            EXPECT_NE(db.prepared.front().find(" NO SCROLL CURSOR FOR SELECT a FROM t WHERE b = ?"), std::string::npos);
+            EXPECT_EQ(db.prepared.size(), 3u) << "the DECLARE, a FETCH and the CLOSE";
+        }
+    }
+}
+
+} // namespace
