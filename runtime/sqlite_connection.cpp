@@ -643,14 +643,17 @@ odbc::Diag SqliteStatement::readRow(std::vector<Value>& out) {
 
 } // namespace
 
+unsigned long fileSystemType(const std::string& folder) {
+    struct statfs fs {};
+    if (statfs(folder.c_str(), &fs) != 0) return 0;
+    return static_cast<unsigned long>(fs.f_type) & 0xffffffffUL;
+}
+
 // The file systems on which SQLite's write-ahead log is not safe: its index is shared memory, which
 // another machine reading the same file does not see, and their locks are not to be relied on.
 // Magic numbers as statfs(2) gives them in f_type (linux/magic.h and the file systems' own).
-bool onNetworkFileSystem(const std::string& path) {
-    std::string folder = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
-    struct statfs fs {};
-    if (statfs(folder.empty() ? "." : folder.c_str(), &fs) != 0) return false;
-    switch (static_cast<unsigned long>(fs.f_type) & 0xffffffffUL) {
+bool isNetworkFileSystem(unsigned long type) {
+    switch (type) {
     case 0x6969UL:     // NFS
     case 0x517BUL:     // SMB
     case 0xFF534D42UL: // CIFS
@@ -671,7 +674,7 @@ bool onNetworkFileSystem(const std::string& path) {
 }
 
 std::unique_ptr<Connection> openSqliteFile(const std::string& path, int busyTimeoutMs, Journal journal,
-                                           odbc::Diag& d) {
+                                           odbc::Diag& d, const FileSystemTypeOf& typeOf) {
     // A file's name alone, and an existing file only (no SQLITE_OPEN_CREATE): the library would take
     // an empty name for a temporary database, ":memory:" for one in memory and "file:..." for a URI
     // that may make a file; made absolute, each names a file that must be there.
@@ -699,8 +702,11 @@ std::unique_ptr<Connection> openSqliteFile(const std::string& path, int busyTime
         return nullptr;
     }
     d = {};
-    // Auto: the log unless the file lies on a network file system.
-    bool logAllowed = journal == Journal::Wal || (journal == Journal::Auto && !onNetworkFileSystem(path));
+    // Auto: the log unless the file lies on a network file system (a type that cannot be read is
+    // taken for a local one).
+    const std::string folder = file.substr(0, std::max<size_t>(1, file.rfind('/')));
+    bool logAllowed =
+        journal == Journal::Wal || (journal == Journal::Auto && !isNetworkFileSystem(typeOf(folder)));
     // Made without waiting too (its settings read the file's schema), then the wait is set.
     auto connection = std::make_unique<SqliteConnection>(db, busyTimeoutMs, logAllowed);
     sqlite3_busy_timeout(db, busyTimeoutMs);

@@ -1,6 +1,7 @@
 #pragma once
 // The connection through the SQLite library itself, for a data source that names a SQLite file
 // (its ODBC driver re-parses every statement and turns every number into text and back).
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -8,15 +9,18 @@
 
 namespace rt {
 
+// The type of the file system holding a folder, as statfs(2) gives it in f_type; 0 when it cannot be read.
+unsigned long fileSystemType(const std::string& folder);
+// Whether a file system of that type is reached over the network (NFS, SMB/CIFS and the like).
+bool isNetworkFileSystem(unsigned long type);
+using FileSystemTypeOf = std::function<unsigned long(const std::string& folder)>;
+
 // Opens an existing SQLite 3 file for reading and writing (a missing file is never created: it fails
 // with the path in the message; an empty path, ":memory:" or a "file:" URI opens no other database);
 // a statement waits busyTimeoutMs for a file another connection is writing before it fails with
-// "database is locked". nullptr with d on failure.
+// "database is locked". Under Journal::Auto, typeOf tells the file system of the file's folder (a
+// test gives its own). nullptr with d on failure.
 std::unique_ptr<Connection> openSqliteFile(const std::string& path, int busyTimeoutMs, Journal journal,
-                                           odbc::Diag& d);
-
-// Whether the folder holding path lies on a network file system (NFS, SMB/CIFS and the like), read
-// from the file system's magic number (statfs f_type).
-bool onNetworkFileSystem(const std::string& path);
+                                           odbc::Diag& d, const FileSystemTypeOf& typeOf = fileSystemType);
 
 } // namespace rt

@@ -15,6 +15,14 @@ ConnectionLimits& limitsInForce() {
     return limits;
 }
 
+// A failure the runtime finds itself, as a driver would report it.
+odbc::Diag failureOf(std::string text, std::string state) {
+    odbc::Diag d;
+    d.rc = SQL_ERROR;
+    d.records.push_back({std::move(state), 0, std::move(text)});
+    return d;
+}
+
 } // namespace
 
 const ConnectionLimits& connectionLimits() { return limitsInForce(); }
@@ -167,35 +175,41 @@ void Transaction::disconnect() {
     setOk();
 }
 
-std::unique_ptr<Statement> Transaction::prepare(std::string_view sql, std::vector<std::string>* hostNames) {
-    return prepareAs(sql, hostNames, false);
+std::unique_ptr<Statement> Transaction::prepare(std::string_view sql, Outcome& failure,
+                                                std::vector<std::string>* hostNames) {
+    odbc::Diag d;
+    std::unique_ptr<Statement> st = prepareAs(sql, hostNames, false, d);
+    failure = outcomeOf(d);
+    return st;
 }
 
-std::unique_ptr<Statement> Transaction::prepareSentWhole(std::string_view sql, std::vector<std::string>* hostNames) {
-    return prepareAs(sql, hostNames, true);
+std::unique_ptr<Statement> Transaction::prepare(std::string_view sql, std::vector<std::string>* hostNames) {
+    odbc::Diag d;
+    std::unique_ptr<Statement> st = prepareAs(sql, hostNames, false, d);
+    setOutcome(d);
+    return st;
+}
+
+std::unique_ptr<Statement> Transaction::prepareSentWhole(std::string_view sql, Outcome& failure,
+                                                         std::vector<std::string>* hostNames) {
+    odbc::Diag d;
+    std::unique_ptr<Statement> st = prepareAs(sql, hostNames, true, d);
+    failure = outcomeOf(d);
+    return st;
 }
 
 std::unique_ptr<Statement> Transaction::prepareAs(std::string_view sql, std::vector<std::string>* hostNames,
-                                                  bool sentWhole) {
+                                                  bool sentWhole, odbc::Diag& d) {
     if (!conn_) {
-        setFailure("Transaction not connected", "08003");
+        d = failureOf("Transaction not connected", "08003");
         return nullptr;
     }
     std::vector<std::string> names;
     std::string text = replaceHostVariables(dialect_->rewrite(sql), names);
     if (hostNames) *hostNames = names;
-    odbc::Diag d;
-    std::unique_ptr<Statement> st;
-    {
-        Waiting waiting(*this);
-        st = sentWhole ? conn_->prepareSentWhole(text, d) : conn_->prepare(text, d);
-    }
-    if (!st) {
-        setOutcome(d);
-        return nullptr;
-    }
-    setOk();
-    return st;
+    d = {};
+    Waiting waiting(*this);
+    return sentWhole ? conn_->prepareSentWhole(text, d) : conn_->prepare(text, d);
 }
 
 namespace {
@@ -217,9 +231,13 @@ odbc::Diag bindHostValues(Statement& st, const std::vector<Value>& in, BoundValu
 
 std::unique_ptr<Statement> Transaction::run(std::string_view sql, const std::vector<Value>& in,
                                             BoundValues& keep) {
-    std::unique_ptr<Statement> st = prepare(sql);
-    if (!st) return nullptr;
-    odbc::Diag d = bindHostValues(*st, in, keep);
+    odbc::Diag d;
+    std::unique_ptr<Statement> st = prepareAs(sql, nullptr, false, d);
+    if (!st) {
+        setOutcome(d);
+        return nullptr;
+    }
+    d = bindHostValues(*st, in, keep);
     if (d.ok()) {
         Waiting waiting(*this);
         d = st->execute();
@@ -292,17 +310,28 @@ void Transaction::commit() {
     if (SQLCode == 0) conn_->settle();
 }
 
-void Transaction::commitAndContinue() {
-    if (!conn_) return setFailure("Transaction not connected", "08003");
+void Transaction::commitAndContinue() { setOutcome(commitDiag()); }
+
+Outcome Transaction::commitWork(bool endsWork) {
+    Outcome o = outcomeOf(commitDiag());
+    if (o.ok() && endsWork) conn_->settle();
+    return o;
+}
+
+odbc::Diag Transaction::commitDiag() {
+    if (!conn_) return failureOf("Transaction not connected", "08003");
+    odbc::Diag d;
     {
         Waiting waiting(*this);
-        setOutcome(conn_->endTransaction(true));
+        d = conn_->endTransaction(true);
     }
     // A driver that finds its connection gone reports the commit of nothing as done, while the
     // server has rolled back what was sent since the last commit.
-    if (SQLCode == 0 && connectionDead())
-        setFailure("The connection to " + dsn_ + " was lost before the commit: what was written since the last "
-                   "commit is not kept.", "08S01");
+    if (d.ok() && connectionDead())
+        d = failureOf("The connection to " + dsn_ +
+                          " was lost before the commit: what was written since the last commit is not kept.",
+                      "08S01");
+    return d;
 }
 
 void Transaction::rollback() {
@@ -318,6 +347,11 @@ void Transaction::rollback() {
 void Transaction::setAutocommit(bool on) {
     if (!conn_) return setFailure("Transaction not connected", "08003");
     setOutcome(conn_->setAutocommit(on));
+}
+
+Outcome Transaction::switchAutocommit(bool on) {
+    if (!conn_) return outcomeOf(failureOf("Transaction not connected", "08003"));
+    return outcomeOf(conn_->setAutocommit(on));
 }
 
 void Cursor::open(const std::vector<Value>& in) {

@@ -118,24 +118,38 @@ public:
     // Runs text as it is written (no rewrite, no host variables: the runtime's own statements, already
     // in the dialect's words), sent whole in one request. rows receives the rows it changed.
     Outcome sendAsWritten(const std::string& text, long* rows = nullptr);
+    // The runtime's own COMMIT: as commit() when it ends the piece of work, else as commitAndContinue().
+    Outcome commitWork(bool endsWork);
+    // The runtime's own switch of autocommit mode, as setAutocommit.
+    Outcome switchAutocommit(bool on);
+    // Prepares a statement in the connection's dialect (rewritten as the scripts' statements are, its
+    // host variables made "?"); nullptr on failure, failure then saying why. The statement must not
+    // be used after the transaction disconnects.
+    std::unique_ptr<Statement> prepare(std::string_view sql, Outcome& failure,
+                                       std::vector<std::string>* hostNames = nullptr);
+    // The same for a statement that is cheaper sent whole each time it runs, its parameters with it,
+    // than prepared once (see Connection::prepareSentWhole).
+    std::unique_ptr<Statement> prepareSentWhole(std::string_view sql, Outcome& failure,
+                                                std::vector<std::string>* hostNames = nullptr);
 
     // Sets the outcome from the diagnostics of a statement (used by cursors and the scripts).
     void setOutcome(const odbc::Diag& d);
     void setOk(long code = 0);
     void setFailure(std::string text, std::string state = {}, long native = 0);
 
-    // Prepares a statement in the connection's dialect; nullptr on failure (the outcome then says
-    // why). The statement must not be used after the transaction disconnects.
+    // Prepares a statement as prepare(sql, failure) does, the outcome (SQLCode...) saying how it went,
+    // for a caller outside the runtime that reads it (the demonstration data's filler).
     std::unique_ptr<Statement> prepare(std::string_view sql, std::vector<std::string>* hostNames = nullptr);
-    // The same for a statement that is cheaper sent whole each time it runs, its parameters with it,
-    // than prepared once (see Connection::prepareSentWhole).
-    std::unique_ptr<Statement> prepareSentWhole(std::string_view sql, std::vector<std::string>* hostNames = nullptr);
     // Prepares, binds the host values and executes; nullptr on failure (the outcome says why).
     // keep holds the bound values and must live as long as the statement is read.
     std::unique_ptr<Statement> run(std::string_view sql, const std::vector<Value>& in, BoundValues& keep);
 
 private:
-    std::unique_ptr<Statement> prepareAs(std::string_view sql, std::vector<std::string>* hostNames, bool sentWhole);
+    // What prepare, prepareSentWhole and run share: d says why on failure (nullptr).
+    std::unique_ptr<Statement> prepareAs(std::string_view sql, std::vector<std::string>* hostNames,
+                                         bool sentWhole, odbc::Diag& d);
+    // The COMMIT of commit(), commitAndContinue() and commitWork(); the piece of work not yet ended.
+    odbc::Diag commitDiag();
     friend class Waiting;
     bool connectionDead() const;
     std::string fileName() const; // "The intermediate database <file>" (or "The database ...")

@@ -24,8 +24,9 @@ void Dialect::blockStatement(std::string& out, std::string_view, const std::vect
 bool Dialect::refusesInvalidUtf8(Connection&) const { return false; }
 
 std::unique_ptr<Statement> Dialect::prepareRead(Transaction& source, const std::string& sql,
-                                                std::vector<std::string>& hostNames, size_t) const {
-    return source.prepare(sql, &hostNames);
+                                                std::vector<std::string>& hostNames, size_t,
+                                                Outcome& failure) const {
+    return source.prepare(sql, failure, &hostNames);
 }
 
 bool Dialect::keptWorkAfterRefusal(Connection&) const { return true; }

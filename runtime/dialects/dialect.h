@@ -94,10 +94,11 @@ public:
 
     // --- reading a source ---
     // The statement a pipeline reads the retrieval sql of source through, rows at a time; the
-    // retrieval itself unless the dialect streams it its own way. nullptr on failure (the source's
-    // outcome says why).
+    // retrieval itself unless the dialect streams it its own way. nullptr on failure (failure says
+    // why; the source's SQLCode is not touched).
     virtual std::unique_ptr<Statement> prepareRead(Transaction& source, const std::string& sql,
-                                                   std::vector<std::string>& hostNames, size_t rows) const;
+                                                   std::vector<std::string>& hostNames, size_t rows,
+                                                   Outcome& failure) const;
 
     // --- failures ---
     // The kind of a failure: state its SQLSTATE ("" when the backend has none), native its own
@@ -130,8 +131,9 @@ public:
     bool keepsDeclaredDigits() const override { return server_.keepsDeclaredDigits(); }
     bool refusesInvalidUtf8(Connection& c) const override { return server_.refusesInvalidUtf8(c); }
     std::unique_ptr<Statement> prepareRead(Transaction& source, const std::string& sql,
-                                           std::vector<std::string>& hostNames, size_t rows) const override {
-        return server_.prepareRead(source, sql, hostNames, rows);
+                                           std::vector<std::string>& hostNames, size_t rows,
+                                           Outcome& failure) const override {
+        return server_.prepareRead(source, sql, hostNames, rows, failure);
     }
     Fault classify(std::string_view state, long native, std::string_view words) const override {
         Fault f = server_.classify(state, native, words);

@@ -141,9 +141,10 @@ public:
 
     // A cursor without hold lives inside a transaction: in autocommit mode the driver reads as it does.
     std::unique_ptr<Statement> prepareRead(Transaction& source, const std::string& sql,
-                                           std::vector<std::string>& hostNames, size_t rows) const override {
-        if (source.autocommit()) return Dialect::prepareRead(source, sql, hostNames, rows);
-        return prepareCursorRead(source, sql, hostNames, rows);
+                                           std::vector<std::string>& hostNames, size_t rows,
+                                           Outcome& failure) const override {
+        if (source.autocommit()) return Dialect::prepareRead(source, sql, hostNames, rows, failure);
+        return prepareCursorRead(source, sql, hostNames, rows, failure);
     }
 
     Fault classify(std::string_view state, long, std::string_view words) const override {

@@ -8,10 +8,12 @@ namespace rt {
 
 class Statement;
 class Transaction;
+struct Outcome;
 
 // The pipeline's read through a cursor of its own (see postgres_cursor.cpp). nullptr on failure
-// (the source's outcome says why). rows: the rows of each FETCH.
+// (failure says why). rows: the rows of each FETCH.
 std::unique_ptr<Statement> prepareCursorRead(Transaction& source, const std::string& sql,
-                                             std::vector<std::string>& hostNames, size_t rows);
+                                             std::vector<std::string>& hostNames, size_t rows,
+                                             Outcome& failure);
 
 } // namespace rt

@@ -92,18 +92,20 @@ std::string cursorName() {
 } // namespace
 
 std::unique_ptr<Statement> prepareCursorRead(Transaction& source, const std::string& sql,
-                                             std::vector<std::string>& hostNames, size_t rows) {
+                                             std::vector<std::string>& hostNames, size_t rows,
+                                             Outcome& failure) {
     std::string name = cursorName();
     // The DECLARE is sent whole with its arguments (one request where a prepared one costs the
     // driver four: parse, describe, execute and its release).
     std::unique_ptr<Statement> declare =
-        source.prepareSentWhole("DECLARE " + name + " NO SCROLL CURSOR FOR " + sql, &hostNames);
+        source.prepareSentWhole("DECLARE " + name + " NO SCROLL CURSOR FOR " + sql, failure, &hostNames);
     if (!declare) return nullptr;
     // FETCH runs once a block of rows, CLOSE once: sent whole, each is one request to the server,
     // where the driver spends five on a prepared one.
-    std::unique_ptr<Statement> fetch = source.prepareSentWhole("FETCH FORWARD " + std::to_string(rows) + " FROM " + name);
+    std::unique_ptr<Statement> fetch =
+        source.prepareSentWhole("FETCH FORWARD " + std::to_string(rows) + " FROM " + name, failure);
     if (!fetch) return nullptr;
-    std::unique_ptr<Statement> close = source.prepareSentWhole("CLOSE " + name);
+    std::unique_ptr<Statement> close = source.prepareSentWhole("CLOSE " + name, failure);
     if (!close) return nullptr;
     return std::make_unique<CursorRead>(source, std::move(declare), std::move(fetch), std::move(close), rows);
 }

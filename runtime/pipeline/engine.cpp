@@ -112,9 +112,10 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
     std::vector<std::string> hostNames;
     std::string why, sql = selectSql(d.retrieval);
     size_t block = d.commit > 0 ? std::clamp<size_t>(static_cast<size_t>(d.commit), 1, kMaxBlock) : kDefaultBlock;
-    std::unique_ptr<Statement> st =
-        source.dialect().prepareRead(source, sql, hostNames, block * std::max<size_t>(1, kServerRows / block));
-    if (!st) return fail(kSourceSqlError, sourceFailure + source.SQLErrText);
+    Outcome prepared;
+    std::unique_ptr<Statement> st = source.dialect().prepareRead(
+        source, sql, hostNames, block * std::max<size_t>(1, kServerRows / block), prepared);
+    if (!st) return fail(kSourceSqlError, sourceFailure + prepared.words);
     BoundValues binding;
     if (!bindArguments(*st, hostNames, declared, given, binding, why)) return fail(kWrongArguments, name + ": " + why);
     RowSet rows;
@@ -125,10 +126,7 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
         Waiting waiting(source);
         executed = st->execute();
     }
-    if (!executed.ok()) {
-        source.setOutcome(executed);
-        return fail(kSourceSqlError, sourceFailure + source.SQLErrText);
-    }
+    if (!executed.ok()) return fail(kSourceSqlError, sourceFailure + source.outcomeOf(executed).words);
     int resultCols = st->resultColumns();
     if (static_cast<size_t>(resultCols) != rows.columns())
         return fail(kColumnMismatch, name + ": the retrieval yields " + std::to_string(resultCols) + " columns for " +
@@ -178,10 +176,9 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
                   " rows may or may not be in the destination.";
     };
     // The commits of the interval keep a SQLite destination's log going; the last one folds it in.
-    auto commit = [&](bool last) {
-        if (last) destination.commit();
-        else destination.commitAndContinue();
-        if (destination.SQLCode != 0) {
+    auto commit = [&](bool last, std::string& message) {
+        if (Outcome o = destination.commitWork(last); !o.ok()) {
+            message = o.words;
             doubt(intervalFrom, intervalTo, RowsWritten - committed);
             return false;
         }
@@ -198,11 +195,9 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
             fetched = st->fetch();
         }
         if (fetched.noData()) break;
-        if (!fetched.ok()) {
-            source.setOutcome(fetched);
+        if (!fetched.ok())
             return abort(kSourceSqlError, sourceFailure + "after row " + std::to_string(RowsRead) + ": " +
-                                              source.SQLErrText);
-        }
+                                              source.outcomeOf(fetched).words);
         rows.take(*st);
         size_t n = rows.fetched();
         rowBase = RowsRead;
@@ -243,18 +238,18 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
                     return abort(kDestinationSqlError, name + ": writing " + d.destinationTable + " failed at " +
                                                            rowText(a) + ": " + why);
                 }
-                if (d.commit > 0 && sinceCommit >= d.commit && !commit(false))
-                    return abort(kDestinationSqlError, name + ": the commit of " + d.destinationTable +
-                                                           " failed: " + destination.SQLErrText);
+                if (d.commit > 0 && sinceCommit >= d.commit && !commit(false, why))
+                    return abort(kDestinationSqlError,
+                                 name + ": the commit of " + d.destinationTable + " failed: " + why);
                 a += k;
             }
         }
         pipeMeter();
     }
     if (int code = writer.confirm(why); code != kOk) return abort(code, name + ": " + why);
-    if (!commit(true))
+    if (!commit(true, why))
         return abort(kDestinationSqlError,
-                     name + ": the commit of " + d.destinationTable + " failed: " + destination.SQLErrText);
+                     name + ": the commit of " + d.destinationTable + " failed: " + why);
     return kOk;
 }
 

@@ -20,10 +20,13 @@ Outcome Writer::probe(const std::string& sql) {
     return dst_.sendAsWritten(sql); // sent whole: one request, where a prepared one costs the driver more
 }
 
+// The statement is in the destination's words already; the rewrite of Oracle forms that every
+// prepared statement goes through finds none in it (quoted names, "?" marks) and leaves it as it is.
 bool Writer::prepare(Prepared& s, const std::string& sql, std::vector<size_t> params, std::string& message) {
-    s.stmt = dst_.prepare(sql);
+    Outcome failure;
+    s.stmt = dst_.prepare(sql, failure);
     if (!s.stmt) {
-        message = dst_.SQLErrText;
+        message = failure.words;
         return false;
     }
     s.params = std::move(params);
@@ -31,15 +34,15 @@ bool Writer::prepare(Prepared& s, const std::string& sql, std::vector<size_t> pa
     return true;
 }
 
+// The switch back fails only with the connection, which the transaction's fault() then tells.
 Writer::~Writer() {
-    if (autocommit_) dst_.setAutocommit(false);
+    if (autocommit_) dst_.switchAutocommit(false);
 }
 
 bool Writer::autocommitTo(bool on, std::string& message) {
     if (autocommit_ == on) return true;
-    dst_.setAutocommit(on);
-    if (dst_.SQLCode != 0) {
-        message = dst_.SQLErrText;
+    if (Outcome o = dst_.switchAutocommit(on); !o.ok()) {
+        message = o.words;
         return false;
     }
     autocommit_ = on;

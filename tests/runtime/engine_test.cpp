@@ -307,10 +307,12 @@ TEST_P(EngineTest, AStartAddsItsRefusedRowsToThoseHeldWithTheirTable) {
     EXPECT_EQ(std::stoi(errors.rows[2].values[3]), 5002);
 }
 
+// The cases read from a SQLite file: every import, and the export of a SQLite state.
+class EngineFromFileTest : public EngineTest {};
+
 // A NUL inside a text: SQLite keeps it, so the value arrives whole; PostgreSQL cannot store one in
 // any text, so the row is refused with the reason. Only a SQLite source can hold such a value.
-TEST_P(EngineTest, ANulByteArrivesWholeOrTheRowIsRefused) {
-    if (src->target() != rt::Target::SQLite) GTEST_SKIP() << "a PostgreSQL source cannot hold a NUL";
+TEST_P(EngineFromFileTest, ANulByteArrivesWholeOrTheRowIsRefused) {
     testdb::exec(*src, "INSERT INTO KOREL_SCHOOL VALUES ('" + schoolCode(1) +
                            "', '2009-10', 'nul' || char(0) || 'byte', 1);\n" + schoolRow(2, "2009-10", "plain", 2));
     Pipeline p;
@@ -711,10 +713,12 @@ TEST_P(EngineTest, EveryValueArrivesExactlyOrIsRefusedNamingItsColumnAndValue) {
     EXPECT_EQ(p.RowsWritten, expectWritten);
 }
 
-TEST_P(EngineTest, ALockedDestinationFailsAsAWholeNotRowByRow) {
-    // A PostgreSQL table has no lock of the whole database: a statement waits for a locked table up
-    // to the statement timeout, as it waits for a stalled server (the fault tests show that).
-    if (GetParam().state.label != "sqlite") GTEST_SKIP() << "a SQLite destination, in both directions";
+// The cases written into a SQLite file: every export, and the import into a SQLite state. A
+// PostgreSQL table has no lock of the whole database: a statement waits for a locked table up to the
+// statement timeout, as it waits for a stalled server (the fault tests show that).
+class EngineIntoFileTest : public EngineTest {};
+
+TEST_P(EngineIntoFileTest, ALockedDestinationFailsAsAWholeNotRowByRow) {
     fill(schoolRow(1, "2009-10", "A", 1) + schoolRow(2, "2009-10", "B", 2));
     rt::Transaction other; // holds the write lock of the destination's file
     if (GetParam().direction == Direction::Export) testdb::connectIntermediate(other);
@@ -775,11 +779,13 @@ TEST_P(EngineTest, ABlockWiderThanTheParameterLimitArrivesWhole) {
     EXPECT_EQ(sums[0], (std::vector<std::string>{std::to_string(rows), std::to_string(c1), std::to_string(c121)}));
 }
 
+// The cases written into the state's server: the imports into PostgreSQL.
+class EngineIntoServerTest : public EngineTest {};
+
 // The server's connection is lost in the middle of a block of 100 (its backend ends while it
 // writes row 251): the rows committed before stay, none twice, the rest is rolled back, and the run says so.
 // Run again, it completes the table without doubling a row.
-TEST_P(EngineTest, AConnectionLostInTheMiddleOfABlockLosesOnlyTheUncommittedRows) {
-    if (dst->target() != rt::Target::PostgreSQL) GTEST_SKIP() << "a server's connection";
+TEST_P(EngineIntoServerTest, AConnectionLostInTheMiddleOfABlockLosesOnlyTheUncommittedRows) {
     testdb::exec(*dst, "CREATE FUNCTION korel_cut() RETURNS trigger AS $$ BEGIN "
                        "IF NEW.n = 250 THEN "
                        "PERFORM pg_terminate_backend(pg_backend_pid()); END IF; RETURN NEW; END $$ LANGUAGE plpgsql;\n"
@@ -807,7 +813,15 @@ TEST_P(EngineTest, AConnectionLostInTheMiddleOfABlockLosesOnlyTheUncommittedRows
     EXPECT_EQ(distinct[0][0], "400");
 }
 
+bool serverDestination(const Case& c) { return !sqliteDestination(c); }
+
 INSTANTIATE_TEST_SUITE_P(Targets, EngineTest, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return label(info.param); });
+INSTANTIATE_TEST_SUITE_P(Targets, EngineFromFileTest, ::testing::ValuesIn(casesWhere(sqliteSource)),
+                         [](const auto& info) { return label(info.param); });
+INSTANTIATE_TEST_SUITE_P(Targets, EngineIntoFileTest, ::testing::ValuesIn(casesWhere(sqliteDestination)),
+                         [](const auto& info) { return label(info.param); });
+INSTANTIATE_TEST_SUITE_P(Targets, EngineIntoServerTest, ::testing::ValuesIn(casesWhere(serverDestination)),
                          [](const auto& info) { return label(info.param); });
 
 // The retrievals as the definitions write them, run on the state: every target selects the same rows.

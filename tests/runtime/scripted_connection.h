@@ -31,6 +31,9 @@ struct Script {
     std::string wholeFailure;     // SQLSTATE of every write's failure, "" for none
     bool takesBackWork = false;   // a refused statement takes back the open transaction
     long wholeNative = 0;         // the native code of wholeFailure
+    // SQLSTATE of the failure of every prepare, switch of autocommit mode or commit, "" for none.
+    std::string prepareFailure = {}, autocommitFailure = {}, commitFailure = {};
+    bool gone = false; // the driver knows its connection is gone (and answers a commit as done)
 };
 
 // What the database holds, and what it was sent.
@@ -189,8 +192,12 @@ public:
 
     const rt::Dialect& dialect() const override { return dialect_; }
     std::unique_ptr<rt::Statement> prepare(const std::string& text, rt::odbc::Diag& d) override {
-        d = {};
         db_.prepared.push_back(text);
+        if (!script_.prepareFailure.empty()) {
+            d = failure(script_.prepareFailure, 0, "syntax error at or near \"MERGE\"", "SQLPrepare");
+            return nullptr;
+        }
+        d = {};
         return std::make_unique<Statement>(dialect_, script_, db_, text);
     }
     // A statement of written-out values, all or none: refused when it holds a refused key.
@@ -219,6 +226,9 @@ public:
         return {};
     }
     rt::odbc::Diag endTransaction(bool commit) override {
+        if (commit && !script_.commitFailure.empty())
+            return failure(script_.commitFailure, 0, "could not serialize access due to concurrent update",
+                           "SQLEndTran");
         if (!commit)
             for (const std::string& u : db_.uncommitted) db_.kept.erase(u);
         db_.uncommitted.clear();
@@ -227,10 +237,14 @@ public:
     }
     bool autocommit() const override { return db_.autocommit; }
     rt::odbc::Diag setAutocommit(bool on) override {
+        if (!script_.autocommitFailure.empty())
+            return failure(script_.autocommitFailure, 0, "Optional feature not implemented",
+                           "SQLSetConnectAttr");
         if (on) endTransaction(true);
         db_.autocommit = on;
         return {};
     }
+    bool dead() const override { return script_.gone; }
 
 private:
     const rt::Dialect& dialect_;

@@ -399,4 +399,56 @@ TEST_F(SqliteFile, ClosingAFileAnotherProgramHoldsDoesNotWaitForIt) {
     }
 }
 
+// Under journal=auto a file on a network file system keeps the rollback journal inside a piece of
+// work, where the log's shared-memory index and the locks are not to be relied on; a local one takes
+// the log; journal=rollback and journal=wal hold whatever the file system. The file is real; only the
+// type its folder's file system reports is given.
+TEST_F(SqliteFile, TheJournalFollowsTheFileSystemOfTheFilesFolder) {
+    const std::string file = testdb::sqliteFile(kFile);
+    const struct {
+        const char* name;
+        unsigned long type; // statfs f_type
+        bool network;
+    } systems[] = {
+        {"NFS", 0x6969, true},          {"SMB", 0x517B, true},         {"CIFS", 0xFF534D42, true},
+        {"SMB2", 0xFE534D42, true},     {"NCP", 0x564C, true},         {"Coda", 0x73757245, true},
+        {"AFS", 0x5346414F, true},      {"kAFS", 0x6B414653, true},    {"9p", 0x01021997, true},
+        {"Ceph", 0x00C36400, true},     {"Lustre", 0x0BD00BD0, true},  {"GPFS", 0x47504653, true},
+        {"GFS2", 0x01161970, true},     {"OCFS2", 0x7461636F, true},   {"ext4", 0xEF53, false},
+        {"tmpfs", 0x01021994, false},   {"XFS", 0x58465342, false},    {"Btrfs", 0x9123683E, false},
+        {"overlay", 0x794C7630, false}, {"type unreadable", 0, false},
+    };
+    for (const auto& fsys : systems) {
+        for (rt::Journal journal : {rt::Journal::Auto, rt::Journal::Rollback, rt::Journal::Wal}) {
+            const bool log = journal == rt::Journal::Wal || (journal == rt::Journal::Auto && !fsys.network);
+            SCOPED_TRACE(std::string(fsys.name) + (journal == rt::Journal::Auto       ? ", journal=auto"
+                                                   : journal == rt::Journal::Rollback ? ", journal=rollback"
+                                                                                      : ", journal=wal"));
+            testdb::resetIntermediate();
+            std::vector<std::string> asked;
+            rt::odbc::Diag d;
+            auto connection = rt::openSqliteFile(file, 5000, journal, d, [&](const std::string& folder) {
+                asked.push_back(folder);
+                return fsys.type;
+            });
+            ASSERT_TRUE(connection) << d.text();
+            if (journal == rt::Journal::Auto) {
+                EXPECT_EQ(asked, std::vector<std::string>{testdb::folder()})
+                    << "the folder that holds the file";
+            }
+            rt::Transaction t;
+            t.connectTo(std::move(connection), kFile);
+            testdb::exec(t, "CREATE TABLE korel_x (a INTEGER PRIMARY KEY);\n");
+            t.execute("INSERT INTO korel_x VALUES (1)");
+            ASSERT_EQ(t.SQLCode, 0) << t.SQLErrText;
+            t.commitAndContinue(); // inside a piece of work, as the pipeline's commit interval
+            ASSERT_EQ(t.SQLCode, 0) << t.SQLErrText;
+            EXPECT_EQ(formatOf(file), log ? 2 : 1);
+            EXPECT_EQ(fs::exists(file + "-wal"), log);
+            t.commit();
+            EXPECT_EQ(besideTheFile(), std::vector<std::string>{});
+        }
+    }
+}
+
 } // namespace

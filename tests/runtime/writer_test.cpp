@@ -251,6 +251,112 @@ TEST(Writer, AWholeIntervalInOneStatementIsCommittedWithItOrLeftInDoubt) {
     EXPECT_FALSE(b.db.autocommit);
 }
 
+// The runtime's own calls give their failure back with its kind and the database's words; SQLCode
+// and the rest stay as the scripts' last statement left them. The scripts' own calls of the same
+// (COMMIT, the switch of autocommit mode) still set SQLCode and SQLErrText.
+TEST(OwnCalls, AFailureComesBackAsTheResultAndTheScriptsOutcomeStays) {
+    const std::string lost =
+        "The connection to SCRIPTED was lost before the commit: what was written since the last commit is not kept.";
+    struct Case {
+        const char* call;
+        const char* state; // SQLSTATE of the call's failure, "" for a connection gone
+        rt::Fault kind;
+        std::string words;
+    } cases[] = {
+        {"prepare", "42601", rt::Fault::Statement, "syntax error at or near \"MERGE\""},
+        {"switchAutocommit", "HYC00", rt::Fault::Statement, "Optional feature not implemented"},
+        {"commitWork", "40001", rt::Fault::Statement, "could not serialize access due to concurrent update"},
+        {"commitWork, the connection gone", "", rt::Fault::ConnectionLost, lost},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        scripted::Script script;
+        std::string call = c.call;
+        if (call == "prepare") script.prepareFailure = c.state;
+        else if (call == "switchAutocommit") script.autocommitFailure = c.state;
+        else if (*c.state) script.commitFailure = c.state;
+        else script.gone = true;
+        scripted::Database db;
+        rt::Transaction t;
+        std::vector<std::string> keys;
+        t.connectTo(std::make_unique<scripted::Connection>(rt::postgresDialect(), script, db, keys), "SCRIPTED");
+        t.setFailure("ORA-00942: table or view does not exist", "42S02", 942); // the script's last statement
+        rt::Outcome o;
+        if (call == "prepare") {
+            EXPECT_EQ(t.prepare("INSERT INTO korel_x VALUES (?)", o), nullptr);
+        } else if (call == "switchAutocommit") {
+            o = t.switchAutocommit(true);
+        } else {
+            o = t.commitWork(false);
+        }
+        EXPECT_EQ(o.kind, c.kind);
+        EXPECT_EQ(o.words, c.words);
+        EXPECT_EQ(t.SQLCode, -1);
+        EXPECT_EQ(t.SQLErrText, "ORA-00942: table or view does not exist");
+        EXPECT_EQ(t.SQLState, "42S02");
+        EXPECT_EQ(t.SQLDBCode, 942);
+        EXPECT_EQ(t.fault(), c.kind == rt::Fault::ConnectionLost ? c.kind : rt::Fault::None)
+            << "only a lost connection is a fault of the whole";
+        if (call == "prepare") continue;
+        // The scripts' COMMIT and autocommit switch say the same in their outcome.
+        if (call == "switchAutocommit") {
+            t.setAutocommit(true);
+        } else {
+            t.commit();
+        }
+        EXPECT_EQ(t.SQLCode, -1);
+        EXPECT_EQ(t.SQLErrText, c.words);
+    }
+}
+
+// The writer's prepared statement and its switch of autocommit mode refused: the block or the
+// start fails with the database's words, and the scripts' outcome stays.
+TEST(OwnCalls, TheWritersPrepareAndAutocommitFailWithTheDatabasesWords) {
+    struct Case {
+        const char* label;
+        const rt::Dialect& dialect;
+        bool prepareFails; // else the switch of autocommit mode fails
+        std::string words;
+    } cases[] = {
+        {"the upsert of a SQLite file", rt::sqliteDialect(), true, "syntax error at or near \"MERGE\""},
+        {"the merge of another server", rt::genericDialect(), true, "syntax error at or near \"MERGE\""},
+        {"a whole interval of PostgreSQL in autocommit mode", rt::postgresDialect(), false,
+         "Optional feature not implemented"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        scripted::Script script;
+        if (c.prepareFails) script.prepareFailure = "42000";
+        else script.autocommitFailure = "HYC00";
+        scripted::Database db;
+        rt::Transaction dst;
+        std::vector<std::string> keys{key(0)};
+        dst.connectTo(std::make_unique<scripted::Connection>(c.dialect, script, db, keys), "SCRIPTED");
+        Definition def = definition();
+        RowSet rows;
+        rows.build(def, 1, rulesOf(c.dialect, false));
+        TextSource source(rowsOf(1));
+        ASSERT_TRUE(rows.bindForFetch(source).ok());
+        source.fetch();
+        rows.take(source);
+        dst.setOk(100); // the script's last statement found no row
+        Writer writer(dst, def, rows);
+        std::string message;
+        if (!c.prepareFails) {
+            ASSERT_EQ(writer.open(message), kOk) << message;
+            size_t written = 0;
+            auto refuse = [](size_t, const std::string&) { return true; };
+            EXPECT_EQ(writer.write(0, 1, written, refuse, message, true), Writer::Result::Failed);
+            EXPECT_EQ(written, 0u);
+        } else {
+            EXPECT_EQ(writer.open(message), kDestinationSqlError);
+        }
+        EXPECT_EQ(message, c.words);
+        EXPECT_EQ(dst.SQLCode, 100);
+        EXPECT_EQ(dst.SQLErrText, "");
+    }
+}
+
 // An Oracle server counts a text's width in bytes, the others in characters.
 TEST(RowSet, ATextIsMeasuredInTheDestinationsUnit) {
     struct Case {
@@ -287,8 +393,9 @@ TEST(SourceRead, APostgresSourceInAutocommitModeReadsTheRetrievalItself) {
                       "SCRIPTED");
         src.setAutocommit(autocommit);
         std::vector<std::string> names;
-        auto st = src.dialect().prepareRead(src, "SELECT a FROM t WHERE b = :TYear", names, 4000);
-        ASSERT_TRUE(st) << src.SQLErrText;
+        rt::Outcome failure;
+        auto st = src.dialect().prepareRead(src, "SELECT a FROM t WHERE b = :TYear", names, 4000, failure);
+        ASSERT_TRUE(st) << failure.words;
         EXPECT_EQ(names, std::vector<std::string>{"TYear"});
         ASSERT_FALSE(db.prepared.empty());
         if (autocommit) {

@@ -187,9 +187,11 @@ TEST_P(VillageRoundTripTest, TheConsolesVillageMasterIsTheOneTheExportReads) {
     EXPECT_EQ(ex.text("st_written"), "4");
 }
 
+// The round trip on the PostgreSQL state alone: only the server can be made to wait.
+class VillageServerRoundTripTest : public VillageRoundTripTest {};
+
 // The elapsed time spans the stages: a last stage slowed by the PostgreSQL state shows in st_time.
-TEST_P(VillageRoundTripTest, TheElapsedTimeSpansEveryStage) {
-    if (orcl.target() != rt::Target::PostgreSQL) GTEST_SKIP() << "only the PostgreSQL server can wait";
+TEST_P(VillageServerRoundTripTest, TheElapsedTimeSpansEveryStage) {
     run(&village::ue_upload_village_data_todb_m, "Export Village data");
     newState();
     testdb::exec(orcl, "CREATE OR REPLACE FUNCTION slow() RETURNS trigger AS $$ BEGIN PERFORM pg_sleep(0.7); RETURN NULL; END $$ "
@@ -205,6 +207,8 @@ TEST_P(VillageRoundTripTest, TheElapsedTimeSpansEveryStage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(State, VillageRoundTripTest, ::testing::ValuesIn(testdb::stateTargets()),
+                         [](const auto& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(State, VillageServerRoundTripTest, ::testing::Values(testdb::postgresState()),
                          [](const auto& info) { return info.param.label; });
 
 } // namespace
