@@ -84,7 +84,7 @@ TEST(ServerStoppedDuringExport, EveryRunEndsByItselfWithTheLostConnectionAsItsRe
     {
         std::ofstream ini(std::getenv("ODBCINI"), std::ios::app);
         ini << "[STOPPING_PG]\nDriver=PostgreSQL ANSI\nServername=127.0.0.1\nPort=" << server.port()
-            << "\nDatabase=postgres\nUseDeclareFetch=1\nFetch=1000\nProtocol=7.4-2\nUseServerSidePrepare=1\n\n";
+            << "\nDatabase=postgres\nUseDeclareFetch=1\nFetch=1000\nProtocol=7.4-2\nUseServerSidePrepare=1\nCommLog=0\nDebug=0\n\n";
     }
     {
         rt::Transaction state;

@@ -90,7 +90,7 @@ void writeIni() {
         auto pg = [&](const std::string& dsn, const std::string& db, const std::string& extra = "") {
             ini << "[" << dsn << "]\nDriver=PostgreSQL ANSI\nServername=" << env("T4RX_PG_HOST", "127.0.0.1")
                 << "\nPort=" << env("T4RX_PG_PORT") << "\nDatabase=" << db
-                << "\nUseDeclareFetch=1\nFetch=1000\nProtocol=7.4-2\nUseServerSidePrepare=1\n" << extra << "\n";
+                << "\nUseDeclareFetch=1\nFetch=1000\nProtocol=7.4-2\nUseServerSidePrepare=1\nCommLog=0\nDebug=0\n" << extra << "\n";
         };
         pg("PG_ADMIN", "postgres");
         pg("STATE_PG", pgDatabase);
