@@ -16,6 +16,10 @@
 //                                          to file; block, generic: file to server by the writer's block
 //                                          path and by its way for servers of no known dialect; least: the
 //                                          least ODBC copy, file to server), a comma list, default all
+//   bench_pipeline upsert <rows> <ms,...>  through the same proxy, the engine's copy from the file into
+//                                          PostgreSQL against libpq's prepared upsert of the same rows
+//                                          (bench/libpq_upsert.h): rows/s, the server's CPU seconds and
+//                                          round trips per 100 rows of each, and their ratio
 // The data sources come from ODBCINI (bench/run.sh writes one); the PostgreSQL login from
 // T4RX_PG_USER and T4RX_PG_PASSWORD.
 #include <algorithm>
@@ -27,6 +31,7 @@
 
 #include "bench/delay_proxy.h"
 #include "bench/library_copy.h"
+#include "bench/libpq_upsert.h"
 #include "runtime/dialect.h"
 #include "runtime/pipeline/engine.h"
 #include "runtime/pipeline/writer.h"
@@ -181,6 +186,7 @@ struct Copy {
     bool exporting;
     long rows = 0;
     long trips = 0; // round trips the copy made through the proxy
+    double serverCpu = -1; // CPU seconds of the PostgreSQL destination's server process, when known
 
     const char* source() const { return exporting ? state.c_str() : "inter"; }
     const char* destination() const { return exporting ? "inter" : state.c_str(); }
@@ -194,13 +200,21 @@ struct Copy {
             return -1;
         const rt::AnotherServersWrites merge(dst.dialect());
         if (generic) dst.useDialect(merge);
+        long backend = 0;
+        if (std::string(destination()) == "pg") {
+            std::vector<rt::Value> pid;
+            dst.selectInto("SELECT pg_backend_pid()", {}, pid);
+            backend = dst.SQLCode == 0 && !pid.empty() ? std::atol(pid[0].text().c_str()) : 0;
+        }
         rt::pipe::Pipeline p;
         rt::pipe::ErrorRows errors;
         if (proxy) proxy->resetRoundTrips();
+        double cpu0 = backend ? bench::processCpuSeconds(backend) : -1;
         auto t0 = std::chrono::steady_clock::now();
         int code = p.run(definition(exporting), src, dst, errors, {rt::Value(kYear), rt::Value()});
         double s = seconds(t0);
         if (proxy) trips = proxy->roundTrips();
+        serverCpu = backend ? bench::processCpuSeconds(backend) - cpu0 : -1;
         rows = p.RowsWritten;
         if (code != rt::pipe::kOk || p.RowsInError != 0) {
             std::fprintf(stderr, "engine: %d %s\n", code, p.lastError.c_str());
@@ -271,6 +285,46 @@ struct Copy {
     }
 };
 
+// The same rows from the file into the state's KOREL_ENROLMENT_IN through libpq's prepared upsert.
+double libpqReference(Copy& c) {
+    {
+        rt::Transaction dst;
+        if (!connect(dst, "pg") || !freshDestination(dst, false)) return -1;
+    }
+    std::string error, file = bench::fileOf("T4RXport", error);
+    sqlite3* lite = file.empty() ? nullptr : bench::openFile(file, error);
+    if (!lite) {
+        std::fprintf(stderr, "upsert: %s\n", error.c_str());
+        return -1;
+    }
+    bench::UpsertTarget to;
+    std::string port = proxy ? env("T4RX_PROXY_PORT") : env("T4RX_PG_PORT");
+    to.conninfo = "host=127.0.0.1 port=" + port + " dbname=postgres user='" + env("T4RX_PG_USER") + "' password='" +
+                  env("T4RX_PG_PASSWORD") + "'";
+    to.table = rt::quoteIdentifier("KOREL_ENROLMENT_IN", rt::Target::PostgreSQL);
+    std::string names;
+    for (const Col& col : layout()) {
+        to.columns.push_back(rt::quoteIdentifier(col.name, rt::Target::PostgreSQL));
+        if (col.name == "schcd" || col.name == "ac_year") to.keys.push_back(to.columns.back());
+        names += (names.empty() ? "" : ", ") + col.name;
+    }
+    std::string select = "SELECT " + names + " FROM korel_enrolment WHERE ac_year = '" + kYear +
+                         "' AND SUBSTR(schcd, 1, 4) LIKE '%'";
+    if (proxy) proxy->resetRoundTrips();
+    auto t0 = std::chrono::steady_clock::now();
+    bench::UpsertResult r = bench::libpqUpsert(lite, select, to, kCommit);
+    double s = seconds(t0);
+    if (proxy) c.trips = proxy->roundTrips();
+    bench::closeFile(lite);
+    c.rows = r.rows;
+    c.serverCpu = r.serverCpu;
+    if (!r.ok) {
+        std::fprintf(stderr, "upsert: %s\n", r.error.c_str());
+        return -1;
+    }
+    return r.rows / s;
+}
+
 int speed(const std::vector<std::string>& sources) {
     int rounds = std::max(1, std::atoi(env("T4RX_BENCH_ROUNDS").empty() ? "3" : env("T4RX_BENCH_ROUNDS").c_str()));
     std::printf("| copy | state | rows | engine | least copy (limit) | engine / limit |\n|---|---|---|---|---|---|\n");
@@ -303,19 +357,29 @@ int memory(const std::string& which) {
     return 0;
 }
 
-// Through the proxy: the delays in turn, each path's rows/s and round trips per 100 rows.
-int latency(long rows, const std::string& delays, const std::string& paths) {
-    bench::DelayProxy p;
+// The proxy in front of the PostgreSQL server, and the state's rows in it and in the file that the
+// imports read.
+bool throughProxy(bench::DelayProxy& p, long rows) {
     std::string error;
     if (!p.start(std::atoi(env("T4RX_PROXY_PORT").c_str()), std::atoi(env("T4RX_PG_PORT").c_str()), error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+        return false;
     }
     proxy = &p;
-    if (!fill("pg", rows)) return 1;
     std::string pg = "pg";
-    if (Copy{pg, true}.engine() < 0) return 1; // the file that the imports read
-    int rounds = std::max(1, std::atoi(env("T4RX_BENCH_ROUNDS").empty() ? "1" : env("T4RX_BENCH_ROUNDS").c_str()));
+    return fill("pg", rows) && Copy{pg, true}.engine() >= 0;
+}
+
+int roundsOr(const char* fallback) {
+    return std::max(1, std::atoi(env("T4RX_BENCH_ROUNDS").empty() ? fallback : env("T4RX_BENCH_ROUNDS").c_str()));
+}
+
+// Through the proxy: the delays in turn, each path's rows/s and round trips per 100 rows.
+int latency(long rows, const std::string& delays, const std::string& paths) {
+    bench::DelayProxy p;
+    if (!throughProxy(p, rows)) return 1;
+    std::string pg = "pg";
+    int rounds = roundsOr("1");
     auto wanted = [&](const char* path) { return ("," + paths + ",").find("," + std::string(path) + ",") != std::string::npos; };
     std::printf("%ld rows of korel_enrolment (123 columns), a commit every %d rows; rows/s (round trips per 100 rows)\n",
                 rows, kCommit);
@@ -349,6 +413,41 @@ int latency(long rows, const std::string& delays, const std::string& paths) {
     return 0;
 }
 
+// Through the proxy, the delays in turn: the engine's copy from the file into PostgreSQL and libpq's
+// prepared upsert of the same rows, the best of a few rounds each, taking turns.
+int upsert(long rows, const std::string& delays) {
+    bench::DelayProxy p;
+    if (!throughProxy(p, rows)) return 1;
+    std::string pg = "pg";
+    int rounds = roundsOr("3");
+    std::printf("%ld rows of korel_enrolment (123 columns) from the file into PostgreSQL, a commit every %d rows\n",
+                rows, kCommit);
+    std::printf("| one-way delay | engine rows/s | server CPU s | round trips / 100 rows | libpq upsert rows/s | "
+                "server CPU s | round trips / 100 rows | engine time / upsert time |\n|---|---|---|---|---|---|---|---|\n");
+    std::string list = delays + ",";
+    for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1) {
+        int ms = std::atoi(list.substr(at, comma - at).c_str());
+        p.setDelayMs(ms);
+        struct Best {
+            double rate = 0, cpu = 0, trips = 0; // rows/s, server CPU seconds, round trips per 100 rows
+        } best[2];                               // the engine, the upsert
+        for (int round = 0; round < rounds; ++round) {
+            for (int side = 0; side < 2; ++side) {
+                Copy c{pg, false};
+                double r = side == 0 ? c.engine() : libpqReference(c);
+                if (r < 0) return 1;
+                if (r > best[side].rate) best[side] = {r, c.serverCpu, c.rows ? 100.0 * c.trips / c.rows : 0.0};
+            }
+        }
+        std::printf("| %d ms |", ms);
+        for (const Best& b : best) std::printf(" %.0f | %.2f | %.1f |", b.rate, b.cpu, b.trips);
+        std::printf(" %.2f |\n", best[1].rate / best[0].rate);
+        std::fflush(stdout);
+    }
+    proxy = nullptr;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -361,6 +460,13 @@ int main(int argc, char** argv) {
         }
         return latency(std::atol(a[1].c_str()), a[2], a.size() == 4 ? a[3] : "export,block,generic,least");
     }
+    if (a.size() == 3 && a[0] == "upsert") {
+        if (bench::fileOf("T4RXport", error).empty()) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        return upsert(std::atol(a[1].c_str()), a[2]);
+    }
     if (a.size() == 3 && a[0] == "fill") return fill(a[1], std::atol(a[2].c_str())) ? 0 : 1;
     if (a.size() >= 2 && a[0] != "fill" && bench::fileOf("T4RXport", error).empty()) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -368,6 +474,7 @@ int main(int argc, char** argv) {
     }
     if (a.size() >= 2 && a[0] == "speed") return speed({a.begin() + 1, a.end()});
     if (a.size() == 2 && a[0] == "memory") return memory(a[1]);
-    std::fprintf(stderr, "usage: bench_pipeline fill <lite|pg> <rows> | speed <lite|pg>... | memory <lite|pg>\n");
+    std::fprintf(stderr, "usage: bench_pipeline fill <lite|pg> <rows> | speed <lite|pg>... | memory <lite|pg> | "
+                         "latency <rows> <ms,...> [paths] | upsert <rows> <ms,...>\n");
     return 2;
 }

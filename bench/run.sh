@@ -12,6 +12,11 @@
 #                              benchmark's own delay proxy (bench/delay_proxy.h), each direction held
 #                              each of the delays in turn (default 5000 rows, "0,1,5" ms, every path:
 #                              export,block,generic,least); rows/s and round trips per 100 rows.
+#   bench/run.sh upsert [rows] [delays]
+#                              the engine's copy from the file into PostgreSQL against libpq's prepared
+#                              100-row upsert of the same rows (bench/libpq_upsert.h), through the
+#                              delay proxy at each of the delays (default 100000 rows, "0,5" ms): rows/s,
+#                              the server's CPU seconds and round trips per 100 rows of each, their ratio.
 #   bench/run.sh tabled [schools] [delays]
 #                              the console's table-driven export and import of a generated state of
 #                              that many schools (default 150, a district) on PostgreSQL through the
@@ -22,7 +27,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build}
 mode=speed
-if [ "${1:-}" = latency ] || [ "${1:-}" = tabled ]; then mode=$1; shift; fi
+case "${1:-}" in latency|tabled|upsert) mode=$1; shift ;; esac
 rows=${1:-100000}
 cmake --build "$build" --target bench_pipeline tabled_export >/dev/null
 bin=$build/bench/bench_pipeline
@@ -62,14 +67,18 @@ UseServerSidePrepare=1
 INI
 export ODBCINI=$tmp/odbc.ini
 
-# STATE_PG through the proxy, which listens on the port beside the server's.
-latency() {
+# STATE_PG through the proxy, which listens on the port beside the server's: bench_pipeline with these arguments.
+through_proxy() {
   export T4RX_PROXY_PORT=$(( T4RX_PG_PORT + 1 ))
   sed -i "s/^Port=$T4RX_PG_PORT\$/Port=$T4RX_PROXY_PORT/" "$tmp/odbc.ini"
-  "$bin" latency "$1" "$2" "$3"
+  "$bin" "$@"
 }
 if [ $mode = latency ]; then
-  latency "${1:-5000}" "${2:-0,1,5}" "${3:-export,block,generic,least}"
+  through_proxy latency "${1:-5000}" "${2:-0,1,5}" "${3:-export,block,generic,least}"
+  exit 0
+fi
+if [ $mode = upsert ]; then
+  through_proxy upsert "${1:-100000}" "${2:-0,5}"
   exit 0
 fi
 
@@ -93,4 +102,7 @@ for s in lite pg; do
 done
 
 echo "== through a network's delay: rows/s (round trips per 100 rows)"
-latency 5000 0,1,5 export,block,generic,least
+through_proxy latency 5000 0,1,5 export,block,generic,least
+
+echo "== from the file into PostgreSQL: the engine against libpq's prepared upsert"
+through_proxy upsert "$rows" 0,5
