@@ -16,10 +16,12 @@ std::string Dialect::conflictClause(const std::vector<std::string>& keys, const 
     return out;
 }
 
-void Dialect::blockStatement(std::string& out, std::string_view, const std::vector<std::string>&, std::string_view,
-                             const std::vector<BlockColumn>&, size_t, size_t) const {
-    out.clear();
+std::string Dialect::blockStatement(std::string_view, const std::vector<std::string>&, std::string_view,
+                                    const std::vector<BlockColumn>&) const {
+    return {};
 }
+
+void Dialect::blockValues(std::string& out, const BlockColumn&, size_t, size_t) const { out.clear(); }
 
 bool Dialect::refusesInvalidUtf8(Connection&) const { return false; }
 

@@ -76,11 +76,14 @@ public:
                                  const std::vector<bool>& key, std::vector<size_t>& params) const {
         return mergeRowSql(target(), table, columns, key, params);
     }
-    // The OneStatement way: out receives the statement that upserts rows [first, first + count) of
-    // the columns into table (columns: their names; tail: conflictClause). Empty for another way.
-    virtual void blockStatement(std::string& out, std::string_view table, const std::vector<std::string>& columns,
-                                std::string_view tail, const std::vector<BlockColumn>& values, size_t first,
-                                size_t count) const;
+    // The OneStatement way: the statement that upserts a block of rows of the columns into table
+    // (columns: their names; tail: conflictClause), whatever its number of rows; its parameter k
+    // (from 0), a text, holds column k's values (blockValues). Empty for another way.
+    virtual std::string blockStatement(std::string_view table, const std::vector<std::string>& columns,
+                                       std::string_view tail, const std::vector<BlockColumn>& values) const;
+    // The OneStatement way: out receives the text of the parameter that holds rows [first, first +
+    // count) of column b.
+    virtual void blockValues(std::string& out, const BlockColumn& b, size_t first, size_t count) const;
 
     // --- what the database refuses of a value ---
     virtual WidthUnit widthUnit() const { return WidthUnit::Characters; }

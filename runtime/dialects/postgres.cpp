@@ -1,7 +1,7 @@
 // PostgreSQL: quoted names in lower case; a block of rows written as one statement of one array a
-// column; no NUL in a text, and no text that is not valid in the client's encoding when it is UTF-8;
-// a statement the server could not read whole takes back the transaction; a source read through a
-// cursor of the pipeline's own.
+// column, each array a parameter; no NUL in a text, and no text that is not valid in the client's
+// encoding when it is UTF-8; a request the server could not read whole takes back the transaction;
+// a source read through a cursor of the pipeline's own.
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -80,11 +80,11 @@ void appendArrayItem(std::string& out, const BlockColumn& b, size_t r) {
 // The array type a column's values are read as; the INSERT then brings each to its column's type
 // as it does a value given for that column.
 const char* arrayType(const BlockColumn& b) {
-    if (b.cType == SQL_C_TYPE_TIMESTAMP) return "::timestamp[]";
-    if (b.cType == SQL_C_SBIGINT) return "::int8[]";
-    if (b.number) return "::numeric[]";
-    if (b.cType == SQL_C_DOUBLE) return "::float8[]";
-    return "::text[]";
+    if (b.cType == SQL_C_TYPE_TIMESTAMP) return "timestamp[]";
+    if (b.cType == SQL_C_SBIGINT) return "int8[]";
+    if (b.number) return "numeric[]";
+    if (b.cType == SQL_C_DOUBLE) return "float8[]";
+    return "text[]";
 }
 
 class PostgresDialect : public Dialect {
@@ -100,35 +100,35 @@ public:
 
     BlockWay blockWay() const override { return BlockWay::OneStatement; }
 
-    // INSERT INTO t (...) SELECT * FROM unnest(E'{...}'::type[], ...) ON CONFLICT ...: one array a
-    // column, written out in the statement (no parameters: a statement with parameters costs the
-    // driver a request of its own for them, and one array a column is parsed far faster than a
-    // VALUES list of every value).
-    void blockStatement(std::string& out, std::string_view table, const std::vector<std::string>& columns,
-                        std::string_view tail, const std::vector<BlockColumn>& values, size_t first,
-                        size_t count) const override {
-        size_t hint = out.capacity();
-        out.clear();
-        out.reserve(hint);
-        out += "INSERT INTO ";
+    // INSERT INTO t (...) SELECT unnest(CAST(? AS type[])), ... ON CONFLICT ...: one array a column,
+    // each given as its text in a parameter, so that the server reads the values as array items
+    // only, never as part of the statement, and a refused value leaves the driver's savepoint before
+    // it standing. One array a column is parsed far faster than a VALUES list of every value, and
+    // the arrays unnested side by side in the select list (row k of each together) are planned and
+    // run in about two thirds of the time that one unnest of them all in FROM takes.
+    std::string blockStatement(std::string_view table, const std::vector<std::string>& columns,
+                               std::string_view tail, const std::vector<BlockColumn>& values) const override {
+        std::string out = "INSERT INTO ";
         out += table;
         out += " (";
         for (size_t c = 0; c < columns.size(); ++c) out += (c ? ", " : "") + columns[c];
-        out += ") SELECT * FROM unnest(";
-        std::string items;
+        out += ") SELECT ";
         for (size_t c = 0; c < values.size(); ++c) {
-            items = "{";
-            for (size_t r = first; r < first + count; ++r) {
-                if (r != first) items += ',';
-                appendArrayItem(items, values[c], r);
-            }
-            items += '}';
-            if (c) out += ", ";
-            appendEscapeLiteral(out, items);
+            out += c ? ", unnest(CAST(? AS " : "unnest(CAST(? AS ";
             out += arrayType(values[c]);
+            out += "))";
         }
-        out += ')';
         out += tail;
+        return out;
+    }
+
+    void blockValues(std::string& out, const BlockColumn& b, size_t first, size_t count) const override {
+        out = "{";
+        for (size_t r = first; r < first + count; ++r) {
+            if (r != first) out += ',';
+            appendArrayItem(out, b, r);
+        }
+        out += '}';
     }
 
     bool holdsNul() const override { return false; }
@@ -159,10 +159,11 @@ public:
         return Fault::Statement;
     }
 
-    // The server refuses a request it cannot read whole (bytes not valid in the connection's
-    // encoding) before the driver's savepoint in it runs, and the driver then takes back the whole
-    // transaction. A transaction that has written holds a transaction id; one taken back has none
-    // (or, left aborted, answers nothing).
+    // The server refuses a request it cannot read whole (a statement's text not valid in the
+    // connection's encoding) before the driver's savepoint in it runs, and the driver then takes
+    // back the whole transaction. (A block's values go as parameters, read after the savepoint: a
+    // value refused so costs its row alone.) A transaction that has written holds a transaction id;
+    // one taken back has none (or, left aborted, answers nothing).
     bool keptWorkAfterRefusal(Connection& c) const override {
         Value id;
         return queryOne(c, "SELECT txid_current_if_assigned()", id) && !id.isNull();

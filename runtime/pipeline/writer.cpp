@@ -189,9 +189,36 @@ Outcome Writer::execute(Prepared& s, size_t first, size_t count, size_t& process
     return o;
 }
 
+Outcome Writer::sendBlock(size_t first, size_t count) {
+    std::vector<BlockColumn> values = rows_.blockColumns();
+    // Sent whole with its parameters each time: one request, where one prepared costs the driver a
+    // request to describe it and another to free it.
+    Outcome failure;
+    if (!block_.stmt &&
+        !(block_.stmt = dst_.prepareSentWhole(dialect_.blockStatement(table_, cols_, conflict_, values), failure)))
+        return failure;
+    blockText_.resize(values.size());
+    blockInd_.resize(values.size());
+    for (size_t c = 0; c < values.size(); ++c) {
+        std::string& text = blockText_[c];
+        dialect_.blockValues(text, values[c], first, count);
+        blockInd_[c] = static_cast<SQLLEN>(text.size());
+        odbc::Diag d = block_.stmt->bindParameter(static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, SQL_VARCHAR,
+                                                  text.size(), 0, text.data(), blockInd_[c], &blockInd_[c]);
+        if (!d.ok()) return {Fault::Statement, d.text()};
+    }
+    odbc::Diag d;
+    {
+        Waiting waiting(dst_);
+        d = block_.stmt->execute();
+    }
+    Outcome o = dst_.outcomeOf(d);
+    block_.stmt->closeCursor();
+    return o;
+}
+
 Outcome Writer::writeStatement(size_t first, size_t count) {
-    dialect_.blockStatement(block_, table_, cols_, conflict_, rows_.blockColumns(), first, count);
-    Outcome o = dst_.sendAsWritten(block_);
+    Outcome o = sendBlock(first, count);
     // In autocommit mode the statement carries its commit: if its answer never came, the server may
     // have committed it.
     if (autocommit_ && (o.kind == Fault::Stalled || o.kind == Fault::ConnectionLost)) inDoubt_ = count;

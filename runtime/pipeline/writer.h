@@ -7,10 +7,11 @@
 //    runs row after row as a parameter array; it stops at the refused row and reports how many rows
 //    it processed; those are written, the refused row is kept with the reason, and the array goes
 //    on from the row after it.
-//  - OneStatement (PostgreSQL: INSERT ... SELECT * FROM unnest(array of column 1, ...) ON CONFLICT
-//    (key) DO UPDATE): the whole block in one statement whatever the number of columns, its values
-//    written out in it by the dialect (no parameters) and sent whole: one request a block, the
-//    driver's BEGIN or savepoint in the same request.
+//  - OneStatement (PostgreSQL: INSERT ... SELECT unnest(array of column 1), ... ON CONFLICT (key)
+//    DO UPDATE): the whole block in one statement whatever the number of columns, each column's
+//    values one parameter, their text written by the dialect, sent whole with them: one request a
+//    block in autocommit mode (in a transaction the driver sends its BEGIN or savepoint before it,
+//    in a request of its own).
 //    A block that is a commit interval of its own runs in autocommit mode: the server commits it
 //    with the statement, in the same request. The table is not asked about at the start: only when
 //    its first statement fails is it asked what it lacks, as the other destinations are at open.
@@ -85,6 +86,7 @@ private:
     bool prepare(Prepared& s, const std::string& sql, std::vector<size_t> params, std::string& message);
     // Writes rows [first, first + count) with the dialect's one statement, all or none, sent whole.
     Outcome writeStatement(size_t first, size_t count);
+    Outcome sendBlock(size_t first, size_t count);
     bool autocommitTo(bool on, std::string& message);
     Result writeAny(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message);
     Result writeBlock(size_t first, size_t count, size_t& written, const OnRefused& onRefused, std::string& message);
@@ -120,7 +122,9 @@ private:
     std::vector<std::string> cols_, keys_;
     std::vector<size_t> keyCols_, nonKeyCols_;
     std::string conflict_;             // " ON CONFLICT ..."
-    std::string block_;                // the last block statement (its room kept for the next)
+    Prepared block_;                   // the block statement, sent whole with its parameters
+    std::vector<std::string> blockText_; // its parameters: each column's values of the block
+    std::vector<SQLLEN> blockInd_;       // and their lengths
     SQLLEN rowCount_ = 0; // rows touched by the last execute
     std::vector<SQLUSMALLINT> status_; // the merge: one status per parameter set
     size_t perArray_ = 1;              // the merge: most rows in one parameter array

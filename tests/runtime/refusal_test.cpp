@@ -228,11 +228,12 @@ TEST_P(RefusalTest, EachRefusalCostsItsRowAloneAndTheCountsAreWhatTheDestination
 INSTANTIATE_TEST_SUITE_P(Targets, RefusalTest, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return label(info.param); });
 
-// A server that refuses a request it cannot read whole (a byte its client's encoding does not have:
-// 0x81 in WIN1252) refuses it before the driver's savepoint in it, and the driver then takes back
-// the whole transaction. The pipeline cannot know that byte is refused; it must then count nothing
-// the server no longer holds, and say why.
-TEST(RefusalOfARequest, RowsTakenBackWithItAreNotCounted) {
+// A byte the client's encoding does not have (0x81 in WIN1252), which the pipeline cannot know is
+// refused: the server refuses the value that holds it, the driver's savepoint before the statement
+// stands, and the row costs itself alone, named by its key with the server's words, whether its
+// block is an interval of its own or a part of one commit at the end. What the destination does when
+// a refusal takes back its transaction is in writer_test.
+TEST(RefusalOfARequest, AByteTheClientsEncodingLacksCostsItsRowAlone) {
     testdb::StateTarget win = testdb::postgresState();
     testdb::reset(win);
     if (::testing::Test::IsSkipped()) return;
@@ -251,8 +252,7 @@ TEST(RefusalOfARequest, RowsTakenBackWithItAreNotCounted) {
     struct {
         const char* what;
         int commit, bad;
-        long committed; // rows committed before the refused row's interval
-    } table[] = {{"a commit every 100 rows", 100, 150, 100}, {"one commit at the end", 0, 125, 0}};
+    } table[] = {{"a commit every 100 rows", 100, 150}, {"one commit at the end", 0, 125}};
     for (const auto& c : table) {
         SCOPED_TRACE(c.what);
         testdb::exec(inter, "DELETE FROM KOREL_SCHOOL;\n");
@@ -277,14 +277,18 @@ TEST(RefusalOfARequest, RowsTakenBackWithItAreNotCounted) {
         d.errors = 100;
         ErrorRows errors;
         Pipeline p;
-        EXPECT_EQ(p.run(d, inter, state, errors, {Value("2009-10"), Value()}), kDestinationSqlError) << p.lastError;
+        ASSERT_EQ(p.run(d, inter, state, errors, {Value("2009-10"), Value()}), kOk) << p.lastError;
         std::vector<Value> held;
-        state.selectInto("SELECT COUNT(*) FROM KOREL_SCHOOL", {}, held);
+        state.selectInto("SELECT COUNT(*) FROM KOREL_SCHOOL WHERE schname LIKE 'School %'", {}, held);
         ASSERT_EQ(state.SQLCode, 0) << state.SQLErrText;
-        EXPECT_EQ(static_cast<long>(held[0].number()), c.committed) << "the rows committed before stay";
-        EXPECT_EQ(p.RowsWritten, c.committed) << "counted are the rows the server holds";
-        EXPECT_NE(p.lastError.find("the destination took back the"), std::string::npos) << p.lastError;
-        EXPECT_NE(p.lastError.find("WIN1252"), std::string::npos) << "with the server's words: " << p.lastError;
+        EXPECT_EQ(static_cast<long>(held[0].number()), kRows - 1) << "every other row is held";
+        EXPECT_EQ(p.RowsWritten, kRows - 1) << "counted are the rows the server holds";
+        EXPECT_EQ(p.RowsInError, 1);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors.rows[0].values[0], code(c.bad));
+        const std::string& reason = errors.rows[0].reason;
+        EXPECT_NE(reason.find("WIN1252"), std::string::npos) << "with the server's words: " << reason;
+        EXPECT_NE(reason.find("(the row with schcd " + code(c.bad) + ", ac_year 2009-10)"), std::string::npos) << reason;
     }
 }
 

@@ -63,8 +63,9 @@ inline rt::odbc::Diag refusal(const rt::Dialect& dialect, const char* op) {
 
 class Statement : public rt::Statement {
 public:
-    Statement(const rt::Dialect& dialect, const Script& script, Database& db, std::string text)
-        : dialect_(dialect), script_(script), db_(db), text_(std::move(text)) {}
+    Statement(const rt::Dialect& dialect, const Script& script, Database& db, std::string text,
+              const std::vector<std::string>& keys)
+        : dialect_(dialect), script_(script), db_(db), text_(std::move(text)), keys_(keys) {}
 
     rt::odbc::Diag bindParameter(SQLUSMALLINT n, SQLSMALLINT, SQLSMALLINT, SQLULEN, SQLSMALLINT, void* data,
                                  SQLLEN width, SQLLEN* ind) override {
@@ -126,10 +127,32 @@ private:
         if (status_) status_[k] = s;
     }
     bool bad(size_t k) const { return script_.refused.count(key(k)) > 0; }
+    // The one statement of a block, its values one array text a column: all or none, refused when
+    // it holds a refused key.
+    rt::odbc::Diag runBlock() {
+        std::string values;
+        for (const Param& p : params_) values.append(p.data, static_cast<size_t>(*p.ind));
+        std::vector<std::string> in;
+        for (const std::string& k : keys_)
+            if (values.find("\"" + k + "\"") != std::string::npos) in.push_back(k);
+        for (const std::string& k : in)
+            if (script_.refused.count(k)) {
+                if (script_.takesBackWork) {
+                    for (const std::string& u : db_.uncommitted) db_.kept.erase(u);
+                    db_.uncommitted.clear();
+                    db_.tookBack = true;
+                }
+                return refusal(dialect_, "SQLExecDirect");
+            }
+        for (const std::string& k : in) keep(k);
+        rowCount_ = static_cast<long>(in.size());
+        return {};
+    }
     rt::odbc::Diag run(size_t sets, size_t& done) {
         rowCount_ = 0;
         if (isQuery()) return {};
         if (!script_.wholeFailure.empty()) return failure(script_.wholeFailure, script_.wholeNative, "the database is gone", "SQLExecute");
+        if (text_.find("unnest(") != std::string::npos) return runBlock();
         const char* op = "SQLExecute";
         bool any = false;
         for (size_t k = 0; k < sets; ++k) any = any || bad(k);
@@ -177,6 +200,7 @@ private:
     const Script& script_;
     Database& db_;
     std::string text_;
+    const std::vector<std::string>& keys_;
     std::vector<Param> params_;
     SQLUSMALLINT* status_ = nullptr;
     long rowCount_ = 0;
@@ -185,8 +209,7 @@ private:
 
 class Connection : public rt::Connection {
 public:
-    // keys: every key the rows to be written may hold, so that a statement of written-out values
-    // is read for them.
+    // keys: every key the rows to be written may hold, so that a block's array texts are read for them.
     Connection(const rt::Dialect& dialect, const Script& script, Database& db, std::vector<std::string> keys)
         : dialect_(dialect), script_(script), db_(db), keys_(std::move(keys)) {}
 
@@ -198,31 +221,12 @@ public:
             return nullptr;
         }
         d = {};
-        return std::make_unique<Statement>(dialect_, script_, db_, text);
+        return std::make_unique<Statement>(dialect_, script_, db_, text, keys_);
     }
-    // A statement of written-out values, all or none: refused when it holds a refused key.
+    // A probe: the table takes the statement.
     rt::odbc::Diag executeDirect(const std::string& text, long& rows) override {
         rows = 0;
         db_.direct.push_back(text);
-        if (text.find("unnest(") == std::string::npos) return {}; // a probe: the table takes the statement
-        if (!script_.wholeFailure.empty()) return failure(script_.wholeFailure, script_.wholeNative, "the database is gone", "SQLExecDirect");
-        std::vector<std::string> in;
-        for (const std::string& k : keys_)
-            if (text.find("\"" + k + "\"") != std::string::npos) in.push_back(k);
-        for (const std::string& k : in)
-            if (script_.refused.count(k)) {
-                if (script_.takesBackWork) {
-                    for (const std::string& u : db_.uncommitted) db_.kept.erase(u);
-                    db_.uncommitted.clear();
-                    db_.tookBack = true;
-                }
-                return refusal(dialect_, "SQLExecDirect");
-            }
-        for (const std::string& k : in) {
-            db_.kept.insert(k);
-            if (!db_.autocommit) db_.uncommitted.insert(k);
-        }
-        rows = static_cast<long>(in.size());
         return {};
     }
     rt::odbc::Diag endTransaction(bool commit) override {
