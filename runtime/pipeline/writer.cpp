@@ -194,17 +194,21 @@ Outcome Writer::sendBlock(size_t first, size_t count) {
     // Sent whole with its parameters each time: one request, where one prepared costs the driver a
     // request to describe it and another to free it.
     Outcome failure;
-    if (!block_.stmt &&
-        !(block_.stmt = dst_.prepareSentWhole(dialect_.blockStatement(table_, cols_, conflict_, values), failure)))
-        return failure;
+    if (!block_.stmt) {
+        block_.stmt = dst_.prepareSentWhole(dialect_.blockStatement(table_, cols_, conflict_, values), failure);
+        if (!block_.stmt) return failure;
+    }
     blockText_.resize(values.size());
     blockInd_.resize(values.size());
     for (size_t c = 0; c < values.size(); ++c) {
         std::string& text = blockText_[c];
         dialect_.blockValues(text, values[c], first, count);
         blockInd_[c] = static_cast<SQLLEN>(text.size());
-        odbc::Diag d = block_.stmt->bindParameter(static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, SQL_VARCHAR,
-                                                  text.size(), 0, text.data(), blockInd_[c], &blockInd_[c]);
+        // A text of any length (SQL_LONGVARCHAR): the driver asks the server to describe a statement
+        // with a short SQL_VARCHAR parameter (5 bytes or less) in a request of its own.
+        odbc::Diag d = block_.stmt->bindParameter(static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR,
+                                                  SQL_LONGVARCHAR, text.size(), 0, text.data(), blockInd_[c],
+                                                  &blockInd_[c]);
         if (!d.ok()) return {Fault::Statement, d.text()};
     }
     odbc::Diag d;

@@ -288,7 +288,8 @@ TEST(RefusalOfARequest, AByteTheClientsEncodingLacksCostsItsRowAlone) {
         EXPECT_EQ(errors.rows[0].values[0], code(c.bad));
         const std::string& reason = errors.rows[0].reason;
         EXPECT_NE(reason.find("WIN1252"), std::string::npos) << "with the server's words: " << reason;
-        EXPECT_NE(reason.find("(the row with schcd " + code(c.bad) + ", ac_year 2009-10)"), std::string::npos) << reason;
+        EXPECT_NE(reason.find("(the row with schcd " + code(c.bad) + ", ac_year 2009-10)"), std::string::npos)
+            << reason;
     }
 }
 
