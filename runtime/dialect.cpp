@@ -362,15 +362,6 @@ std::string quoteLiteral(std::string_view value) {
     return out + "'";
 }
 
-void appendEscapeLiteral(std::string& out, std::string_view value) {
-    out += "E'";
-    for (char c : value) {
-        if (c == '\'' || c == '\\') out += c;
-        out += c;
-    }
-    out += '\'';
-}
-
 std::string quoteIdentifier(std::string_view name, Target target) {
     if (target == Target::Other) return std::string(name);
     std::string out = "\"";

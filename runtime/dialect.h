@@ -38,10 +38,6 @@ bool isDdl(std::string_view sql);
 
 // Wraps a value as an SQL string literal, doubling its quotes.
 std::string quoteLiteral(std::string_view value);
-// Appends value as a PostgreSQL escape string E'...', its quotes doubled and its backslashes
-// escaped: the server reads it byte for byte whatever its standard_conforming_strings, and
-// rewriteOutsideLiterals skips it whole.
-void appendEscapeLiteral(std::string& out, std::string_view value);
 
 // A table or column name as the target reads it whatever its letter case: quoted in upper case
 // for Oracle, in lower case for PostgreSQL, as written for SQLite (which ignores case); left bare

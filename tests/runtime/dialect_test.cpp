@@ -47,15 +47,6 @@ TEST(Dialect, TargetIsReadFromTheDriversName) {
 
 TEST(Dialect, LiteralsAreQuotedAndDdlIsRecognised) {
     EXPECT_EQ(rt::quoteLiteral("O'Neil"), "'O''Neil'");
-    // An escape string: its quotes doubled, its backslashes escaped, and skipped whole by the rewrites
-    // even where a backslash stands before a quote.
-    std::string e = "x = ";
-    rt::appendEscapeLiteral(e, "O'Neil \\' Nvl( a, b ) :host \"RowNum\" = 1");
-    EXPECT_EQ(e, "x = E'O''Neil \\\\'' Nvl( a, b ) :host \"RowNum\" = 1'");
-    EXPECT_EQ(rt::rewriteSql(e, Target::PostgreSQL), e);
-    std::vector<std::string> names;
-    EXPECT_EQ(rt::replaceHostVariables(e, names), e);
-    EXPECT_TRUE(names.empty());
     EXPECT_TRUE(rt::isDdl("  create table x (a int)"));
     EXPECT_TRUE(rt::isDdl("ALTER TABLE x ADD y INT"));
     EXPECT_FALSE(rt::isDdl("INSERT INTO created VALUES (1)"));
