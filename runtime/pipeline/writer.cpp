@@ -276,8 +276,9 @@ Writer::Result Writer::writeAny(size_t first, size_t count, size_t& written, con
         if (mode_ == Mode::RowByRow) return writeRows(first, count, written, onRefused, message);
         return r;
     }
-    // A block goes whole (the one-row statement as a parameter array, or the one statement of the
-    // values written out, take no more parameters for more rows); a merge goes in arrays as long as the driver takes.
+    // A block goes whole (the one-row statement as a parameter array, or the one statement of one
+    // array a column, take no more parameters for more rows); a merge goes in arrays as long as the
+    // driver takes.
     if (mode_ == Mode::Array) return writeBlock(first, count, written, onRefused, message);
     for (size_t pos = first, end = first + count; pos < end;) {
         size_t n = std::min(perArray_, end - pos);
