@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "runtime/dialects/dialect.h"
 #include "support/testdb.h"
 
 enum class Direction { Export, Import };
@@ -48,3 +51,30 @@ inline std::vector<Case> casesWhere(bool (*applies)(const Case&)) {
     std::copy_if(all.begin(), all.end(), std::back_inserter(out), applies);
     return out;
 }
+
+// The state and the intermediate file connected anew, the source and destination by the case's
+// direction; a case written as another server gets that dialect on its destination. SetUp of a
+// derived fixture calls this first and returns when it skipped or failed.
+class DirectedTest : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        testdb::reset(GetParam().state);
+        if (IsSkipped()) return;
+        testdb::resetIntermediate();
+        testdb::connectState(state, GetParam().state);
+        ASSERT_EQ(state.SQLCode, 0) << state.SQLErrText;
+        testdb::connectIntermediate(inter);
+        ASSERT_EQ(inter.SQLCode, 0) << inter.SQLErrText;
+        exporting = GetParam().direction == Direction::Export;
+        src = exporting ? &state : &inter;
+        dst = exporting ? &inter : &state;
+        // A site's Oracle server as the writer meets it, on the PostgreSQL server here.
+        static const rt::AnotherServersWrites anotherServer(rt::postgresDialect());
+        if (GetParam().generic) dst->useDialect(anotherServer);
+    }
+    bool ready() const { return !IsSkipped() && !HasFatalFailure(); }
+
+    rt::Transaction state, inter;
+    rt::Transaction *src = nullptr, *dst = nullptr;
+    bool exporting = true;
+};

@@ -136,19 +136,11 @@ private:
     }
 };
 
-class EngineTest : public ::testing::TestWithParam<Case> {
+class EngineTest : public DirectedTest {
 protected:
     void SetUp() override {
-        testdb::reset(GetParam().state);
-        if (IsSkipped()) return;
-        testdb::resetIntermediate();
-        testdb::connectState(state, GetParam().state);
-        ASSERT_EQ(state.SQLCode, 0) << state.SQLErrText;
-        testdb::connectIntermediate(inter);
-        ASSERT_EQ(inter.SQLCode, 0) << inter.SQLErrText;
-        bool exporting = GetParam().direction == Direction::Export;
-        src = exporting ? &state : &inter;
-        dst = exporting ? &inter : &state;
+        DirectedTest::SetUp();
+        if (!ready()) return;
         srcName = exporting ? "KOREL_SCHOOL" : "korel_school";
         dstName = exporting ? "korel_school" : "KOREL_SCHOOL";
         // The destination refuses counts of 1000 and more; the source takes any.
@@ -157,9 +149,6 @@ protected:
         testdb::exec(*dst, createTable("KOREL_SCHOOL", kSchool, "CHECK (n < 1000), "));
         def = makeDefinition(srcName, dstName, kSchool);
         byYearAndDistrict(def);
-        // A site's Oracle server as the writer meets it, on the PostgreSQL server here.
-        static const rt::AnotherServersWrites anotherServer(rt::postgresDialect());
-        if (GetParam().generic) dst->useDialect(anotherServer);
     }
 
     void fill(const std::string& rows) { testdb::exec(*src, rows); }
@@ -167,8 +156,6 @@ protected:
         return query(*dst, "SELECT schcd, ac_year, schname, n FROM KOREL_SCHOOL ORDER BY schcd");
     }
 
-    rt::Transaction state, inter;
-    rt::Transaction *src = nullptr, *dst = nullptr;
     std::string srcName, dstName;
     Definition def;
     ErrorRows errors;
@@ -581,7 +568,6 @@ TEST_P(EngineTest, WithoutAUniqueKeyEachRowIsUpdatedByKeyOrInserted) {
 }
 
 TEST_P(EngineTest, DatesAreCopiedAsDates) {
-    bool exporting = GetParam().direction == Direction::Export;
     testdb::exec(state, "CREATE TABLE KOREL_TEACHER (SCHCD CHAR(11) NOT NULL, DOB DATE, PRIMARY KEY (SCHCD));\n"
                         "INSERT INTO KOREL_TEACHER VALUES ('28010000001', NULL);\n");
     testdb::exec(inter, "CREATE TABLE korel_teacher (schcd varchar(11) NOT NULL, dob timestamp, PRIMARY KEY (schcd));\n"

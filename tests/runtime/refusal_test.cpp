@@ -98,27 +98,16 @@ const Placement kPlacements[] = {
 
 constexpr int kRows = 250;
 
-class RefusalTest : public ::testing::TestWithParam<Case> {
+class RefusalTest : public DirectedTest {
 protected:
     void SetUp() override {
-        testdb::reset(GetParam().state);
-        if (IsSkipped()) return;
-        testdb::resetIntermediate();
-        testdb::connectState(state, GetParam().state);
-        ASSERT_EQ(state.SQLCode, 0) << state.SQLErrText;
-        testdb::connectIntermediate(inter);
-        ASSERT_EQ(inter.SQLCode, 0) << inter.SQLErrText;
-        exporting = GetParam().direction == Direction::Export;
-        src = exporting ? &state : &inter;
-        dst = exporting ? &inter : &state;
+        DirectedTest::SetUp();
+        if (!ready()) return;
         testdb::exec(*src, "CREATE TABLE KOREL_SCHOOL (schcd VARCHAR(11) NOT NULL, ac_year VARCHAR(7) NOT NULL, "
                            "schname VARCHAR(100), n NUMERIC(12,0), m NUMERIC(12,0));\n");
         testdb::exec(*dst, "CREATE TABLE KOREL_SCHOOL (schcd VARCHAR(11) NOT NULL, ac_year VARCHAR(7) NOT NULL, "
                            "schname VARCHAR(35) NOT NULL, n NUMERIC(6,0), m INTEGER, CHECK (n < 1000), "
                            "PRIMARY KEY (schcd, ac_year));\n");
-        // A site's Oracle server as the writer meets it, on the PostgreSQL server here.
-        static const rt::AnotherServersWrites anotherServer(rt::postgresDialect());
-        if (GetParam().generic) dst->useDialect(anotherServer);
     }
 
     // The definition of the copy, as the stored ones are written: the state's side in upper case.
@@ -164,10 +153,6 @@ protected:
         }
         return out;
     }
-
-    rt::Transaction state, inter;
-    rt::Transaction *src = nullptr, *dst = nullptr;
-    bool exporting = true;
 };
 
 TEST_P(RefusalTest, EachRefusalCostsItsRowAloneAndTheCountsAreWhatTheDestinationHolds) {

@@ -152,6 +152,17 @@ protected:
         return out;
     }
     rt::Transaction& intermediate(RecordingConsole& c) { return *c.xportDb(); }
+    // An empty state database receives the import of what the file holds.
+    std::unique_ptr<RecordingConsole> importIntoAnEmptyState() {
+        orcl.disconnect();
+        testdb::reset(GetParam());
+        connectState();
+        std::string error;
+        EXPECT_TRUE(statedata::createStateTables(orcl, error)) << error;
+        auto im = newConsole(false);
+        run(tabled::importDirection(), *im);
+        return im;
+    }
 
     rt::Transaction orcl;
     statedata::Summary summary;
@@ -205,14 +216,7 @@ TEST_P(RoundTripTest, WhatTheExportCopiesTheImportBringsBackUnchanged) {
                          "p_zup_water_Data_todb_m_2k6", "p_zup_entitymaster_data_todb_2010",
                          "p_zup_entitytablemaster_data_todb_2010", "p_zup_suppvar_data_todb_2010"}));
 
-    // An empty state database receives the import.
-    orcl.disconnect();
-    testdb::reset(GetParam());
-    connectState();
-    std::string error;
-    ASSERT_TRUE(statedata::createStateTables(orcl, error)) << error;
-    auto im = newConsole(false);
-    run(tabled::importDirection(), *im);
+    auto im = importIntoAnEmptyState();
     ASSERT_EQ(im->pipeErrors.size(), static_cast<size_t>(kReleaseOneTwo));
     for (const auto& [code, name] : im->pipeErrors) EXPECT_TRUE(rt::lower(name).ends_with("_fromdb_m")) << name;
     EXPECT_EQ(dialogs.boxes.back().text, "Import School and Village data over.\n18 tables failed.");
@@ -267,13 +271,7 @@ TEST_P(RoundTripTest, BuildingCountsWiderThanTheFilesColumnsTravelWholeBothWays)
     long inState = countRows(orcl, "SELECT COUNT(*) FROM KOREL_BLDEQP WHERE ac_year = '2009-10'");
     EXPECT_EQ(writtenOf(ex->log, "Building data"), std::to_string(inState)) << "no building row refused";
 
-    orcl.disconnect();
-    testdb::reset(GetParam());
-    connectState();
-    std::string error;
-    ASSERT_TRUE(statedata::createStateTables(orcl, error)) << error;
-    auto im = newConsole(false);
-    run(tabled::importDirection(), *im);
+    auto im = importIntoAnEmptyState();
     EXPECT_EQ(im->pipeErrors.size(), static_cast<size_t>(kReleaseOneTwo));
     EXPECT_EQ(held(orcl), want) << "and the state has them back";
 }
