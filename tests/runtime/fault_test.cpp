@@ -59,7 +59,7 @@ TEST(Fault, EachDialectReadsItsOwnCodesIntoKinds) {
         {"PostgreSQL, a key twice in one statement", pg, "21000", 7,
          "ON CONFLICT DO UPDATE command cannot affect row a second time", Fault::RowRefused},
         {"PostgreSQL, no key for the upsert", pg, "42P10", 7,
-         "there is no unique or exclusion constraint matching the ON CONFLICT specification", Fault::MissingKey},
+         "there is no unique or exclusion constraint matching the ON CONFLICT clause", Fault::MissingKey},
         {"PostgreSQL, no such table", pg, "42P01", 7, "relation \"korel_x\" does not exist", Fault::MissingObject},
         {"PostgreSQL, no such column", pg, "42703", 7, "column \"x\" does not exist", Fault::MissingObject},
         {"PostgreSQL, a statement cancelled", pg, "57014", 1, "canceling statement due to statement timeout",
