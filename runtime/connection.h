@@ -54,10 +54,6 @@ public:
     virtual void endWait() {}
     virtual bool stalled() const { return false; }
     virtual int stallSeconds() const { return 0; }
-
-    // Whether a prepared statement runs again for the next row at no cost of its own (no parse, no
-    // request to a server), so that rows are best written one statement run each.
-    virtual bool reRunsCheaply() const { return false; }
 };
 
 } // namespace rt

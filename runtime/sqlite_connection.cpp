@@ -275,7 +275,6 @@ public:
     }
 
     const Dialect& dialect() const override { return sqliteDialect(); }
-    bool reRunsCheaply() const override { return true; }
 
     // One statement: a text that holds more is refused whole (the library would prepare the first
     // and drop the rest without a word); executeDirect runs a text of several.

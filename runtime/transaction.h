@@ -84,8 +84,6 @@ public:
     static std::string firstFaultReason(std::initializer_list<const Transaction*> transactions);
     // The kind of the last failure (None after success), as the dialect reads the database's codes.
     Fault lastFailure() const { return lastFailure_; }
-    // Whether a prepared statement runs again for the next row at no cost of its own (a SQLite file).
-    bool reRunsCheaply() const { return conn_ && conn_->reRunsCheaply(); }
     // Whether the connection refuses a text that is not valid UTF-8 (its dialect says, asked once a
     // connection). The outcome (SQLCode...) is left as it was.
     bool refusesInvalidUtf8();

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "runtime/builtins.h"
+#include "runtime/dialects/dialect.h"
 #include "runtime/settings.h"
 #include "runtime/sqlite_connection.h"
 #include "runtime/transaction.h"
@@ -56,7 +57,7 @@ TEST_F(SqliteFile, FailuresCarryTheDatabasesWordsCodeAndState) {
     rt::Transaction t;
     testdb::connectIntermediate(t);
     ASSERT_EQ(t.SQLCode, 0) << t.SQLErrText;
-    EXPECT_TRUE(t.reRunsCheaply()) << "the SQLite library holds the file";
+    EXPECT_EQ(t.dialect().blockWay(), rt::BlockWay::RerunPrepared) << "the SQLite library holds the file";
     testdb::exec(t, "CREATE TABLE korel_x (a VARCHAR(3) PRIMARY KEY, n NUMERIC(3,0) CHECK (n < 10));\n"
                     "INSERT INTO korel_x VALUES ('a', 1);\n");
     struct Case {
@@ -188,7 +189,7 @@ TEST_F(SqliteFile, EverySqliteDataSourceIsOpenedByTheLibraryWhateverItsDriverIsC
         testdb::connectState(t, {"sqlite", c.dsn, "", ""});
         ASSERT_EQ(t.SQLCode, 0) << c.dsn << ": " << t.SQLErrText;
         EXPECT_EQ(t.target(), rt::Target::SQLite) << c.dsn;
-        EXPECT_TRUE(t.reRunsCheaply()) << c.dsn << ": the SQLite library holds the file";
+        EXPECT_EQ(t.dialect().blockWay(), rt::BlockWay::RerunPrepared) << c.dsn << ": the SQLite library holds the file";
         t.executeImmediate("CREATE TABLE korel_" + rt::lower(c.dsn) + " (a VARCHAR(3))");
         ASSERT_EQ(t.SQLCode, 0) << c.dsn << ": " << t.SQLErrText;
         t.execute("INSERT INTO korel_" + rt::lower(c.dsn) + " VALUES (?)", {Value("abc")});
