@@ -168,8 +168,7 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
     };
     // Rows sent with their commit when the connection went: the server may have committed them.
     auto doubt = [&](long from, long to, long rows) {
-        Fault f = destination.fault();
-        if (rows <= 0 || (f != Fault::Stalled && f != Fault::ConnectionLost)) return;
+        if (rows <= 0) return;
         RowsInDoubt = rows;
         inDoubt = "The answer to the commit of rows " + std::to_string(from) + " to " + std::to_string(to) + " of " +
                   d.destinationTable + " never came: those " + std::to_string(rows) +
@@ -179,7 +178,8 @@ int Pipeline::copy(const Definition& d, Transaction& source, Transaction& destin
     auto commit = [&](bool last, std::string& message) {
         if (Outcome o = destination.commitWork(last); !o.ok()) {
             message = o.words;
-            doubt(intervalFrom, intervalTo, RowsWritten - committed);
+            if (o.kind == Fault::Stalled || o.kind == Fault::ConnectionLost)
+                doubt(intervalFrom, intervalTo, RowsWritten - committed);
             return false;
         }
         writer.committed();
