@@ -276,6 +276,48 @@ TEST_P(RoundTripTest, BuildingCountsWiderThanTheFilesColumnsTravelWholeBothWays)
     EXPECT_EQ(held(orcl), want) << "and the state has them back";
 }
 
+// A file another program wrote may hold school names whose bytes are not UTF-8. A PostgreSQL state
+// cannot take them: each such school is refused alone, named with its column and bytes, and every
+// other school arrives; the log's Written is what the server holds. A SQLite state keeps the bytes.
+TEST_P(RoundTripTest, SchoolNamesNotValidUtf8CostTheirRowsAloneOnAServer) {
+    fill(300);
+    auto ex = newConsole(true);
+    run(tabled::exportDirection(), *ex);
+    rt::Transaction& file = intermediate(*ex);
+    std::vector<std::string> schools;
+    {
+        rt::Cursor c(file, "SELECT schcd FROM korel_school ORDER BY rowid");
+        c.open();
+        for (std::vector<Value> row;;) {
+            c.fetch(row);
+            if (file.SQLCode != 0) break;
+            schools.push_back(row[0].text());
+        }
+    }
+    ASSERT_EQ(schools.size(), 300u);
+    const std::vector<size_t> spoilt = {4, 50, 99, 150, 151};
+    for (size_t i : spoilt)
+        testdb::exec(file, "UPDATE korel_school SET schname = CAST(X'5363686F6F6C20E9E820' AS TEXT) || '" +
+                               std::to_string(i) + "' WHERE schcd = '" + schools[i] + "';\n");
+
+    auto im = importIntoAnEmptyState();
+    bool server = GetParam().label == "postgres";
+    long held = countRows(orcl, "SELECT COUNT(*) FROM KOREL_SCHOOL");
+    EXPECT_EQ(held, server ? 295 : 300);
+    EXPECT_EQ(writtenOf(im->log, "School Codes"), std::to_string(held)) << "the log says what the server holds";
+    std::vector<std::string> refused;
+    for (const rt::pipe::RefusedRow& r : im->errorRows().rows)
+        if (rt::lower(r.table) == "korel_school") {
+            refused.push_back(r.values[0]);
+            EXPECT_EQ(r.reason, "the value of SCHNAME holds bytes that are not UTF-8 (0xe9 0xe8 0x20 at byte 8), which "
+                                "the destination cannot store");
+        }
+    std::vector<std::string> want;
+    if (server)
+        for (size_t i : spoilt) want.push_back(schools[i]);
+    EXPECT_EQ(refused, want);
+}
+
 TEST_P(RoundTripTest, OneDistrictsExportHoldsThatDistrictOnly) {
     fill(60);
     ASSERT_GE(summary.districts.size(), 2u);
