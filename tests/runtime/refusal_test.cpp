@@ -138,21 +138,6 @@ protected:
         d.errors = 100;
         return d;
     }
-
-    std::vector<std::vector<std::string>> read(rt::Transaction& t) {
-        std::vector<std::vector<std::string>> out;
-        rt::Cursor c(t, "SELECT schcd, schname, n, m FROM KOREL_SCHOOL ORDER BY schcd");
-        c.open();
-        EXPECT_EQ(t.SQLCode, 0) << t.SQLErrText;
-        for (std::vector<Value> row;;) {
-            c.fetch(row);
-            if (t.SQLCode != 0) break;
-            std::vector<std::string> r;
-            for (const Value& v : row) r.push_back(v.isNull() ? "NULL" : v.text());
-            out.push_back(r);
-        }
-        return out;
-    }
 };
 
 TEST_P(RefusalTest, EachRefusalCostsItsRowAloneAndTheCountsAreWhatTheDestinationHolds) {
@@ -191,7 +176,8 @@ TEST_P(RefusalTest, EachRefusalCostsItsRowAloneAndTheCountsAreWhatTheDestination
                 << p.lastError;
             std::vector<std::vector<std::string>> want;
             for (const auto& [key, row] : expected) want.push_back(row);
-            EXPECT_EQ(read(*dst), want) << "the destination holds every row but the refused";
+            EXPECT_EQ(query(*dst, "SELECT schcd, schname, n, m FROM KOREL_SCHOOL ORDER BY schcd"), want)
+                << "the destination holds every row but the refused";
             EXPECT_EQ(p.RowsRead, kRows);
             EXPECT_EQ(p.RowsWritten, kRows - static_cast<long>(refused.size()));
             EXPECT_EQ(p.RowsInError, static_cast<long>(refused.size()));
