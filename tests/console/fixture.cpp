@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QComboBox>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "console/log_file.h"
 #include "runtime/dialect.h"
+#include "runtime/settings.h"
 #include "schema/layout.h"
 #include "schema/statedata.h"
 #include "support/widgets.h"
@@ -108,6 +110,26 @@ std::vector<std::string> items(QWidget& w, const char* combo) {
     auto* c = w.findChild<QComboBox*>(combo);
     for (int i = 0; c && i < c->count(); ++i) out.push_back(c->itemText(i).toStdString());
     return out;
+}
+
+console::TimePoint jan5() {
+    std::tm tm{};
+    tm.tm_year = 2011 - 1900;
+    tm.tm_mon = 0;
+    tm.tm_mday = 5;
+    tm.tm_hour = 9;
+    tm.tm_min = 7;
+    tm.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+}
+
+const std::string& driveC() { return rt::Settings::instance().driveC; }
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 void ConsoleTest::setUpState(const testdb::StateTarget& target) {

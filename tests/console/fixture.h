@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/log_file.h"
 #include "console/w_xport.h"
 #include "support/scripted_dialogs.h"
 #include "runtime/library.h"
@@ -27,6 +28,13 @@ std::vector<std::string> queryIntermediate(const std::string& sql);
 void breakIntermediate();
 
 std::vector<std::string> items(QWidget& w, const char* combo);
+
+// The log clock of the console's tests: 5 January 2011, 09:07 local time.
+console::TimePoint jan5();
+// The "C:\" folder of the program's settings, where its log files go.
+const std::string& driveC();
+// The whole of a file, byte for byte ("" when it cannot be read).
+std::string fileText(const std::string& path);
 
 // Base of the console tests: scripted dialogs, tran_orcl on a state target, the sign-on values.
 class ConsoleTest : public ::testing::Test {

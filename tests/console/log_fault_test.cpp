@@ -2,43 +2,21 @@
 // which still copies every table, says which log and why in the system's words.
 #include <QPushButton>
 
-#include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "console/log_file.h"
 #include "fixture.h"
 #include "pipelines/definitions.h"
-#include "runtime/settings.h"
 #include "support/faults.h"
 #include "transfers/tabled/outside_definitions.h"
 #include "transfers/tabled/register.h"
 
 namespace {
 
-console::TimePoint jan5() {
-    std::tm tm{};
-    tm.tm_year = 2011 - 1900;
-    tm.tm_mday = 5;
-    tm.tm_hour = 9;
-    tm.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
-}
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-const std::string& driveC() { return rt::Settings::instance().driveC; }
-
 // A disk that fills while the log is written: the lines before stay whole, no later line is taken
 // (the log never reads on past a gap), and the fault says why.
 TEST(LogFile, ADiskThatFillsKeepsTheWholeLinesBeforeAndSaysWhy) {
-    const std::string folder = driveC() + "/full";
+    const std::string folder = fx::driveC() + "/full";
     faults::FullFolder disk(folder, 4096);
     if (!disk.held()) GTEST_SKIP() << "a small file system cannot be mounted here (root only)";
     int n = console::fileOpenReplace("C:\\full\\Xport_Lines.Txt");
@@ -52,7 +30,7 @@ TEST(LogFile, ADiskThatFillsKeepsTheWholeLinesBeforeAndSaysWhy) {
     EXPECT_EQ(console::fileFault(n), "No space left on device");
     std::string expected;
     for (int i = 0; i < 40; ++i) expected += line + "\r\n";
-    EXPECT_EQ(fileText(folder + "/Xport_Lines.Txt"), expected);
+    EXPECT_EQ(fx::fileText(folder + "/Xport_Lines.Txt"), expected);
     EXPECT_EQ(console::logFaultText("C:\\full\\Xport_Lines.Txt", console::fileFault(n)),
               "The log file C:\\full\\Xport_Lines.Txt could not be written: No space left on device.");
 }
@@ -67,8 +45,8 @@ protected:
         pp2k::registerDefinitions(testLibrary());
         tabled::registerObjects(testLibrary());
         tabled::registerOutsideDefinitions(testLibrary());
-        console::setLogClock(jan5);
-        for (const auto& e : std::filesystem::directory_iterator(driveC())) std::filesystem::remove_all(e.path());
+        console::setLogClock(fx::jan5);
+        for (const auto& e : std::filesystem::directory_iterator(fx::driveC())) std::filesystem::remove_all(e.path());
     }
     void TearDown() override {
         console::setLogClock({});
@@ -136,13 +114,13 @@ TEST_F(LogFault, ALogThatCannotBeWrittenIsToldInTheEndBoxAndTheTablesAreCopied) 
         std::unique_ptr<faults::FullFolder> disk;
         std::unique_ptr<faults::ReadOnlyFile> folder;
         if (c.fullDisk) {
-            disk = std::make_unique<faults::FullFolder>(driveC(), 0);
+            disk = std::make_unique<faults::FullFolder>(fx::driveC(), 0);
             if (!disk->held()) {
                 std::cout << "skipped: a small file system cannot be mounted here (root only)\n";
                 continue;
             }
         } else {
-            folder = std::make_unique<faults::ReadOnlyFile>(driveC());
+            folder = std::make_unique<faults::ReadOnlyFile>(fx::driveC());
             ASSERT_TRUE(folder->held()) << "the folder cannot be made read-only here";
         }
         auto w = proceed(c.mode);
@@ -160,12 +138,12 @@ TEST_F(LogFault, ALogThatCannotBeWrittenIsToldInTheEndBoxAndTheTablesAreCopied) 
         EXPECT_EQ(rows("Korel_KeyVar", !isExport), keyvar);
         w.reset();
         if (disk) {
-            EXPECT_TRUE(std::filesystem::exists(driveC() + "/" + log.substr(3)));
-            EXPECT_EQ(fileText(driveC() + "/" + log.substr(3)), "") << "not even a part of a line";
+            EXPECT_TRUE(std::filesystem::exists(fx::driveC() + "/" + log.substr(3)));
+            EXPECT_EQ(fx::fileText(fx::driveC() + "/" + log.substr(3)), "") << "not even a part of a line";
         }
         disk.reset();
         folder.reset();
-        for (const auto& e : std::filesystem::directory_iterator(driveC())) std::filesystem::remove_all(e.path());
+        for (const auto& e : std::filesystem::directory_iterator(fx::driveC())) std::filesystem::remove_all(e.path());
     }
 }
 

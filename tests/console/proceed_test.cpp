@@ -2,10 +2,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "console/log_file.h"
 #include "fixture.h"
@@ -32,26 +29,6 @@ constexpr char kDownload2k6[] = "ue_download_data_fromdb_2k6";
 constexpr char kVillageUp[] = "ue_upload_village_data_todb_m";
 constexpr char kVillageDown[] = "ue_download_village_data_fromdb_m";
 
-console::TimePoint jan5() {
-    std::tm tm{};
-    tm.tm_year = 2011 - 1900;
-    tm.tm_mon = 0;
-    tm.tm_mday = 5;
-    tm.tm_hour = 9;
-    tm.tm_min = 7;
-    tm.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
-}
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string driveC() { return testdb::folder() + "/C"; }
-
 class Proceed : public fx::ConsoleTest {
 protected:
     void SetUp() override {
@@ -64,8 +41,8 @@ protected:
         l.addObject("Ue_Download_Data_FromDb_2k6", console::TransferEvent(&record<kDownload2k6>));
         l.addObject("Ue_Upload_Village_Data_ToDb_M", console::TransferEvent(&record<kVillageUp>));
         l.addObject("Ue_Download_Village_Data_FromDb_M", console::TransferEvent(&record<kVillageDown>));
-        console::setLogClock(jan5);
-        for (const auto& e : std::filesystem::directory_iterator(driveC())) std::filesystem::remove_all(e.path());
+        console::setLogClock(fx::jan5);
+        for (const auto& e : std::filesystem::directory_iterator(fx::driveC())) std::filesystem::remove_all(e.path());
     }
     // Opens the console, chooses the first year and the district, and presses Proceed.
     std::unique_ptr<console::W_xport> proceed(int mode, const std::string& district, std::string year = "") {
@@ -125,7 +102,7 @@ TEST_F(Proceed, EachModeAndReleaseTriggersItsTransfer) {
         }
         EXPECT_EQ(w->isfilename(), c.logFile);
         EXPECT_GT(w->ilfilenum(), 0);
-        std::string header = fileText(driveC() + "/" + std::string(c.logFile).substr(3));
+        std::string header = fx::fileText(fx::driveC() + "/" + std::string(c.logFile).substr(3));
         EXPECT_EQ(header.substr(0, 17), c.mode % 2 ? "Data Exported on " : "Data Imported on ");
         EXPECT_NE(header.find(c.release2010 ? "Release 2.0\r\n" : "Release 1.2\r\n"), std::string::npos) << header;
         EXPECT_TRUE(w->findChild<QPushButton*>("cb_ok")->isEnabled());
@@ -142,7 +119,7 @@ TEST_F(Proceed, AnswerNoLeavesEverythingAsItWas) {
     EXPECT_EQ(w->ilfilenum(), 0);
     EXPECT_EQ(w->text("st_logfile"), "");
     EXPECT_TRUE(w->findChild<QPushButton*>("cb_ok")->isEnabled());
-    EXPECT_TRUE(std::filesystem::is_empty(driveC()));
+    EXPECT_TRUE(std::filesystem::is_empty(fx::driveC()));
 }
 
 TEST_F(Proceed, TheLogFileIsNamedAndHeadedByteForByte) {
@@ -174,7 +151,7 @@ TEST_F(Proceed, TheLogFileIsNamedAndHeadedByteForByte) {
         EXPECT_EQ(w->text("st_logfile"), "Log file : " + windowsName);
         EXPECT_TRUE(w->findChild<QPushButton*>("cb_viewlog")->isEnabled());
         EXPECT_GT(w->ilfilenum(), 0);
-        EXPECT_EQ(fileText(driveC() + "/" + c.name), c.header);
+        EXPECT_EQ(fx::fileText(fx::driveC() + "/" + c.name), c.header);
     }
 }
 
@@ -183,19 +160,19 @@ TEST_F(Proceed, ADistrictNameCannotMoveTheLogFileOutOfItsFolder) {
                                             "INSERT INTO Korel_Master VALUES ( '23040100101', '2010-11' );\n");
     auto w = proceed(1, "2304 - ../..\\Up:Top");
     EXPECT_EQ(w->isfilename(), "C:\\Xport_.._.._Up_Top_05January2011.Txt");
-    EXPECT_TRUE(std::filesystem::exists(driveC() + "/Xport_.._.._Up_Top_05January2011.Txt"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(driveC()), {}), 1);
+    EXPECT_TRUE(std::filesystem::exists(fx::driveC() + "/Xport_.._.._Up_Top_05January2011.Txt"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fx::driveC()), {}), 1);
 }
 
 TEST_F(Proceed, TheFolderOfTheDriveIsMadeOnANewInstallation) {
-    std::filesystem::remove_all(driveC());
+    std::filesystem::remove_all(fx::driveC());
     auto w = proceed(1, "2301 - East");
     EXPECT_GT(w->ilfilenum(), 0);
-    EXPECT_TRUE(std::filesystem::exists(driveC() + "/Xport_East_05January2011.Txt"));
+    EXPECT_TRUE(std::filesystem::exists(fx::driveC() + "/Xport_East_05January2011.Txt"));
 }
 
 TEST_F(Proceed, ALogFileThatCannotBeOpenedIsReportedAndTheTransferStillRuns) {
-    std::filesystem::create_directories(driveC() + "/Xport_East_05January2011.Txt");
+    std::filesystem::create_directories(fx::driveC() + "/Xport_East_05January2011.Txt");
     auto w = proceed(1, "2301 - East");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].event, kUpload2k6);

@@ -12,8 +12,6 @@
 
 #include <QListWidget>
 #include <QPushButton>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -101,10 +99,7 @@ TEST_P(RealCopy, ProceedRunsTheTableDrivenExportIntoItsLogFile) {
     w->findChild<QPushButton*>("cb_ok")->click();
     ASSERT_FALSE(w->isfilename().empty());
     std::string name = w->isfilename().substr(3);
-    std::ifstream in(testdb::folder() + "/C/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string log = text.str();
+    std::string log = fx::fileText(fx::driveC() + "/" + name);
     EXPECT_EQ(log.rfind("Data Exported on ", 0), 0u) << log;
     EXPECT_NE(log.find("\r\n\r\nDatabase Version : C:\\Korel\\T4RXport\\T4RXport.Db Release 2.0\r\n\r\nDistrict Name : "),
               std::string::npos)

@@ -1,7 +1,7 @@
 #pragma once
 // The ways the engine writes, as the engine's tests run them: each state target in both directions
 // (export: state to the intermediate file; import: the file to the state), and the state's server
-// written as one of no known dialect (a site's Oracle server): by MERGE.
+// written as one of no known dialect (a site's Oracle server): by MERGE; and a query read back as text.
 #include <algorithm>
 #include <iterator>
 #include <ostream>
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/dialects/dialect.h"
+#include "runtime/transaction.h"
 #include "support/testdb.h"
 
 enum class Direction { Export, Import };
@@ -49,6 +50,22 @@ inline bool sqliteDestination(const Case& c) {
 inline std::vector<Case> casesWhere(bool (*applies)(const Case&)) {
     std::vector<Case> all = cases(), out;
     std::copy_if(all.begin(), all.end(), std::back_inserter(out), applies);
+    return out;
+}
+
+// Reads a whole query as text rows, NULL as "NULL".
+inline std::vector<std::vector<std::string>> query(rt::Transaction& t, const std::string& sql) {
+    std::vector<std::vector<std::string>> out;
+    rt::Cursor c(t, sql);
+    c.open();
+    EXPECT_EQ(t.SQLCode, 0) << sql << ": " << t.SQLErrText;
+    for (std::vector<rt::Value> row;;) {
+        c.fetch(row);
+        if (t.SQLCode != 0) break;
+        std::vector<std::string> r;
+        for (const rt::Value& v : row) r.push_back(v.isNull() ? "NULL" : v.text());
+        out.push_back(r);
+    }
     return out;
 }
 

@@ -98,22 +98,6 @@ std::string schoolRow(int i, const std::string& year, const char* name, int n) {
            (n < 0 ? std::string("NULL") : std::to_string(n)) + ");\n";
 }
 
-// Reads a whole query as text rows.
-std::vector<std::vector<std::string>> query(rt::Transaction& t, const std::string& sql) {
-    std::vector<std::vector<std::string>> out;
-    rt::Cursor c(t, sql);
-    c.open();
-    EXPECT_EQ(t.SQLCode, 0) << sql << ": " << t.SQLErrText;
-    for (std::vector<Value> row;;) {
-        c.fetch(row);
-        if (t.SQLCode != 0) break;
-        std::vector<std::string> r;
-        for (const Value& v : row) r.push_back(v.isNull() ? "NULL" : v.text());
-        out.push_back(r);
-    }
-    return out;
-}
-
 long count(rt::Transaction& t, const std::string& table) {
     std::vector<Value> into;
     t.selectInto("SELECT COUNT(*) FROM " + table, {}, into);

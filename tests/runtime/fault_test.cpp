@@ -78,17 +78,24 @@ TEST(Fault, EachDialectReadsItsOwnCodesIntoKinds) {
         EXPECT_EQ(c.dialect.classify(c.state, c.native, c.words), c.fault) << c.label;
 }
 
-TEST(Settings, TheLimitsOnWaitingComeFromTheSettingsFileOrTheirDefaults) {
+// The connection section of the settings file: the limits on waiting and how a SQLite file is
+// journaled, each of them its default where the file gives none or no value that is one.
+TEST(Settings, TheLimitsOnWaitingAndTheJournalComeFromTheSettingsFileOrTheirDefaults) {
     faults::Limits keep(1, 1, 1); // puts back what was in force
+    using rt::Journal;
     struct Case {
         const char* label;
         const char* text;
         rt::ConnectionLimits limits;
     } cases[] = {
-        {"no section", "[paths]\ndrive_c=/tmp\n", {15, 60, 5}},
-        {"all three", "[connection]\nlogin_timeout=3\nstatement_timeout=40\nbusy_timeout=2\n", {3, 40, 2}},
-        {"one, and values that are no number of seconds",
-         "[connection]\nstatement_timeout=0\nlogin_timeout=-4\nbusy_timeout=soon\n", {15, 0, 5}},
+        {"no section", "[paths]\ndrive_c=/tmp\n", {15, 60, 5, Journal::Auto}},
+        {"all three limits", "[connection]\nlogin_timeout=3\nstatement_timeout=40\nbusy_timeout=2\n",
+         {3, 40, 2, Journal::Auto}},
+        {"one limit, and values that are no number of seconds",
+         "[connection]\nstatement_timeout=0\nlogin_timeout=-4\nbusy_timeout=soon\n", {15, 0, 5, Journal::Auto}},
+        {"the rollback journal", "[connection]\njournal=rollback\n", {15, 60, 5, Journal::Rollback}},
+        {"WAL, spaced and in capitals", "[connection]\njournal = WAL\n", {15, 60, 5, Journal::Wal}},
+        {"auto named", "[connection]\njournal=auto\n", {15, 60, 5, Journal::Auto}},
     };
     const std::string file = testdb::folder() + "/limits.ini";
     for (const auto& c : cases) {
@@ -99,27 +106,8 @@ TEST(Settings, TheLimitsOnWaitingComeFromTheSettingsFileOrTheirDefaults) {
         EXPECT_EQ(l.loginSeconds, c.limits.loginSeconds) << c.label;
         EXPECT_EQ(l.statementSeconds, c.limits.statementSeconds) << c.label;
         EXPECT_EQ(l.busySeconds, c.limits.busySeconds) << c.label;
+        EXPECT_EQ(l.journal, c.limits.journal) << c.label;
         EXPECT_EQ(s.connection.statementSeconds, c.limits.statementSeconds) << c.label;
-    }
-}
-
-TEST(Settings, TheJournalOfASqliteFileComesFromTheSettingsFile) {
-    faults::Limits keep(1, 1, 1);
-    struct Case {
-        const char* text;
-        rt::Journal journal;
-    } cases[] = {
-        {"[paths]\ndrive_c=/tmp\n", rt::Journal::Auto},
-        {"[connection]\njournal=rollback\n", rt::Journal::Rollback},
-        {"[connection]\njournal = WAL\n", rt::Journal::Wal},
-        {"[connection]\njournal=auto\n", rt::Journal::Auto},
-    };
-    const std::string file = testdb::folder() + "/journal.ini";
-    for (const auto& c : cases) {
-        std::ofstream(file, std::ios::trunc) << c.text;
-        rt::Settings s;
-        s.loadFrom(file);
-        EXPECT_EQ(rt::connectionLimits().journal, c.journal) << c.text;
     }
 }
 

@@ -32,6 +32,19 @@ std::string code(int i) {
     return c;
 }
 
+// A good row's name at the destination column's full width: 32 of the letters \u0915 \u093e \u092e in
+// turn, then the row's number in three Devanagari digits. 35 characters, 105 bytes of UTF-8: within
+// the source's VARCHAR(100), which counts characters.
+std::string fullWidthName(int i) {
+    static const char* const letters[] = {"\u0915", "\u093e", "\u092e"};
+    static const char* const digits[] = {"\u0966", "\u0967", "\u0968", "\u0969", "\u096a",
+                                         "\u096b", "\u096c", "\u096d", "\u096e", "\u096f"};
+    std::string name;
+    for (int k = 0; k < 32; ++k) name += letters[k % 3];
+    for (int d : {i / 100 % 10, i / 10 % 10, i % 10}) name += digits[d];
+    return name;
+}
+
 std::string hex(const std::string& bytes) {
     std::string out;
     char b[4];
@@ -75,8 +88,10 @@ const Kind kKinds[] = {
      Outcome::RefusedHere, "the value of m (3000000000) is beyond the range of its column integer"},
     {"a number only the server finds out of range", [](Row& r, int) { r.m = 3000000000LL; }, false, Outcome::Kept,
      Outcome::RefusedThere, "out of range"},
-    {"a text too long", [](Row& r, int) { r.name = std::string(40, 'L'); }, true, Outcome::RefusedHere,
-     Outcome::RefusedHere, "the value of schname (40 characters) is longer than 35 characters"},
+    // The full width and five letters more: 40 characters in 120 bytes, the width counted in characters.
+    {"a text too long", [](Row& r, int i) { r.name = fullWidthName(i) + "\u0915\u093e\u092e\u0915\u093e"; },
+     true, Outcome::RefusedHere, Outcome::RefusedHere,
+     "the value of schname (40 characters) is longer than 35 characters"},
     {"a key twice in one block", [](Row& r, int i) { r.key = i - 1, r.name = "Again"; }, true, Outcome::Kept,
      Outcome::Kept, ""},
 };
@@ -138,21 +153,6 @@ protected:
         d.errors = 100;
         return d;
     }
-
-    std::vector<std::vector<std::string>> read(rt::Transaction& t) {
-        std::vector<std::vector<std::string>> out;
-        rt::Cursor c(t, "SELECT schcd, schname, n, m FROM KOREL_SCHOOL ORDER BY schcd");
-        c.open();
-        EXPECT_EQ(t.SQLCode, 0) << t.SQLErrText;
-        for (std::vector<Value> row;;) {
-            c.fetch(row);
-            if (t.SQLCode != 0) break;
-            std::vector<std::string> r;
-            for (const Value& v : row) r.push_back(v.isNull() ? "NULL" : v.text());
-            out.push_back(r);
-        }
-        return out;
-    }
 };
 
 TEST_P(RefusalTest, EachRefusalCostsItsRowAloneAndTheCountsAreWhatTheDestinationHolds) {
@@ -166,7 +166,7 @@ TEST_P(RefusalTest, EachRefusalCostsItsRowAloneAndTheCountsAreWhatTheDestination
             testdb::exec(*src, "DELETE FROM KOREL_SCHOOL;\n");
             testdb::exec(*dst, "DELETE FROM KOREL_SCHOOL;\n");
             std::vector<Row> rows;
-            for (int i = 0; i < kRows; ++i) rows.push_back({i, "School " + std::to_string(i), i % 900, i});
+            for (int i = 0; i < kRows; ++i) rows.push_back({i, fullWidthName(i), i % 900, i});
             for (int i : at.rows) kind.spoil(rows[static_cast<size_t>(i)], i);
             testdb::exec(*src, insertAll(rows));
 
@@ -191,7 +191,8 @@ TEST_P(RefusalTest, EachRefusalCostsItsRowAloneAndTheCountsAreWhatTheDestination
                 << p.lastError;
             std::vector<std::vector<std::string>> want;
             for (const auto& [key, row] : expected) want.push_back(row);
-            EXPECT_EQ(read(*dst), want) << "the destination holds every row but the refused";
+            EXPECT_EQ(query(*dst, "SELECT schcd, schname, n, m FROM KOREL_SCHOOL ORDER BY schcd"), want)
+                << "the destination holds every row but the refused";
             EXPECT_EQ(p.RowsRead, kRows);
             EXPECT_EQ(p.RowsWritten, kRows - static_cast<long>(refused.size()));
             EXPECT_EQ(p.RowsInError, static_cast<long>(refused.size()));
