@@ -44,6 +44,10 @@ public:
     // be copied as it is. Nothing to do for a server.
     virtual void settle() {}
 
+    // Whether a transaction is open, where the connection knows without asking its database (the
+    // SQLite library does); true where it cannot tell.
+    virtual bool transactionOpen() const { return true; }
+
     // Whether the connection is known to be gone (the driver's word for it), whatever the last
     // failure's text said.
     virtual bool dead() const { return false; }

@@ -100,7 +100,12 @@ DataSource findDataSource(std::string_view name) {
     std::string library =
         ds.driver.find('/') == std::string::npos ? entry(ds.driver, "Driver", "odbcinst.ini") : "";
     ds.sqlite = rt::lower(ds.driver + " " + library).find("sqlite") != std::string::npos;
-    if (ds.sqlite) ds.database = entry(ds.name, "Database", ds.file);
+    if (ds.sqlite) {
+        ds.database = entry(ds.name, "Database", ds.file);
+        // As the SQLite driver reads a yes: a value beginning with y, t or 1, in either case.
+        const std::string fk = lower(entry(ds.name, "FKSupport", ds.file));
+        ds.foreignKeys = !fk.empty() && (fk[0] == 'y' || fk[0] == 't' || fk[0] == '1');
+    }
     return ds;
 }
 

@@ -26,6 +26,7 @@ struct DataSource {
     bool sqlite = false;  // served by a SQLite driver (its name or its library's holds "sqlite"): the
                           // SQLite library opens its file itself, whichever driver it names
     std::string database; // its Database entry: the file a SQLite data source opens ("" when none)
+    bool foreignKeys = false; // a SQLite data source's FKSupport: the file's foreign keys are enforced
 };
 
 // Data source names compare without regard to case: the name as odbc.ini spells it, or the

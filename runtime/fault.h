@@ -11,9 +11,12 @@ namespace rt {
 enum class Fault {
     None,           // nothing failed
     Statement,      // the statement failed for a reason of no kind below (its words say which)
-    RowRefused,     // the destination refuses a row: a constraint, a value its column cannot take
+    RowRefused,     // the destination refuses a row: a constraint, a value its column cannot take, a
+                    // trigger's or a policy's own error, a view's check option
     MissingObject,  // a table or column the statement names is not there
     MissingKey,     // no unique key of the table matches the upsert's key columns
+    Unsupported,    // the database does not take the statement's form on this table (a rule, a view)
+    Locked,         // a row the statement needs is held by another session past the lock timeout
     SeveralRows,    // a singleton select found more than one row
     ConnectionLost, // the server closed the connection, or it is gone
     InUse,          // the database file is held by another program

@@ -19,7 +19,10 @@ bool isNumericType(SQLSMALLINT type) {
 class OdbcStatement : public Statement {
 public:
     // text: the statement sent whole at each run (SQLExecDirect); "" when st holds it prepared.
-    explicit OdbcStatement(odbc::Stmt st, std::string text = {}) : st_(std::move(st)), text_(std::move(text)) {}
+    // countsSets: the driver counts the rows of each parameter set apart (SQL_PARC_BATCH), one
+    // result a set.
+    OdbcStatement(odbc::Stmt st, bool countsSets, std::string text = {})
+        : st_(std::move(st)), text_(std::move(text)), countsSets_(countsSets) {}
 
     odbc::Diag bindParameter(SQLUSMALLINT n, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN columnSize,
                              SQLSMALLINT digits, void* data, SQLLEN width, SQLLEN* ind) override {
@@ -36,6 +39,7 @@ public:
         SQLHSTMT h = st_.get();
         processed_ = 0;
         rowCount_ = 0;
+        setRows_.clear();
         if (sets != sets_) {
             SQLRETURN rc = SQLSetStmtAttr(h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(sets), 0);
             if (!SQL_SUCCEEDED(rc)) return st_.diag(rc, "SQLSetStmtAttr(SQL_ATTR_PARAMSET_SIZE)");
@@ -53,7 +57,8 @@ public:
         if (!SQL_SUCCEEDED(rc)) return st_.diag(rc, text_.empty() ? "SQLExecute" : "SQLExecDirect");
         if (processed) *processed = sets; // not every driver counts a run that went through
         SQLLEN n = 0;
-        if (SQL_SUCCEEDED(SQLRowCount(h, &n))) rowCount_ = n;
+        rowCount_ = SQL_SUCCEEDED(SQLRowCount(h, &n)) ? n : -1;
+        if (sets > 1 && countsSets_) countEachSet(sets);
         return {};
     }
 
@@ -72,6 +77,7 @@ public:
     }
 
     long rowCount() override { return static_cast<long>(rowCount_); }
+    const std::vector<long>& rowsPerSet() const override { return setRows_; }
 
     int resultColumns() override {
         SQLSMALLINT n = 0;
@@ -140,8 +146,29 @@ public:
     void closeCursor() override { SQLFreeStmt(st_.get(), SQL_CLOSE); }
 
 private:
+    // After a parameter array that went through: each set's own result, one after the other. Left
+    // empty (and the whole count kept) when the driver gives fewer results than sets.
+    void countEachSet(size_t sets) {
+        SQLHSTMT h = st_.get();
+        setRows_.assign(1, static_cast<long>(rowCount_));
+        while (setRows_.size() < sets) {
+            SQLRETURN rc = SQLMoreResults(h);
+            SQLLEN n = 0;
+            if (!SQL_SUCCEEDED(rc) || !SQL_SUCCEEDED(SQLRowCount(h, &n))) break;
+            setRows_.push_back(static_cast<long>(n));
+        }
+        if (setRows_.size() != sets) {
+            setRows_.clear();
+            return;
+        }
+        rowCount_ = 0;
+        for (long n : setRows_) rowCount_ += n < 0 ? 0 : n;
+    }
+
     odbc::Stmt st_;
     std::string text_;
+    bool countsSets_ = false;
+    std::vector<long> setRows_;
     size_t sets_ = 1;
     SQLULEN processed_ = 0;
     bool processedBound_ = false;
@@ -151,7 +178,11 @@ private:
 class OdbcConnection : public Connection {
 public:
     OdbcConnection(odbc::Dbc dbc, const Dialect& dialect, std::unique_ptr<StallWatch> watch, int statementSeconds)
-        : dbc_(std::move(dbc)), dialect_(dialect), watch_(std::move(watch)), statementSeconds_(statementSeconds) {}
+        : dbc_(std::move(dbc)), dialect_(dialect), watch_(std::move(watch)), statementSeconds_(statementSeconds) {
+        SQLUINTEGER counts = 0;
+        countsSets_ = SQL_SUCCEEDED(SQLGetInfo(dbc_.get(), SQL_PARAM_ARRAY_ROW_COUNTS, &counts, sizeof counts, nullptr)) &&
+                      counts == SQL_PARC_BATCH;
+    }
     ~OdbcConnection() override {
         {
             Wait wait(*this); // a stalled server does not hold the rollback
@@ -189,14 +220,14 @@ public:
             return nullptr;
         }
         d = {};
-        return std::make_unique<OdbcStatement>(std::move(st));
+        return std::make_unique<OdbcStatement>(std::move(st), countsSets_);
     }
 
     std::unique_ptr<Statement> prepareSentWhole(const std::string& text, odbc::Diag& d) override {
         odbc::Stmt st = allocate(d);
         if (!st) return nullptr;
         d = {};
-        return std::make_unique<OdbcStatement>(std::move(st), text);
+        return std::make_unique<OdbcStatement>(std::move(st), countsSets_, text);
     }
 
     odbc::Diag executeDirect(const std::string& text, long& rows) override {
@@ -250,12 +281,13 @@ private:
     const Dialect& dialect_;
     std::unique_ptr<StallWatch> watch_; // the statement timeout, when the driver reached its server by TCP
     int statementSeconds_;
+    bool countsSets_ = false; // the driver counts each parameter set's rows apart
 };
 
 } // namespace
 
 std::unique_ptr<Connection> connectOdbc(const std::string& dsn, const std::string& user, const std::string& password,
-                                        int loginSeconds, int statementSeconds, odbc::Diag& d) {
+                                        int loginSeconds, int statementSeconds, int lockSeconds, odbc::Diag& d) {
     d = {};
     SQLHDBC h = SQL_NULL_HDBC;
     SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_DBC, odbc::environment(), &h);
@@ -275,19 +307,31 @@ std::unique_ptr<Connection> connectOdbc(const std::string& dsn, const std::strin
         d = dbc.diag(rc, "SQLConnect");
         return nullptr;
     }
-    // The scripts commit themselves: manual-commit mode, as the runtime's transactions are.
-    SQLSetConnectAttr(h, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
     SQLCHAR dbms[128] = {0};
     SQLSMALLINT nl = 0;
     SQLGetInfo(h, SQL_DBMS_NAME, dbms, sizeof dbms, &nl);
+    const Dialect& dialect = dialectOfDbms(reinterpret_cast<char*>(dbms));
+    // The session's own settings, in autocommit mode so that they outlive the first transaction.
+    for (std::string& sql : dialect.sessionSetup(lockSeconds)) {
+        SQLHSTMT s = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, h, &s);
+        odbc::Stmt setup(s);
+        rc = SQLExecDirect(s, text(sql), static_cast<SQLINTEGER>(sql.size()));
+        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+            d = setup.diag(rc, "SQLExecDirect");
+            SQLDisconnect(h);
+            return nullptr;
+        }
+    }
+    // The scripts commit themselves: manual-commit mode, as the runtime's transactions are.
+    SQLSetConnectAttr(h, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
     std::vector<SocketId> opened;
     for (const SocketId& s : tcpSockets())
         if (!before.count(s)) opened.push_back(s);
     std::unique_ptr<StallWatch> watch;
     if (!opened.empty() && statementSeconds > 0)
         watch = std::make_unique<StallWatch>(opened, std::chrono::seconds(statementSeconds));
-    return std::make_unique<OdbcConnection>(std::move(dbc), dialectOfDbms(reinterpret_cast<char*>(dbms)),
-                                            std::move(watch), statementSeconds);
+    return std::make_unique<OdbcConnection>(std::move(dbc), dialect, std::move(watch), statementSeconds);
 }
 
 } // namespace rt

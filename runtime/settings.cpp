@@ -54,6 +54,7 @@ void Settings::loadFrom(const std::string& file) {
     seconds("login_timeout", connection.loginSeconds);
     seconds("statement_timeout", connection.statementSeconds);
     seconds("busy_timeout", connection.busySeconds);
+    seconds("lock_timeout", connection.lockSeconds);
     const std::string journal = lower(s.value("connection/journal").toString().trimmed().toStdString());
     if (journal == "rollback") connection.journal = Journal::Rollback;
     else if (journal == "wal") connection.journal = Journal::Wal;

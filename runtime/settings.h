@@ -20,7 +20,8 @@ struct Settings {
     // arguments, which replace the Windows command line whole. Default: "shutdown.exe" ->
     // "/sbin/shutdown -h now".
     std::map<std::string, std::vector<std::string>> programs;
-    // [connection] login_timeout, statement_timeout, busy_timeout: seconds (defaults 15, 60, 5);
+    // [connection] login_timeout, statement_timeout, busy_timeout, lock_timeout: seconds (defaults
+    // 15, 60, 5, 30; the lock timeout is kept below the statement timeout);
     // journal: how a SQLite file is written, rollback (never the write-ahead log), wal (the log
     // wherever it can be taken) or auto (the default: the log, except on a network file system).
     // load() puts them in force for every later CONNECT.

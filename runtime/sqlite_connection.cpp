@@ -168,6 +168,7 @@ public:
 
     odbc::Diag execute(size_t sets, size_t* processed) override;
     long rowCount() override { return rowCount_; }
+    const std::vector<long>& rowsPerSet() const override { return setRows_; }
     int resultColumns() override { return st_ ? sqlite3_column_count(st_) : 0; }
     bool deliversWholeNumbersExactly() const override { return true; }
 
@@ -233,6 +234,7 @@ private:
     bool delivered_ = false; // the row it stands on was delivered (readRow reads it)
     odbc::Diag stepError_;
     long rowCount_ = 0;
+    std::vector<long> setRows_; // rows each parameter set of the last execute took
     // By row of the last fetch: the columns (from 1) not delivered, each with its value as stored.
     std::vector<std::vector<std::pair<int, std::string>>> refused_;
 };
@@ -268,6 +270,8 @@ public:
         useLog(false); // the last connection to close, whichever it is, folds the log in
         sqlite3_close(db_);
     }
+
+    bool transactionOpen() const override { return !sqlite3_get_autocommit(db_); }
 
     // A connection that only reads leaves the file as it found it.
     void settle() override {
@@ -319,7 +323,8 @@ public:
             while (d.ok() && (rc = sqlite3_step(st)) == SQLITE_ROW) {
             }
             if (d.ok() && rc != SQLITE_DONE) d = failure(db_, rc, "sqlite3_step");
-            rows += static_cast<long>(sqlite3_total_changes64(db_) - before);
+            // The rows the statement itself changed, not those its triggers changed elsewhere.
+            if (d.ok() && sqlite3_total_changes64(db_) != before) rows += static_cast<long>(sqlite3_changes64(db_));
             sqlite3_finalize(st);
             if (!d.ok()) return d;
         }
@@ -478,6 +483,7 @@ int SqliteStatement::bindSet(size_t k) {
 odbc::Diag SqliteStatement::execute(size_t sets, size_t* processed) {
     if (processed) *processed = 0;
     rowCount_ = 0;
+    setRows_.clear();
     if (!st_) return notConnected();
     ready_ = delivered_ = false;
     stepError_ = {};
@@ -495,20 +501,24 @@ odbc::Diag SqliteStatement::execute(size_t sets, size_t* processed) {
         if (processed) *processed = 1;
         return {};
     }
-    sqlite3_int64 before = sqlite3_total_changes64(db_);
     for (size_t k = 0; k < sets; ++k) {
+        // The rows the set itself took: none where nothing changed at all (a trigger or conflict
+        // clause of the table's skipped it, or the statement changes no row); the changes its
+        // triggers made elsewhere are not among them.
+        sqlite3_int64 before = sqlite3_total_changes64(db_);
         int rc = bindSet(k);
         if (rc == SQLITE_OK) rc = sqlite3_step(st_);
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
             odbc::Diag d = failure(db_, rc, "sqlite3_step");
             sqlite3_reset(st_);
-            rowCount_ = static_cast<long>(sqlite3_total_changes64(db_) - before);
             return d;
         }
+        long took = sqlite3_total_changes64(db_) == before ? 0 : static_cast<long>(sqlite3_changes64(db_));
         sqlite3_reset(st_);
+        setRows_.push_back(took);
+        rowCount_ += took;
         if (processed) *processed = k + 1;
     }
-    rowCount_ = static_cast<long>(sqlite3_total_changes64(db_) - before);
     return {};
 }
 
@@ -673,7 +683,7 @@ bool isNetworkFileSystem(unsigned long type) {
 }
 
 std::unique_ptr<Connection> openSqliteFile(const std::string& path, int busyTimeoutMs, Journal journal,
-                                           odbc::Diag& d, const FileSystemTypeOf& typeOf) {
+                                           bool foreignKeys, odbc::Diag& d, const FileSystemTypeOf& typeOf) {
     // A file's name alone, and an existing file only (no SQLITE_OPEN_CREATE): the library would take
     // an empty name for a temporary database, ":memory:" for one in memory and "file:..." for a URI
     // that may make a file; made absolute, each names a file that must be there.
@@ -697,6 +707,11 @@ std::unique_ptr<Connection> openSqliteFile(const std::string& path, int busyTime
     pragmaWord(db, "SELECT COUNT(*) FROM sqlite_master", rc);
     if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED) {
         d = failure(rc, std::string(sqlite3_errmsg(db)) + ": " + path, "sqlite3_step");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    if (foreignKeys && (rc = sqlite3_exec(db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr)) != SQLITE_OK) {
+        d = failure(rc, std::string(sqlite3_errmsg(db)) + ": " + path, "PRAGMA foreign_keys");
         sqlite3_close(db);
         return nullptr;
     }

@@ -18,9 +18,11 @@ using FileSystemTypeOf = std::function<unsigned long(const std::string& folder)>
 // Opens an existing SQLite 3 file for reading and writing (a missing file is never created: it fails
 // with the path in the message; an empty path, ":memory:" or a "file:" URI opens no other database);
 // a statement waits busyTimeoutMs for a file another connection is writing before it fails with
-// "database is locked". Under Journal::Auto, typeOf tells the file system of the file's folder (a
-// test gives its own). nullptr with d on failure.
+// "database is locked". foreignKeys: the file's foreign keys are enforced (its data source's
+// FKSupport). Under Journal::Auto, typeOf tells the file system of the file's folder (a test gives
+// its own). nullptr with d on failure.
 std::unique_ptr<Connection> openSqliteFile(const std::string& path, int busyTimeoutMs, Journal journal,
-                                           odbc::Diag& d, const FileSystemTypeOf& typeOf = fileSystemType);
+                                           bool foreignKeys, odbc::Diag& d,
+                                           const FileSystemTypeOf& typeOf = fileSystemType);
 
 } // namespace rt

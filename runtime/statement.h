@@ -44,8 +44,16 @@ public:
         (void)status;
         return false;
     }
-    // Rows inserted, updated or deleted by the last execute.
+    // Rows the last execute inserted, updated or deleted, as the database counts them: the rows the
+    // statement itself took (not those its triggers wrote elsewhere), of every parameter set that ran
+    // (those before a failure); -1 when the database does not say.
     virtual long rowCount() = 0;
+    // The same by parameter set of the last execute, where the database counts each set apart; empty
+    // where it gives only the whole.
+    virtual const std::vector<long>& rowsPerSet() const {
+        static const std::vector<long> none;
+        return none;
+    }
     // Columns of the result; 0 for a statement that returns none.
     virtual int resultColumns() = 0;
     // Whether a whole number is delivered to an SQL_C_SBIGINT column only when it is one and fits

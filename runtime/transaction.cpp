@@ -26,6 +26,12 @@ odbc::Diag failureOf(std::string text, std::string state) {
 } // namespace
 
 const ConnectionLimits& connectionLimits() { return limitsInForce(); }
+
+int lockSecondsWithin(const ConnectionLimits& l) {
+    if (l.statementSeconds <= 0) return l.lockSeconds;
+    int below = std::max(1, l.statementSeconds - 1);
+    return l.lockSeconds <= 0 ? below : std::min(l.lockSeconds, below);
+}
 void setConnectionLimits(const ConnectionLimits& limits) { limitsInForce() = limits; }
 
 Transaction::~Transaction() { disconnect(); }
@@ -93,6 +99,8 @@ std::string Transaction::faultReason() const {
     case Fault::RowRefused:
     case Fault::MissingObject:
     case Fault::MissingKey:
+    case Fault::Unsupported:
+    case Fault::Locked:
     case Fault::SeveralRows: return {}; // never a fault of the connection
     case Fault::ConnectionLost: return "The connection to " + dsn_ + " was lost.";
     case Fault::InUse: return fileName() + " is in use by another program.";
@@ -137,10 +145,11 @@ void Transaction::connect() {
     const ConnectionLimits limits = connectionLimits();
     odbc::Diag d;
     if (ds.sqlite) {
-        conn_ = openSqliteFile(file_, limits.busySeconds * 1000, limits.journal, d);
+        conn_ = openSqliteFile(file_, limits.busySeconds * 1000, limits.journal, ds.foreignKeys, d);
     } else {
         std::string user = login ? LogID : std::string(), password = login ? LogPass : std::string();
-        conn_ = connectOdbc(dsn_, user, password, limits.loginSeconds, limits.statementSeconds, d);
+        conn_ = connectOdbc(dsn_, user, password, limits.loginSeconds, limits.statementSeconds,
+                            lockSecondsWithin(limits), d);
     }
     if (!conn_) {
         setOutcome(d);
@@ -316,6 +325,12 @@ Outcome Transaction::commitWork(bool endsWork) {
     Outcome o = outcomeOf(commitDiag());
     if (o.ok() && endsWork) conn_->settle();
     return o;
+}
+
+Outcome Transaction::rollbackWork() {
+    if (!conn_) return outcomeOf(failureOf("Transaction not connected", "08003"));
+    Waiting waiting(*this);
+    return outcomeOf(conn_->endTransaction(false));
 }
 
 odbc::Diag Transaction::commitDiag() {

@@ -30,8 +30,14 @@ struct ConnectionLimits {
                                // and its connection closed (0: no limit)
     int busySeconds = 5;       // a SQLite file held by another program: how long a statement waits for it
     Journal journal = Journal::Auto; // how a SQLite file is written (see Journal)
+    int lockSeconds = 30;      // a server's statement waiting for a row another session holds fails after this
+                               // long (0: no limit); always less than statementSeconds, so that the
+                               // server answers before the watch takes it as stalled
 };
 const ConnectionLimits& connectionLimits();
+// The lock timeout a connection is given: the limit's, kept below the statement timeout (when there
+// is one) so that a wait for a lock ends with the server's answer before the watch closes the connection.
+int lockSecondsWithin(const ConnectionLimits& limits);
 void setConnectionLimits(const ConnectionLimits& limits); // for the next CONNECT
 
 class Transaction {
@@ -118,6 +124,8 @@ public:
     Outcome sendAsWritten(const std::string& text, long* rows = nullptr);
     // The runtime's own COMMIT: as commit() when it ends the piece of work, else as commitAndContinue().
     Outcome commitWork(bool endsWork);
+    // The runtime's own ROLLBACK of what is open, inside a longer piece of work.
+    Outcome rollbackWork();
     // The runtime's own switch of autocommit mode, as setAutocommit.
     Outcome switchAutocommit(bool on);
     // Prepares a statement in the connection's dialect (rewritten as the scripts' statements are, its

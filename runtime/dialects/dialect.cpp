@@ -35,15 +35,22 @@ bool Dialect::keptWorkAfterRefusal(Connection&) const { return true; }
 
 namespace {
 
-// A server's failure of the rows written: a data exception, an integrity constraint, a key given
-// twice in one statement (cardinality); and where the driver gives no SQLSTATE of its own, a
-// driver's general error, which is what its statement's refusal of a row comes as.
+// A server's failure as ODBC's SQLSTATEs tell it. Whatever the server raises for a row refuses that
+// row: a data exception, an integrity constraint, a key given twice in one statement, a view's check
+// option, a trigger's own error (which a driver gives as its general error, HY000, or with no
+// SQLSTATE of its own). Only what plainly concerns no row is a failure of the statement: the
+// statement's form or the rights to run it (class 42), what the server does not support (0A), the
+// session and its transaction, the driver and the driver manager themselves.
 Fault serverKind(std::string_view state, std::string_view words) {
     if (Fault lost = lostConnection(state, words); lost != Fault::None) return lost;
     if (state == "42S02" || state == "42S22") return Fault::MissingObject; // no such table, no such column
-    if (state.rfind("21", 0) == 0 || state.rfind("22", 0) == 0 || state.rfind("23", 0) == 0) return Fault::RowRefused;
+    if (state == "0A000") return Fault::Unsupported;
     if (state.empty() || state == "HY000") return Fault::RowRefused;
-    return Fault::Statement;
+    static constexpr std::string_view kNoRow[] = {"42", "0A", "08", "07", "24", "25", "26", "28", "2D",
+                                                  "34", "3D", "3F", "40", "HY", "HZ", "IM", "S1"};
+    for (std::string_view c : kNoRow)
+        if (state.substr(0, 2) == c) return Fault::Statement;
+    return Fault::RowRefused;
 }
 
 // A site's server of no known dialect: names as written, the standard's MERGE as a parameter array.
@@ -57,12 +64,19 @@ public:
 };
 
 // Oracle: the system's statements are written in its words; a text's width counts bytes under the
-// default length semantics (BYTE); DDL is committed by the server itself.
+// default length semantics (BYTE); DDL is committed by the server itself; a row another session
+// holds is told by its own codes.
 class OracleDialect : public GenericDialect {
 public:
     Target target() const override { return Target::Oracle; }
     bool ddlCommitsItself() const override { return true; }
     WidthUnit widthUnit() const override { return WidthUnit::Bytes; }
+    std::string checkConstraintsNow() const override { return "SET CONSTRAINTS ALL IMMEDIATE"; }
+    Fault classify(std::string_view state, long native, std::string_view words) const override {
+        // ORA-00054 resource busy, ORA-30006 resource busy past the wait, ORA-00060 deadlock.
+        if (native == 54 || native == 30006 || native == 60) return Fault::Locked;
+        return GenericDialect::classify(state, native, words);
+    }
 };
 
 } // namespace

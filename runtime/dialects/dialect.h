@@ -65,6 +65,12 @@ public:
     virtual bool ddlCommitsItself() const { return false; }
     // Most parameters one statement may take, whatever the data source's settings.
     virtual size_t maxParameters() const { return 30000; }
+    // The statements that set up a session once it is connected, in autocommit mode: a statement
+    // waiting for a row another session holds fails after lockSeconds (0: no limit). None by default.
+    virtual std::vector<std::string> sessionSetup(int lockSeconds) const { return {}; }
+    // The statement that makes the constraints of the transaction it begins checked at each
+    // statement, those declared to be checked at the commit too; "" where the database has none.
+    virtual std::string checkConstraintsNow() const { return {}; }
 
     // --- writing blocks of rows by key ---
     virtual BlockWay blockWay() const = 0;
@@ -124,6 +130,8 @@ public:
     std::string quoteIdentifier(std::string_view name) const override { return genericDialect().quoteIdentifier(name); }
     bool ddlCommitsItself() const override { return server_.ddlCommitsItself(); }
     size_t maxParameters() const override { return server_.maxParameters(); }
+    std::vector<std::string> sessionSetup(int lockSeconds) const override { return server_.sessionSetup(lockSeconds); }
+    std::string checkConstraintsNow() const override { return server_.checkConstraintsNow(); }
     BlockWay blockWay() const override { return BlockWay::MergeArray; }
     std::string mergeRow(std::string_view table, const std::vector<std::string>& columns, const std::vector<bool>& key,
                          std::vector<size_t>& params) const override {

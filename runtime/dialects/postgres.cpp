@@ -147,16 +147,35 @@ public:
         return prepareCursorRead(source, sql, hostNames, rows, failure);
     }
 
+    std::vector<std::string> sessionSetup(int lockSeconds) const override {
+        if (lockSeconds <= 0) return {};
+        return {"SET lock_timeout = " + std::to_string(static_cast<long long>(lockSeconds) * 1000)};
+    }
+
+    std::string checkConstraintsNow() const override { return "SET CONSTRAINTS ALL IMMEDIATE"; }
+
+    // Whatever the server raises for a row refuses that row: a data exception (22), an integrity
+    // constraint (23), a key given twice in one statement (21), a view's check option (44), a
+    // trigger's own error (P0), a row-level security policy. Only what plainly concerns no row is a
+    // failure of the statement: its form or the rights to run it, the session, the server itself.
     Fault classify(std::string_view state, long, std::string_view words) const override {
         // The server's own shutdown of the session (57P01 administrator, 57P02 crash, 57P03 not now).
         if (state == "57P01" || state == "57P02" || state == "57P03") return Fault::ConnectionLost;
         if (Fault lost = lostConnection(state, words); lost != Fault::None) return lost;
         if (state == "42P10") return Fault::MissingKey; // no unique constraint matching ON CONFLICT
         if (state == "42P01" || state == "42703") return Fault::MissingObject; // undefined table, column
-        // A data exception, an integrity constraint, a key given twice in one statement (cardinality).
-        if (state.rfind("21", 0) == 0 || state.rfind("22", 0) == 0 || state.rfind("23", 0) == 0)
-            return Fault::RowRefused;
-        return Fault::Statement;
+        if (state == "55P03" || state == "40P01") return Fault::Locked; // lock_timeout, a deadlock
+        if (state == "0A000") return Fault::Unsupported; // a rule or a view that does not take the statement
+        // The same code says no privilege on the table and a policy's refusal of one row.
+        if (state == "42501")
+            return lower(words).find("row-level security") != std::string::npos ? Fault::RowRefused : Fault::Statement;
+        static constexpr std::string_view kNoRow[] = {"42", "08", "0A", "0B", "24", "25", "26", "28", "2D", "34",
+                                                      "3B", "3D", "3F", "40", "53", "55", "57", "58", "72",
+                                                      "F0", "HY", "IM", "XX"};
+        if (state.size() != 5) return Fault::Statement;
+        for (std::string_view c : kNoRow)
+            if (state.substr(0, 2) == c) return Fault::Statement;
+        return Fault::RowRefused;
     }
 
     // The server refuses a request it cannot read whole (a statement's text not valid in the

@@ -4,6 +4,7 @@
 #include "dialect.h"
 
 #include "runtime/builtins.h"
+#include "runtime/connection.h"
 
 namespace rt {
 namespace {
@@ -12,6 +13,8 @@ class SqliteDialect : public Dialect {
 public:
     Target target() const override { return Target::SQLite; }
     BlockWay blockWay() const override { return BlockWay::RerunPrepared; }
+    // A trigger's RAISE(ROLLBACK) or a conflict clause's ROLLBACK ends the transaction itself.
+    bool keptWorkAfterRefusal(Connection& c) const override { return c.transactionOpen(); }
     bool keepsDeclaredDigits() const override { return false; }
 
     // native: the result code, its extended code in the higher bits.

@@ -13,11 +13,17 @@
 //  - Each row is written by the DESTINATION key: a row with the same key values is overwritten,
 //    any other row inserted. A null going into a column that takes none gets the column's initial
 //    value ("spaces": one blank, "0": zero).
-//  - The destination is committed after every `commit` rows written and at the end. A server's
-//    interval written by one statement is committed with it (writer.h).
-//  - A row the destination refuses (or whose text is longer than its column) is added to ErrorRows
-//    with its table and the database's reason and counts in RowsInError; when RowsInError exceeds
-//    `errors` the run stops with kTooManyErrors.
+//  - The destination is committed after every `commit` rows written, at the end of each block of
+//    rows read in which rows were refused (so that the block still holds every row of the open
+//    transaction), and at the end. A server's interval written by one statement is committed with
+//    it (writer.h).
+//  - RowsWritten counts what the destination said it took, each statement's own count, and only
+//    once its commit is confirmed or while its transaction stands.
+//  - A row the destination refuses or takes no row for (a rule of its own skipping it), or whose
+//    text is longer than its column, is added to ErrorRows with its table and the reason and counts
+//    in RowsInError; when RowsInError exceeds `errors` the run stops with kTooManyErrors.
+//  - A table the destination holds locked past the lock timeout fails, saying so; the connection
+//    goes on for the next table.
 //  - A SQLite file (always held by the SQLite library) streams as it is, its arguments bound. A
 //    PostgreSQL source in manual-commit mode is read through a cursor of the pipeline's own (its dialect's) and
 //    streams whatever its data source sets; in autocommit mode it streams only when its data source
@@ -86,6 +92,9 @@ public:
     // ("" when none).
     long RowsInDoubt = 0;
     std::string inDoubt;
+    // Rows the destination took back with its transaction when it refused a row, and that could not
+    // be written again: they are not in it. takenBack says how many ("" when none).
+    std::string takenBack;
 
     // Start: 1 when the copy ran, else a StartCode. args bind to the declared arguments in order;
     // surplus values are ignored; a null value reaches the SQL as NULL.
@@ -100,9 +109,8 @@ protected:
     virtual void pipeMeter() {}
 
 private:
+    friend class Copy;
     void begin();
-    int copy(const Definition& d, Transaction& source, Transaction& destination, ErrorRows& errors,
-             const std::vector<Value>& args);
     int fail(int code, std::string message);
 };
 

@@ -1,5 +1,7 @@
 #include "writer.h"
 
+#include <algorithm>
+
 #include "engine.h"
 
 namespace rt::pipe {
@@ -10,6 +12,13 @@ std::string join(const std::vector<std::string>& items, const std::string& sep) 
     for (size_t i = 0; i < items.size(); ++i) out += (i ? sep : std::string()) + items[i];
     return out;
 }
+
+// Sets a flag for as long as it lives.
+struct Raised {
+    explicit Raised(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Raised() { flag_ = false; }
+    bool& flag_;
+};
 
 } // namespace
 
@@ -46,6 +55,10 @@ bool Writer::autocommitTo(bool on, std::string& message) {
         return false;
     }
     autocommit_ = on;
+    if (on) { // switching on committed what was open
+        kept_ += pending_;
+        dropPending();
+    }
     return true;
 }
 
@@ -123,8 +136,9 @@ int Writer::check(std::string& message) {
         mode_ = Mode::Merge;
         return kOk;
     }
-    // Only a missing unique key leaves the row-by-row way; a locked or read-only destination fails here.
-    if (key.kind != Fault::MissingKey) {
+    // Only a table the upsert cannot be used on leaves for the row-by-row way (no unique key it can
+    // use, or a rule or view that does not take it); a locked or read-only destination fails here.
+    if (key.kind != Fault::MissingKey && key.kind != Fault::Unsupported) {
         message = "Writing " + def_.destinationTable + " failed: " + key.words;
         return kDestinationSqlError;
     }
@@ -173,9 +187,11 @@ int Writer::openMerge(std::string& message) {
 
 Outcome Writer::execute(Prepared& s, size_t first, size_t count, size_t& processed) {
     processed = 0;
+    rowCount_ = 0;
+    setRows_.clear();
     if (s.boundAt != first) {
         odbc::Diag d = rows_.bindAsParams(*s.stmt, s.params, first);
-        if (!d.ok()) return {Fault::Statement, d.text()};
+        if (!d.ok()) return {lastKind_ = Fault::Statement, d.text()};
         s.boundAt = first;
     }
     odbc::Diag d;
@@ -183,13 +199,16 @@ Outcome Writer::execute(Prepared& s, size_t first, size_t count, size_t& process
         Waiting waiting(dst_);
         d = s.stmt->execute(count, &processed);
     }
-    rowCount_ = d.ok() ? s.stmt->rowCount() : 0;
+    rowCount_ = s.stmt->rowCount();
+    setRows_ = s.stmt->rowsPerSet();
     Outcome o = dst_.outcomeOf(d); // the transaction learns of a lost connection or a database in use
     s.stmt->closeCursor();
+    lastKind_ = o.kind;
     return o;
 }
 
 Outcome Writer::sendBlock(size_t first, size_t count) {
+    rowCount_ = 0;
     std::vector<BlockColumn> values = rows_.blockColumns();
     // Sent whole with its parameters each time: one request, where one prepared costs the driver a
     // request to describe it and another to free it.
@@ -209,62 +228,56 @@ Outcome Writer::sendBlock(size_t first, size_t count) {
         odbc::Diag d = block_.stmt->bindParameter(static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR,
                                                   SQL_LONGVARCHAR, text.size(), 0, text.data(), blockInd_[c],
                                                   &blockInd_[c]);
-        if (!d.ok()) return {Fault::Statement, d.text()};
+        if (!d.ok()) return {lastKind_ = Fault::Statement, d.text()};
     }
     odbc::Diag d;
     {
         Waiting waiting(dst_);
         d = block_.stmt->execute();
     }
+    rowCount_ = block_.stmt->rowCount();
     Outcome o = dst_.outcomeOf(d);
     block_.stmt->closeCursor();
+    lastKind_ = o.kind;
     return o;
 }
 
-Outcome Writer::writeStatement(size_t first, size_t count) {
-    Outcome o = sendBlock(first, count);
-    // In autocommit mode the statement carries its commit: if its answer never came, the server may
-    // have committed it.
-    if (autocommit_ && (o.kind == Fault::Stalled || o.kind == Fault::ConnectionLost)) inDoubt_ = count;
-    // Run, or refused for its rows: the table takes the statement.
-    if (o.ok() || o.kind == Fault::RowRefused) checked_ = true;
-    return o;
-}
-
-bool Writer::failsWhole(const Outcome& o, std::string& message) {
-    if (o.kind != Fault::RowRefused) {
-        message = o.words;
-        return true;
+void Writer::took(size_t r) {
+    if (autocommit_) {
+        ++kept_;
+        return;
     }
-    return lostPending(o.words, message);
+    ++pending_;
+    pendingRows_.push_back(r);
 }
 
-bool Writer::lostPending(const std::string& reason, std::string& message) {
-    if (autocommit_ || pending_ == 0 || dst_.keptWorkAfterRefusal()) return false;
-    message = "the destination took back the " + std::to_string(pending_) +
-              " rows written since the last commit when it refused a row: " + reason;
+void Writer::took(size_t first, size_t count) {
+    for (size_t r = first; r < first + count; ++r) took(r);
+}
+
+std::vector<size_t> Writer::dropPending() {
+    std::vector<size_t> rows = std::move(pendingRows_);
+    pendingRows_.clear();
     pending_ = 0;
-    return true;
+    pendingInRows_ = true;
+    return rows;
 }
 
-Writer::Result Writer::write(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
-                             std::string& message, bool wholeInterval) {
+Writer::Result Writer::write(size_t first, size_t count, const OnRefused& onRefused, std::string& message,
+                             bool wholeInterval) {
     // A commit interval written by one statement to a server is committed by the server with it,
     // in the same request: the statement runs in autocommit mode. Anything else runs in the
     // pipeline's transaction, committed at the interval's end.
     bool together = wholeInterval && mode_ == Mode::Array && dialect_.blockWay() == BlockWay::OneStatement;
     inDoubt_ = 0;
     if (!autocommitTo(together, message)) return Result::Failed;
-    Result r = writeAny(first, count, written, onRefused, message);
-    committedWith_ = autocommit_ && r == Result::Done;
-    return r;
+    return writeAny(first, count, onRefused, message);
 }
 
-Writer::Result Writer::writeAny(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
-                                std::string& message) {
-    if (mode_ == Mode::RowByRow) return writeRows(first, count, written, onRefused, message);
+Writer::Result Writer::writeAny(size_t first, size_t count, const OnRefused& onRefused, std::string& message) {
+    if (mode_ == Mode::RowByRow) return writeEach(first, count, onRefused, message);
     if (!checked_) {
-        Result r = writeBlock(first, count, written, onRefused, message);
+        Result r = writeBlock(first, count, onRefused, message);
         if (r != Result::Failed || checked_ || dst_.fault() != Fault::None) return r;
         // The statement itself was refused: the destination is asked what it lacks.
         std::string why;
@@ -273,101 +286,138 @@ Writer::Result Writer::writeAny(size_t first, size_t count, size_t& written, con
             message = why;
             return Result::NotOpen;
         }
-        if (mode_ == Mode::RowByRow) return writeRows(first, count, written, onRefused, message);
+        if (mode_ == Mode::RowByRow) return writeEach(first, count, onRefused, message);
         return r;
     }
     // A block goes whole (the one-row statement as a parameter array, or the one statement of one
     // array a column, take no more parameters for more rows); a merge goes in arrays as long as the
     // driver takes.
-    if (mode_ == Mode::Array) return writeBlock(first, count, written, onRefused, message);
+    if (mode_ == Mode::Array) return writeBlock(first, count, onRefused, message);
     for (size_t pos = first, end = first + count; pos < end;) {
         size_t n = std::min(perArray_, end - pos);
-        Result r = writeSets(pos, n, written, onRefused, message);
+        Result r = writeSets(pos, n, onRefused, message);
+        if (r == Result::Failed && lastKind_ == Fault::Unsupported && kept_ + pending_ == 0) {
+            // The server does not take the merge on this table (a rule or a view of the state's):
+            // each row is updated by key or inserted.
+            mode_ = Mode::RowByRow;
+            if (prepareMode(message) != kOk) return Result::Failed;
+            return writeEach(pos, end - pos, onRefused, message);
+        }
         if (r != Result::Done) return r;
         pos += n;
     }
     return Result::Done;
 }
 
-Writer::Result Writer::writeBlock(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
-                                  std::string& message) {
-    if (dialect_.blockWay() == BlockWay::RerunPrepared) return writeLite(first, count, written, onRefused, message);
-    return writeHalves(first, count, written, onRefused, message);
+Writer::Result Writer::writeBlock(size_t first, size_t count, const OnRefused& onRefused, std::string& message) {
+    if (dialect_.blockWay() == BlockWay::RerunPrepared) return writeLite(first, count, onRefused, message);
+    return writeHalves(first, count, onRefused, message);
 }
 
-Writer::Result Writer::writeLite(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
-                                 std::string& message) {
+Writer::Result Writer::writeRows(const std::vector<size_t>& rows, const OnRefused& onRefused, std::string& message) {
+    for (size_t i = 0; i < rows.size();) {
+        size_t j = i + 1;
+        while (j < rows.size() && rows[j] == rows[j - 1] + 1) ++j;
+        if (Result r = writeAny(rows[i], j - i, onRefused, message); r != Result::Done) return r;
+        i = j;
+    }
+    return Result::Done;
+}
+
+Writer::Result Writer::tookRows(size_t first, size_t count, long taken, const OnRefused& onRefused,
+                                std::string& message) {
+    if (taken < 0 || static_cast<size_t>(taken) >= count) {
+        took(first, count);
+        return Result::Done;
+    }
+    if (count == 1) return onRefused(first, kSkipped) ? Result::Done : Result::Stopped;
+    // The statement does not say which rows it skipped: its halves go again (an upsert written twice
+    // is written once), in the interval's transaction, until each skipped row stands alone.
+    if (!autocommitTo(false, message)) return Result::Failed;
+    size_t half = count / 2;
+    auto again = [&](size_t from, size_t n) {
+        return mode_ == Mode::Merge ? writeSets(from, n, onRefused, message) : writeBlock(from, n, onRefused, message);
+    };
+    Result r = again(first, half);
+    return r != Result::Done ? r : again(first + half, count - half);
+}
+
+Writer::Result Writer::writeLite(size_t first, size_t count, const OnRefused& onRefused, std::string& message) {
     size_t pos = first, end = first + count;
     while (pos < end) {
         size_t n = end - pos;
         size_t processed = 0;
         Outcome o = execute(upsert_, pos, n, processed);
-        if (o.ok()) {
-            written += n;
-            wrote(n);
-            return Result::Done;
+        // The rows that ran before a failure (all of them on success) were taken, each but those
+        // the destination took no row for.
+        size_t done = o.ok() ? n : std::min<size_t>(processed, n - 1);
+        for (size_t k = 0; k < done; ++k) {
+            if (k < setRows_.size() && setRows_[k] == 0) {
+                if (!onRefused(pos + k, kSkipped)) return Result::Stopped;
+            } else {
+                took(pos + k);
+            }
         }
-        // The driver stops at the refused row: the rows before it are written.
-        size_t done = std::min<size_t>(processed, n - 1);
-        written += done;
-        wrote(done);
-        if (o.kind != Fault::RowRefused) {
-            message = o.words;
-            return Result::Failed;
-        }
+        if (o.ok()) return Result::Done;
+        if (Result r = refusedRow(o, onRefused, message); r != Result::Done) return r;
         if (!onRefused(pos + done, o.words)) return Result::Stopped;
         pos += done + 1;
     }
     return Result::Done;
 }
 
-Writer::Result Writer::writeHalves(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
-                                   std::string& message) {
-    Outcome o = writeStatement(first, count);
-    if (o.ok()) {
-        written += count;
-        wrote(count);
-        return Result::Done;
-    }
-    if (failsWhole(o, message)) return Result::Failed;
+Writer::Result Writer::writeHalves(size_t first, size_t count, const OnRefused& onRefused, std::string& message) {
+    Outcome o = sendBlock(first, count);
+    // In autocommit mode the statement carries its commit: if its answer never came, the server may
+    // have committed it.
+    if (autocommit_ && (o.kind == Fault::Stalled || o.kind == Fault::ConnectionLost)) inDoubt_ = count;
+    // Run, or refused for its rows: the table takes the statement.
+    if (o.ok() || o.kind == Fault::RowRefused) checked_ = true;
+    if (o.ok()) return tookRows(first, count, rowCount_, onRefused, message);
+    if (Result r = refusedRow(o, onRefused, message); r != Result::Done) return r;
     // The halves that find the refused rows belong to the interval's transaction, not each its own.
     if (!autocommitTo(false, message)) return Result::Failed;
     if (count == 1) return onRefused(first, o.words) ? Result::Done : Result::Stopped;
     size_t half = count / 2;
-    Result r = writeHalves(first, half, written, onRefused, message);
+    Result r = writeHalves(first, half, onRefused, message);
     if (r != Result::Done) return r;
-    return writeHalves(first + half, count - half, written, onRefused, message);
+    return writeHalves(first + half, count - half, onRefused, message);
 }
 
-Writer::Result Writer::writeRows(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
-                                 std::string& message) {
+Writer::Result Writer::writeEach(size_t first, size_t count, const OnRefused& onRefused, std::string& message) {
     for (size_t r = first; r < first + count; ++r) {
         size_t processed = 0;
         Outcome o = execute(update_, r, 1, processed);
         if (o.ok() && rowCount_ == 0) o = execute(insert_, r, 1, processed);
         if (o.ok()) {
-            ++written;
-            wrote(1);
+            if (rowCount_ == 0) {
+                if (!onRefused(r, kSkipped)) return Result::Stopped;
+            } else {
+                took(r);
+            }
             continue;
         }
-        if (failsWhole(o, message)) return Result::Failed;
+        if (Result r = refusedRow(o, onRefused, message); r != Result::Done) return r;
         if (!onRefused(r, o.words)) return Result::Stopped;
     }
     return Result::Done;
 }
 
-Writer::Result Writer::writeSets(size_t first, size_t count, size_t& written, const OnRefused& onRefused,
-                                 std::string& message) {
+Writer::Result Writer::writeSets(size_t first, size_t count, const OnRefused& onRefused, std::string& message) {
     if (count == 0) return Result::Done;
     std::fill(status_.begin(), status_.begin() + static_cast<std::ptrdiff_t>(count), SQL_PARAM_UNUSED);
     size_t processed = 0;
     Outcome o = execute(merge_, first, count, processed);
     if (o.ok()) {
-        written += count;
-        wrote(count);
+        if (setRows_.size() != count) return tookRows(first, count, rowCount_, onRefused, message);
+        // The driver counts each set apart: a set that took no row names its row.
+        for (size_t k = 0; k < count; ++k) {
+            if (setRows_[k] != 0) took(first + k);
+            else if (!onRefused(first + k, kSkipped)) return Result::Stopped;
+        }
         return Result::Done;
     }
-    if (failsWhole(o, message)) return Result::Failed;
+    if (Result r = refusedRow(o, onRefused, message); r != Result::Done) return r;
     // The refused row: the one the driver marks so, else the last it processed when it stopped
     // early. A driver that sends the array in batches may name none: it marks every row of the
     // batch that failed as refused (the PostgreSQL driver, 100 at a time), or none
@@ -382,13 +432,101 @@ Writer::Result Writer::writeSets(size_t first, size_t count, size_t& written, co
     if (bad == count && refused == 0 && processed >= 1 && processed < count) bad = processed - 1;
     if (bad == count) { // the driver names no row: halves until the refused one stands alone
         size_t half = count / 2;
-        Result r = writeSets(first, half, written, onRefused, message);
-        return r != Result::Done ? r : writeSets(first + half, count - half, written, onRefused, message);
+        Result r = writeSets(first, half, onRefused, message);
+        return r != Result::Done ? r : writeSets(first + half, count - half, onRefused, message);
     }
-    Result r = writeSets(first, bad, written, onRefused, message);
+    Result r = writeSets(first, bad, onRefused, message);
     if (r != Result::Done) return r;
     if (!onRefused(first + bad, o.words)) return Result::Stopped;
-    return writeSets(first + bad + 1, count - bad - 1, written, onRefused, message);
+    return writeSets(first + bad + 1, count - bad - 1, onRefused, message);
+}
+
+Writer::Result Writer::refusedRow(const Outcome& o, const OnRefused& onRefused, std::string& message) {
+    if (o.kind != Fault::RowRefused) {
+        message = o.words;
+        return Result::Failed;
+    }
+    return holdsTransaction(o.words, onRefused, message);
+}
+
+Writer::Result Writer::holdsTransaction(const std::string& reason, const OnRefused& onRefused,
+                                        std::string& message) {
+    if (autocommit_ || pending_ == 0 || dst_.keptWorkAfterRefusal()) return Result::Done;
+    const size_t lost = pending_;
+    const bool again = pendingInRows_ && !writingAgain_;
+    std::vector<size_t> rows = dropPending();
+    if (again) {
+        // Written again, without the refused row, in the transaction that begins with them.
+        Raised writing(writingAgain_);
+        Result r = writeRows(rows, onRefused, message);
+        if (r != Result::Failed || takenBack_ == 0) return r; // a failure of another kind says its own
+    }
+    takenBack_ = lost;
+    message = "the destination took back the " + std::to_string(lost) +
+              " rows written since the last commit when it refused a row: " + reason;
+    return Result::Failed;
+}
+
+Writer::Result Writer::commit(bool last, const OnRefused& onRefused, std::string& message) {
+    inDoubt_ = 0;
+    Outcome o = dst_.commitWork(last);
+    if (o.ok()) {
+        kept_ += pending_;
+        dropPending();
+        return Result::Done;
+    }
+    lastKind_ = o.kind;
+    if (o.kind == Fault::Stalled || o.kind == Fault::ConnectionLost) inDoubt_ = pending_;
+    if (o.kind == Fault::RowRefused && pending_ > 0 && pendingInRows_ && !writingAgain_)
+        return writeAgainAfterCommit(last, onRefused, message);
+    message = o.words;
+    return Result::Failed;
+}
+
+Writer::Result Writer::writeAgainAfterCommit(bool last, const OnRefused& onRefused, std::string& message) {
+    Raised writing(writingAgain_);
+    dst_.rollbackWork(); // the transaction the refused commit may have left open
+    std::vector<size_t> rows = dropPending();
+    // Where the dialect can, the constraints are checked at each statement: a row they refuse is
+    // refused as any other, alone.
+    if (const std::string now = dialect_.checkConstraintsNow(); !now.empty()) {
+        if (Outcome set = dst_.sendAsWritten(now); !set.ok()) {
+            message = set.words;
+            return Result::Failed;
+        }
+        if (Result r = writeRows(rows, onRefused, message); r != Result::Done) return r;
+        Outcome o = dst_.commitWork(last);
+        if (o.ok()) {
+            kept_ += pending_;
+            dropPending();
+            return Result::Done;
+        }
+        if (o.kind != Fault::RowRefused) {
+            message = o.words;
+            return Result::Failed;
+        }
+        dst_.rollbackWork();
+        rows = dropPending();
+    }
+    // Each row committed alone: a row whose commit is refused is refused.
+    for (size_t r : rows) {
+        if (Result x = writeAny(r, 1, onRefused, message); x != Result::Done) return x;
+        Outcome o = dst_.commitWork(false);
+        if (o.ok()) {
+            kept_ += pending_;
+            dropPending();
+            continue;
+        }
+        if (o.kind != Fault::RowRefused) {
+            message = o.words;
+            return Result::Failed;
+        }
+        dst_.rollbackWork();
+        dropPending();
+        if (!onRefused(r, o.words)) return Result::Stopped;
+    }
+    if (last) dst_.commitWork(true); // nothing is open: the piece of work ends
+    return Result::Done;
 }
 
 } // namespace rt::pipe

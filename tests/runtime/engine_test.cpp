@@ -330,8 +330,9 @@ TEST_P(EngineTest, RefusedRowsAreCountedAndListedAndTheRestIsWrittenOnce) {
         {"a few among many, across commit intervals", 250, {0, 99, 100, 150, 249}, 100, 100, kOk, 245, 5},
         {"a whole block refused", 40, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, 100, 100, kOk, 30, 10},
         {"exactly the allowance", 20, {3, 4}, 5, 2, kOk, 18, 2},
-        // Stops at the third bad row (row 9): the six rows committed before stay, row 8 is rolled back.
-        {"past the allowance", 20, {3, 7, 9, 12}, 3, 2, kTooManyErrors, 6, 3},
+        // Stops at the third bad row (row 9). Each block of three rows read is committed at its end,
+        // so the seven good rows before it stay (a block that held a refused row commits fewer).
+        {"past the allowance", 20, {3, 7, 9, 12}, 3, 2, kTooManyErrors, 7, 3},
     };
     for (const Bad& c : table) {
         SCOPED_TRACE(c.what);
@@ -767,7 +768,7 @@ TEST_P(EngineIntoServerTest, AConnectionLostInTheMiddleOfABlockLosesOnlyTheUncom
     d.commit = 100;
     Pipeline p;
     EXPECT_EQ(p.run(d, *src, *dst, errors, {Value("2009-10"), Value()}), kDestinationSqlError);
-    EXPECT_NE(p.lastError.find("writing KOREL_SCHOOL failed at row 201"), std::string::npos) << p.lastError;
+    EXPECT_NE(p.lastError.find("writing KOREL_SCHOOL failed at rows 201 to 300"), std::string::npos) << p.lastError;
     EXPECT_EQ(p.RowsWritten, 200);
     EXPECT_EQ(dst->fault(), rt::Fault::ConnectionLost) << dst->SQLErrText;
     rt::Transaction again;

@@ -30,10 +30,16 @@ struct Script {
     bool bindFails = false;       // binding a parameter fails
     std::string wholeFailure;     // SQLSTATE of every write's failure, "" for none
     bool takesBackWork = false;   // a refused statement takes back the open transaction
+    int takesBackStatement = 0;   // the block statement of this number (from 1) is refused whatever its rows,
+                                  // taking back the open transaction
     long wholeNative = 0;         // the native code of wholeFailure
     // SQLSTATE of the failure of every prepare, switch of autocommit mode or commit, "" for none.
     std::string prepareFailure = {}, autocommitFailure = {}, commitFailure = {};
     bool gone = false; // the driver knows its connection is gone (and answers a commit as done)
+    std::set<std::string> skipped = {};  // keys it takes no row for, without an error (a trigger of its own)
+    std::set<std::string> deferred = {}; // keys a constraint refuses at the commit, or at once where the
+                                    // transaction checks constraints at each statement
+    bool countsSets = false;        // the driver counts each parameter set's rows apart
 };
 
 // What the database holds, and what it was sent.
@@ -43,7 +49,9 @@ struct Database {
     std::vector<std::string> direct;   // texts run at once, in order
     std::set<std::string> uncommitted; // keys written since the last commit
     bool autocommit = false;
-    bool tookBack = false; // a refusal took back the open transaction
+    bool tookBack = false; // a refusal took back the open transaction, and nothing was written since
+    bool immediate = false; // the open transaction checks its constraints at each statement
+    int blocks = 0;        // block statements run
 };
 
 inline rt::odbc::Diag failure(const std::string& state, long native, const std::string& words, const char* op) {
@@ -52,6 +60,13 @@ inline rt::odbc::Diag failure(const std::string& state, long native, const std::
     d.operation = op;
     d.records.push_back({state, native, words});
     return d;
+}
+
+// A commit refused for a row's sake, as each dialect's database words it.
+inline rt::odbc::Diag refusalAtCommit(const rt::Dialect& dialect) {
+    if (dialect.blockWay() == rt::BlockWay::RerunPrepared)
+        return failure("HY000", 787, "FOREIGN KEY constraint failed", "COMMIT");
+    return failure("23503", 7, "violates foreign key constraint", "SQLEndTran");
 }
 
 // The refusal of a row as each dialect's database words it: SQLite's result code, a SQLSTATE elsewhere.
@@ -88,6 +103,10 @@ public:
         return d;
     }
     long rowCount() override { return rowCount_; }
+    const std::vector<long>& rowsPerSet() const override {
+        static const std::vector<long> none;
+        return script_.countsSets || dialect_.blockWay() == rt::BlockWay::RerunPrepared ? setRows_ : none;
+    }
     int resultColumns() override { return isQuery() ? 1 : 0; }
     rt::odbc::Diag bindColumn(SQLUSMALLINT, SQLSMALLINT, void*, SQLLEN, SQLLEN*) override { return {}; }
     rt::odbc::Diag setRowArray(size_t, SQLULEN*, SQLUSMALLINT*) override { return {}; }
@@ -120,13 +139,26 @@ private:
         return std::string(p.data + k * static_cast<size_t>(p.width), static_cast<size_t>(p.ind[k]));
     }
     void keep(const std::string& k) {
+        db_.tookBack = false;
         db_.kept.insert(k);
         if (!db_.autocommit) db_.uncommitted.insert(k);
     }
     void setStatus(size_t k, SQLUSMALLINT s) {
         if (status_) status_[k] = s;
     }
-    bool bad(size_t k) const { return script_.refused.count(key(k)) > 0; }
+    bool refuses(const std::string& k) const {
+        return script_.refused.count(k) > 0 || (db_.immediate && script_.deferred.count(k) > 0);
+    }
+    bool bad(size_t k) const { return refuses(key(k)); }
+    // Parameter set k went through: its row is taken, unless the database skips it.
+    void take(size_t k) {
+        bool skips = script_.skipped.count(key(k)) > 0;
+        setStatus(k, SQL_PARAM_SUCCESS);
+        setRows_.push_back(skips ? 0 : 1);
+        if (skips) return;
+        keep(key(k));
+        ++rowCount_;
+    }
     // The one statement of a block, its values one array text a column: all or none, refused when
     // it holds a refused key.
     rt::odbc::Diag runBlock() {
@@ -135,21 +167,23 @@ private:
         std::vector<std::string> in;
         for (const std::string& k : keys_)
             if (values.find("\"" + k + "\"") != std::string::npos) in.push_back(k);
+        bool refusedWhole = ++db_.blocks == script_.takesBackStatement;
         for (const std::string& k : in)
-            if (script_.refused.count(k)) {
-                if (script_.takesBackWork) {
+            if (refuses(k) || refusedWhole) {
+                if (script_.takesBackWork || refusedWhole) {
                     for (const std::string& u : db_.uncommitted) db_.kept.erase(u);
                     db_.uncommitted.clear();
                     db_.tookBack = true;
                 }
                 return refusal(dialect_, "SQLExecDirect");
             }
-        for (const std::string& k : in) keep(k);
-        rowCount_ = static_cast<long>(in.size());
+        for (const std::string& k : in)
+            if (!script_.skipped.count(k)) keep(k), ++rowCount_;
         return {};
     }
     rt::odbc::Diag run(size_t sets, size_t& done) {
         rowCount_ = 0;
+        setRows_.clear();
         if (isQuery()) return {};
         if (!script_.wholeFailure.empty()) return failure(script_.wholeFailure, script_.wholeNative, "the database is gone", "SQLExecute");
         if (text_.find("unnest(") != std::string::npos) return runBlock();
@@ -160,8 +194,8 @@ private:
         switch (script_.driver) {
         case Driver::MarksOne:
             for (size_t k = 0; k < sets; ++k) {
-                setStatus(k, bad(k) ? SQL_PARAM_ERROR : SQL_PARAM_SUCCESS);
-                if (!bad(k)) keep(key(k)), ++rowCount_;
+                if (bad(k)) setStatus(k, SQL_PARAM_ERROR);
+                else take(k);
             }
             done = sets;
             return refusal(dialect_, op);
@@ -177,7 +211,7 @@ private:
             bool failed = false;
             for (size_t k = from; k < to; ++k) failed = failed || bad(k);
             if (!failed) {
-                for (size_t k = from; k < to; ++k) setStatus(k, SQL_PARAM_SUCCESS), keep(key(k)), ++rowCount_;
+                for (size_t k = from; k < to; ++k) take(k);
                 continue;
             }
             if (script_.driver == Driver::MarksBatch)
@@ -191,7 +225,7 @@ private:
         return {};
     }
     rt::odbc::Diag writeAll(size_t sets, size_t& done) {
-        for (size_t k = 0; k < sets; ++k) setStatus(k, SQL_PARAM_SUCCESS), keep(key(k)), ++rowCount_;
+        for (size_t k = 0; k < sets; ++k) take(k);
         done = sets;
         return {};
     }
@@ -204,6 +238,7 @@ private:
     std::vector<Param> params_;
     SQLUSMALLINT* status_ = nullptr;
     long rowCount_ = 0;
+    std::vector<long> setRows_;
     bool fetched_ = false;
 };
 
@@ -227,16 +262,21 @@ public:
     rt::odbc::Diag executeDirect(const std::string& text, long& rows) override {
         rows = 0;
         db_.direct.push_back(text);
+        if (text == dialect_.checkConstraintsNow()) db_.immediate = true;
         return {};
     }
     rt::odbc::Diag endTransaction(bool commit) override {
         if (commit && !script_.commitFailure.empty())
             return failure(script_.commitFailure, 0, "could not serialize access due to concurrent update",
                            "SQLEndTran");
-        if (!commit)
+        bool refused = false;
+        for (const std::string& u : db_.uncommitted) refused = refused || script_.deferred.count(u) > 0;
+        if (!commit || refused)
             for (const std::string& u : db_.uncommitted) db_.kept.erase(u);
         db_.uncommitted.clear();
         db_.tookBack = false;
+        db_.immediate = false;
+        if (commit && refused) return refusalAtCommit(dialect_);
         return {};
     }
     bool autocommit() const override { return db_.autocommit; }

@@ -255,7 +255,7 @@ TEST_F(SqliteFile, ANameTheLibraryWouldTakeForAnotherDatabaseOpensNone) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         rt::odbc::Diag d;
-        EXPECT_EQ(rt::openSqliteFile(c.path, 0, rt::Journal::Auto, d), nullptr);
+        EXPECT_EQ(rt::openSqliteFile(c.path, 0, rt::Journal::Auto, false, d), nullptr);
         EXPECT_EQ(d.text(), c.says);
     }
     fs::current_path(cwd);
@@ -428,7 +428,7 @@ TEST_F(SqliteFile, TheJournalFollowsTheFileSystemOfTheFilesFolder) {
             testdb::resetIntermediate();
             std::vector<std::string> asked;
             rt::odbc::Diag d;
-            auto connection = rt::openSqliteFile(file, 5000, journal, d, [&](const std::string& folder) {
+            auto connection = rt::openSqliteFile(file, 5000, journal, false, d, [&](const std::string& folder) {
                 asked.push_back(folder);
                 return fsys.type;
             });

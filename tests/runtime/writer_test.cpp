@@ -100,10 +100,15 @@ struct Bench {
         EXPECT_EQ(writer->open(why), kOk) << why;
     }
     Writer::Result write(size_t first, size_t count, bool whole = false) {
-        return writer->write(first, count, written, [&](size_t r, const std::string&) {
+        Writer::Result r = writer->write(first, count, onRefused(), message, whole);
+        written = writer->kept() + writer->pending();
+        return r;
+    }
+    Writer::OnRefused onRefused() {
+        return [&](size_t r, const std::string&) {
             refused.push_back(r);
             return true;
-        }, message, whole);
+        };
     }
     std::set<std::string> keptAllBut(std::set<size_t> gone, size_t n = 8) const {
         std::set<std::string> out;
@@ -155,6 +160,52 @@ TEST(Writer, EachWayOfRefusingARowCostsThatRowAlone) {
     }
 }
 
+// A row the destination takes none for without an error (a trigger or rule of its own skipped it),
+// and a row a constraint refuses only at the commit, each cost that row alone: the one named by the
+// count of its own parameter set, or by halves where the count covers the whole statement; the
+// constraint checked at each statement where the dialect can, else each row committed alone.
+TEST(Writer, ARowSkippedOrRefusedAtTheCommitCostsThatRowAlone) {
+    struct Case {
+        const char* label;
+        const rt::Dialect& dialect;
+        std::set<std::string> skipped, deferred;
+        bool countsSets;
+        std::vector<size_t> refused;
+        const char* reason; // of each refused row
+    } cases[] = {
+        {"SQLite skips a row", rt::sqliteDialect(), {"K3"}, {}, false, {3}, kSkipped},
+        {"PostgreSQL's one statement skips two, naming none", rt::postgresDialect(), {"K2", "K5"}, {}, false, {2, 5},
+         kSkipped},
+        {"a merge whose driver counts each set", rt::genericDialect(), {"K4"}, {}, true, {4}, kSkipped},
+        {"a merge counted as a whole", rt::genericDialect(), {"K0", "K7"}, {}, false, {0, 7}, kSkipped},
+        {"PostgreSQL checks at each statement after the commit", rt::postgresDialect(), {}, {"K3"}, false, {3},
+         "check constraint violated"},
+        {"SQLite commits each row alone", rt::sqliteDialect(), {}, {"K6"}, false, {6}, "FOREIGN KEY constraint failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        scripted::Script s;
+        s.skipped = c.skipped;
+        s.deferred = c.deferred;
+        s.countsSets = c.countsSets;
+        Bench b(c.dialect, s);
+        std::vector<std::string> reasons;
+        auto refuse = [&](size_t r, const std::string& reason) {
+            b.refused.push_back(r);
+            reasons.push_back(reason);
+            return true;
+        };
+        ASSERT_EQ(b.writer->write(0, 8, refuse, b.message), Writer::Result::Done) << b.message;
+        ASSERT_EQ(b.writer->commit(true, refuse, b.message), Writer::Result::Done) << b.message;
+        EXPECT_EQ(b.refused, c.refused);
+        for (const std::string& r : reasons) EXPECT_EQ(r, c.reason);
+        std::set<size_t> gone(c.refused.begin(), c.refused.end());
+        EXPECT_EQ(b.db.kept, b.keptAllBut(gone));
+        EXPECT_EQ(b.writer->kept(), 8 - gone.size()) << "counted is what the destination holds";
+        EXPECT_EQ(b.writer->pending(), 0u);
+    }
+}
+
 TEST(Writer, AFailureThatIsNoRowsFailsTheBlockAsAWhole) {
     struct Case {
         const char* label;
@@ -194,31 +245,49 @@ TEST(Writer, ADriverWithoutArraysGetsTheMergeRowByRowAndItsNoteSaysSo) {
     EXPECT_EQ(b.db.kept, b.keptAllBut({4}));
 }
 
-TEST(Writer, ARefusalThatTookBackTheTransactionFailsWithTheRowsItTookBack) {
-    scripted::Script s;
-    s.refused = {"K6"};
-    s.takesBackWork = true;
-    {
+// A refusal that takes back the open transaction: its good rows are written again in a new one and
+// the refusal costs its row alone; a destination that takes them back again fails the block, saying
+// how many rows it took back, none of them counted.
+TEST(Writer, ARefusalThatTookBackTheTransactionWritesItsRowsAgainOnce) {
+    struct Case {
+        const char* label;
+        std::set<std::string> refusedKeys;
+        int takesBackStatement;
+        bool commitFirst;
+        Writer::Result result;
+        std::vector<size_t> refused;
+        std::set<size_t> lost; // rows the destination does not hold afterwards
+        size_t takenBack;
+    } cases[] = {
+        {"written again", {"K6"}, 0, false, Writer::Result::Done, {6}, {6}, 0},
+        {"committed before the refusal", {"K6"}, 0, true, Writer::Result::Done, {6}, {6}, 0},
+        // Rows 0 to 3 first: row 1 is refused (taking back row 0, which is written again), 0, 2 and 3
+        // kept, in six statements. Rows 4 to 7 are refused for row 6 (statement 7), which takes back
+        // 0, 2 and 3; they are written again as 0 (8) and 2 to 3 (9), and the second is taken back too.
+        {"taken back again", {"K1", "K6"}, 9, false, Writer::Result::Failed, {1}, {0, 1, 2, 3, 4, 5, 6, 7}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        scripted::Script s;
+        s.refused = c.refusedKeys;
+        s.takesBackWork = true;
+        s.takesBackStatement = c.takesBackStatement;
         Bench b(rt::postgresDialect(), s);
-        ASSERT_EQ(b.write(0, 4), Writer::Result::Done);
-        EXPECT_EQ(b.write(4, 4), Writer::Result::Failed);
-        EXPECT_EQ(b.message.rfind("the destination took back the 4 rows written since the last commit when it "
-                                  "refused a row: check constraint violated", 0),
-                  0u)
-            << b.message;
-        EXPECT_TRUE(b.refused.empty());
-        EXPECT_TRUE(b.db.kept.empty());
-    }
-    {
-        // Committed before the refusal: nothing is taken back, and the refused row costs itself alone.
-        s.refused = {"K4"};
-        Bench b(rt::postgresDialect(), s);
-        ASSERT_EQ(b.write(0, 4), Writer::Result::Done);
-        b.dst.commitAndContinue();
-        b.writer->committed();
-        EXPECT_EQ(b.write(4, 4), Writer::Result::Done) << b.message;
-        EXPECT_EQ(b.refused, std::vector<size_t>{4});
-        EXPECT_EQ(b.db.kept, b.keptAllBut({4}));
+        ASSERT_EQ(b.write(0, 4), Writer::Result::Done) << b.message;
+        if (c.commitFirst) {
+            ASSERT_EQ(b.writer->commit(false, b.onRefused(), b.message), Writer::Result::Done);
+        }
+        EXPECT_EQ(b.write(4, 4), c.result) << b.message;
+        EXPECT_EQ(b.refused, c.refused);
+        EXPECT_EQ(b.db.kept, b.keptAllBut(c.lost));
+        EXPECT_EQ(b.writer->takenBack(), c.takenBack);
+        if (c.result == Writer::Result::Done) {
+            EXPECT_EQ(b.written, 8 - c.lost.size()) << "counted is what it holds";
+        } else {
+            EXPECT_EQ(b.writer->kept() + b.writer->pending(), 0u) << "nothing counted";
+            EXPECT_EQ(b.message, "the destination took back the 3 rows written since the last commit when it "
+                                 "refused a row: check constraint violated");
+        }
     }
 }
 
@@ -226,13 +295,14 @@ TEST(Writer, AWholeIntervalInOneStatementIsCommittedWithItOrLeftInDoubt) {
     {
         Bench b(rt::postgresDialect(), {});
         EXPECT_EQ(b.write(0, 8, true), Writer::Result::Done);
-        EXPECT_TRUE(b.writer->committedWithWrite());
+        EXPECT_EQ(b.writer->kept(), 8u) << "committed with the statement";
         EXPECT_TRUE(b.db.autocommit) << "the statement carries its commit";
         EXPECT_TRUE(b.db.uncommitted.empty());
         EXPECT_EQ(b.writer->sentInDoubt(), 0u);
         // Part of an interval: written in the pipeline's transaction.
         EXPECT_EQ(b.write(0, 3), Writer::Result::Done);
-        EXPECT_FALSE(b.writer->committedWithWrite());
+        EXPECT_EQ(b.writer->kept(), 8u);
+        EXPECT_EQ(b.writer->pending(), 3u);
         EXPECT_FALSE(b.db.autocommit);
     }
     scripted::Script gone;
@@ -240,14 +310,15 @@ TEST(Writer, AWholeIntervalInOneStatementIsCommittedWithItOrLeftInDoubt) {
     for (bool whole : {true, false}) {
         Bench b(rt::postgresDialect(), gone);
         EXPECT_EQ(b.write(0, 8, whole), Writer::Result::Failed);
-        EXPECT_FALSE(b.writer->committedWithWrite());
+        EXPECT_EQ(b.writer->kept(), 0u);
         EXPECT_EQ(b.writer->sentInDoubt(), whole ? 8u : 0u) << "only a statement that carried its commit is in doubt";
         EXPECT_EQ(b.dst.fault(), rt::Fault::ConnectionLost);
     }
     // Another way of writing never carries the commit.
     Bench b(rt::genericDialect(), {});
     EXPECT_EQ(b.write(0, 8, true), Writer::Result::Done);
-    EXPECT_FALSE(b.writer->committedWithWrite());
+    EXPECT_EQ(b.writer->kept(), 0u);
+    EXPECT_EQ(b.writer->pending(), 8u) << "in the interval's transaction";
     EXPECT_FALSE(b.db.autocommit);
 }
 
@@ -344,10 +415,9 @@ TEST(OwnCalls, TheWritersPrepareAndAutocommitFailWithTheDatabasesWords) {
         std::string message;
         if (!c.prepareFails) {
             ASSERT_EQ(writer.open(message), kOk) << message;
-            size_t written = 0;
             auto refuse = [](size_t, const std::string&) { return true; };
-            EXPECT_EQ(writer.write(0, 1, written, refuse, message, true), Writer::Result::Failed);
-            EXPECT_EQ(written, 0u);
+            EXPECT_EQ(writer.write(0, 1, refuse, message, true), Writer::Result::Failed);
+            EXPECT_EQ(writer.kept() + writer.pending(), 0u);
         } else {
             EXPECT_EQ(writer.open(message), kDestinationSqlError);
         }

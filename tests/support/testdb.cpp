@@ -78,11 +78,12 @@ int stallingPort() {
 
 void writeIni() {
     std::ofstream ini(dir + "/odbc.ini");
-    auto lite = [&](const std::string& dsn) {
-        ini << "[" << dsn << "]\nDriver=SQLite3\nDatabase=" << dir << "/" << dsn << ".db\nTimeout=5000\nStepAPI=1\n\n";
+    auto lite = [&](const std::string& dsn, const std::string& extra = "") {
+        ini << "[" << dsn << "]\nDriver=SQLite3\nDatabase=" << dir << "/" << dsn << ".db\nTimeout=5000\nStepAPI=1\n"
+            << extra << "\n";
     };
     lite("T4RXport");
-    lite("STATE_LITE");
+    lite("STATE_LITE", "FKSupport=1\n");
     lite("OTHER_LITE");
     ini << "[STALLING]\nDriver=PostgreSQL ANSI\nServername=127.0.0.1\nPort=" << stallingPort()
         << "\nDatabase=postgres\n\n";
