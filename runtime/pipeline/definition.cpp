@@ -256,6 +256,16 @@ void readColumn(Reader& r, Column& c, bool destination) {
         if (!destination) r.fail(std::string("no ") + (attr + 1) + " in SOURCE");
         (attr[1] == 'i' ? c.initialValue : c.defaultValue) = r.quoted();
     }
+    // A text's initial value fills its column's buffer: it must fit the column ("spaces" is one blank).
+    if (c.initialValue && *c.initialValue != "spaces") {
+        const std::string t = lower(c.dbtype);
+        size_t open = t.find('(');
+        bool text = t.rfind("varchar", 0) == 0 || t.rfind("char", 0) == 0;
+        int width = open == std::string::npos ? -1 : std::atoi(t.c_str() + open + 1);
+        if (text && width >= 0 && c.initialValue->size() > static_cast<size_t>(width))
+            r.fail("an initial_value of at most " + std::to_string(width) + " characters for " + c.name + " (" +
+                   c.dbtype + ")");
+    }
     r.expect(")");
 }
 

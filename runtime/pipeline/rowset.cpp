@@ -364,10 +364,17 @@ void RowSet::applyInitialValues(size_t rows, const std::vector<Column>& destinat
         for (size_t r = 0; r < rows; ++r) {
             if (b.ind[r] != SQL_NULL_DATA) continue;
             switch (b.kind) {
-            case Kind::Text:
-                std::strcpy(b.at(r), spaces ? " " : d.initialValue->c_str());
-                b.ind[r] = static_cast<SQLLEN>(std::strlen(b.at(r)));
+            case Kind::Text: {
+                // As much as the buffer holds, never cut inside a character (the reader refuses a
+                // value wider than a column whose width it knows).
+                static const std::string blank = " ";
+                const std::string& v = spaces ? blank : *d.initialValue;
+                size_t n = utf8Prefix(v.data(), std::min(v.size(), static_cast<size_t>(b.width - 1)));
+                std::memcpy(b.at(r), v.data(), n);
+                b.at(r)[n] = '\0';
+                b.ind[r] = static_cast<SQLLEN>(n);
                 break;
+            }
             case Kind::Int: {
                 long long zero = 0;
                 std::memcpy(b.at(r), &zero, sizeof zero);

@@ -234,6 +234,9 @@ TEST(DefinitionFormat, MalformedTextsAreRefusedWithNameLineAndWhatWasExpected) {
         {"text after the end", "nulls_allowed=yes))\r\n", "nulls_allowed=yes))\r\nPIPELINE(\r\n",
          "line 11: expected the end of the definition after DESTINATION"},
         {"character outside printable ASCII", "CHAR(75)", "CHAR(75)\t", "line 3: expected printable ASCII text"},
+        {"an initial value wider than its column", "dbtype=\"varchar(75)\",nulls_allowed=no,initial_value=\"spaces\"",
+         "dbtype=\"varchar(3)\",nulls_allowed=no,initial_value=\"none\"",
+         "line 8: expected an initial_value of at most 3 characters for schcat_desc (varchar(3))"},
     };
     for (const auto& c : cases) {
         std::string text = good;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 #include "runtime/pipeline/engine.h"
 #include "runtime/pipeline/writer.h"
@@ -15,10 +16,12 @@ using namespace rt::pipe;
 
 namespace {
 
-// A source that delivers the given texts, one column each, in one fetch.
+// A source that delivers the given texts, one column each, in one fetch; the cells given as (row,
+// column) in nulls are null.
 class TextSource : public rt::Statement {
 public:
-    explicit TextSource(std::vector<std::vector<std::string>> rows) : rows_(std::move(rows)) {}
+    explicit TextSource(std::vector<std::vector<std::string>> rows, std::set<std::pair<size_t, size_t>> nulls = {})
+        : rows_(std::move(rows)), nulls_(std::move(nulls)) {}
     rt::odbc::Diag bindParameter(SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN, SQLSMALLINT, void*, SQLLEN,
                                  SQLLEN*) override {
         return {};
@@ -42,7 +45,7 @@ public:
             for (size_t c = 0; c < cols_.size(); ++c) {
                 const std::string& v = rows_[r][c];
                 std::memcpy(cols_[c].data + r * static_cast<size_t>(cols_[c].width), v.c_str(), v.size() + 1);
-                cols_[c].ind[r] = static_cast<SQLLEN>(v.size());
+                cols_[c].ind[r] = nulls_.count({r, c}) ? SQL_NULL_DATA : static_cast<SQLLEN>(v.size());
             }
             status_[r] = SQL_ROW_SUCCESS;
         }
@@ -59,6 +62,7 @@ private:
         SQLLEN* ind;
     };
     std::vector<std::vector<std::string>> rows_;
+    std::set<std::pair<size_t, size_t>> nulls_;
     std::vector<Col> cols_;
     SQLULEN* fetched_ = nullptr;
     SQLUSMALLINT* status_ = nullptr;
@@ -450,6 +454,27 @@ TEST(RowSet, ATextIsMeasuredInTheDestinationsUnit) {
         rows.take(source);
         EXPECT_EQ(rows.misfit(0), c.misfit) << c.label;
     }
+}
+
+// A definition made in code (not read, so not checked against its column) whose initial value is
+// wider than the column's buffer: the value is cut at the buffer, never written past it, and the row
+// it fills is refused as too long for its column.
+TEST(RowSet, AnInitialValueWiderThanItsColumnStaysInsideItsBuffer) {
+    Definition def = definition(4);
+    def.destination[1].nullsAllowed = false;
+    def.destination[1].initialValue = std::string(200, 'x');
+    RowSet rows;
+    rows.build(def, 2, rulesOf(rt::sqliteDialect(), false));
+    TextSource source({{"K0", ""}, {"K1", "abc"}}, {{0, 1}}); // the first row's name is null
+    ASSERT_TRUE(rows.bindForFetch(source).ok());
+    source.fetch();
+    rows.take(source);
+    rows.applyInitialValues(2, def.destination);
+    const std::string filled = rows.text(1, 0);
+    EXPECT_EQ(filled, std::string(filled.size(), 'x'));
+    EXPECT_EQ(filled.size(), static_cast<size_t>(rows.column(1).width - 1)) << "as much as the buffer holds";
+    EXPECT_EQ(rows.text(1, 1), "abc") << "the next row is untouched";
+    EXPECT_NE(rows.misfit(0).find("is longer than 4 characters"), std::string::npos) << rows.misfit(0);
 }
 
 // A PostgreSQL source streams through a cursor of its own inside a transaction; in autocommit mode
