@@ -73,6 +73,25 @@ TEST(Fault, EachDialectReadsItsOwnCodesIntoKinds) {
         {"a server's end of file", ora, "08S01", 3113, "ORA-03113: end-of-file on communication channel",
          Fault::ConnectionLost},
         {"Oracle, a unique constraint", ora, "23000", 1, "ORA-00001: unique constraint violated", Fault::RowRefused},
+        // What a state's own rules raise for a row refuses that row, whatever its class.
+        {"PostgreSQL, a trigger's own error", pg, "P0001", 7, "ERROR: school closed by the state", Fault::RowRefused},
+        {"PostgreSQL, a view's check option", pg, "44000", 7, "new row violates check option for view", Fault::RowRefused},
+        {"PostgreSQL, a row-level security policy", pg, "42501", 7,
+         "new row violates row-level security policy for table \"korel_school\"", Fault::RowRefused},
+        {"PostgreSQL, no privilege on the table", pg, "42501", 7, "permission denied for table korel_school",
+         Fault::Statement},
+        {"PostgreSQL, a statement it cannot read", pg, "42601", 7, "syntax error at or near", Fault::Statement},
+        {"PostgreSQL, a row locked past the lock timeout", pg, "55P03", 7, "canceling statement due to lock timeout",
+         Fault::Locked},
+        {"PostgreSQL, a deadlock", pg, "40P01", 7, "deadlock detected", Fault::Locked},
+        {"PostgreSQL, a rule the statement cannot be used with", pg, "0A000", 7,
+         "MERGE is not supported for relations with rules", Fault::Unsupported},
+        {"PostgreSQL, a full disk is no row's", pg, "53100", 7, "could not extend file", Fault::Statement},
+        {"another server's check option", other, "44000", 1402, "view WITH CHECK OPTION where-clause violation",
+         Fault::RowRefused},
+        {"another server's driver error", other, "HY010", 0, "Function sequence error", Fault::Statement},
+        {"Oracle, a row another session holds", ora, "HY000", 30006, "ORA-30006: resource busy", Fault::Locked},
+        {"SQLite, a trigger's RAISE", lite, "", 19 | (7 << 8), "school closed by the state", Fault::RowRefused},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.dialect.classify(c.state, c.native, c.words), c.fault) << c.label;
@@ -91,6 +110,7 @@ TEST(Settings, TheLimitsOnWaitingAndTheJournalComeFromTheSettingsFileOrTheirDefa
         {"no section", "[paths]\ndrive_c=/tmp\n", {15, 60, 5, Journal::Auto}},
         {"all three limits", "[connection]\nlogin_timeout=3\nstatement_timeout=40\nbusy_timeout=2\n",
          {3, 40, 2, Journal::Auto}},
+        {"the lock timeout", "[connection]\nlock_timeout=12\n", {15, 60, 5, Journal::Auto, 12}},
         {"one limit, and values that are no number of seconds",
          "[connection]\nstatement_timeout=0\nlogin_timeout=-4\nbusy_timeout=soon\n", {15, 0, 5, Journal::Auto}},
         {"the rollback journal", "[connection]\njournal=rollback\n", {15, 60, 5, Journal::Rollback}},
@@ -107,7 +127,20 @@ TEST(Settings, TheLimitsOnWaitingAndTheJournalComeFromTheSettingsFileOrTheirDefa
         EXPECT_EQ(l.statementSeconds, c.limits.statementSeconds) << c.label;
         EXPECT_EQ(l.busySeconds, c.limits.busySeconds) << c.label;
         EXPECT_EQ(l.journal, c.limits.journal) << c.label;
+        EXPECT_EQ(l.lockSeconds, c.limits.lockSeconds) << c.label;
         EXPECT_EQ(s.connection.statementSeconds, c.limits.statementSeconds) << c.label;
+    }
+}
+
+// A lock waited for ends with the server's answer before the watch would take the server as stalled.
+TEST(Settings, TheLockTimeoutStaysBelowTheStatementTimeout) {
+    struct Case {
+        int lock, statement, given;
+    } cases[] = {{30, 60, 30}, {90, 60, 59}, {0, 60, 59}, {10, 0, 10}, {0, 0, 0}, {5, 1, 1}};
+    for (const auto& c : cases) {
+        rt::ConnectionLimits l;
+        l.lockSeconds = c.lock, l.statementSeconds = c.statement;
+        EXPECT_EQ(rt::lockSecondsWithin(l), c.given) << c.lock << " within " << c.statement;
     }
 }
 

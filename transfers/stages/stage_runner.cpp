@@ -58,7 +58,7 @@ void StageRunner::run() {
     failed_ = notStarted_ = 0;
     shown_ = false;
     stopReason_.clear();
-    inDoubt_.clear();
+    boxNotes_.clear();
     const std::string year = console_.gyear();
     const std::string title = console_.titleText();
     if (!transfer_.question.empty()) {
@@ -100,7 +100,7 @@ void StageRunner::run() {
     // Not "completed.": the status line keeps saying so after the box.
     console_.setText("st_mess", done + " over. " + counts);
     rt::messageBox(title,
-                   done + " over.\n" + counts + (stopReason_.empty() ? "" : "\n" + stopReason_) + inDoubt_ + logLine,
+                   done + " over.\n" + counts + (stopReason_.empty() ? "" : "\n" + stopReason_) + boxNotes_ + logLine,
                    rt::Icon::Exclamation);
 }
 
@@ -150,10 +150,12 @@ void StageRunner::runStage(const Stage& s) {
         if (istart != 1) console_.pipeError(istart, pipe_->DataObject);
         report(s.errorLine);
         if (istart != 1 && !pipe_->lastError.empty()) report("\t" + rt::oneLine(pipe_->lastError));
-        // Rows sent with their commit when the connection went: neither written nor lost for sure.
-        if (!pipe_->inDoubt.empty()) {
-            report("\t" + pipe_->inDoubt);
-            inDoubt_ += "\n" + pipe_->inDoubt;
+        // Rows sent with their commit when the connection went: neither written nor lost for sure;
+        // rows the destination took back with its transaction: not in it.
+        for (const std::string* note : {&pipe_->inDoubt, &pipe_->takenBack}) {
+            if (note->empty()) continue;
+            report("\t" + *note);
+            boxNotes_ += "\n" + *note;
         }
         if (refused > 0) report("\t" + std::to_string(refused) + " rows refused by the destination");
         // Stages without the check do not reveal the grid, but keep it current once it shows.

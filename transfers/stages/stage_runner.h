@@ -86,7 +86,9 @@ private:
     std::int32_t totRead_ = 0, totWritten_ = 0, totError_ = 0;
     int failed_ = 0;     // stages tried and failed in the run
     int notStarted_ = 0; // stages a fault of a connection left untried
-    std::string inDoubt_; // each line the pipeline gave of rows whose commit was never answered
+    // What the end box says beside the counts, a line each, as the pipeline says it: rows whose
+    // commit was never answered, rows the destination took back.
+    std::string boxNotes_;
     bool shown_ = false; // the run has shown dw_error
     std::string stopReason_; // the fault's reason once one connection has one
 };

@@ -47,7 +47,7 @@ void TableTransfer::run() {
     failed_ = notStarted_ = 0;
     totrows_ = 0;
     stopReason_.clear();
-    inDoubt_.clear();
+    boxNotes_.clear();
     console_.setEnabled("ddlb_blk", false);
     console_.setEnabled("ddlb_block", false);
     console_.setText("st_mess", "Connecting to destination database...");
@@ -191,10 +191,12 @@ void TableTransfer::finishTable(int istart, std::string_view errorLine, std::str
         // The log says so too: a failed table's counts alone would read like an empty table.
         console_.writeLog(std::string(errorLine));
         if (!pipe_->lastError.empty()) writeLine("\t" + rt::oneLine(pipe_->lastError));
-        // Rows sent with their commit when the connection went: neither written nor lost for sure.
-        if (!pipe_->inDoubt.empty()) {
-            writeLine("\t" + pipe_->inDoubt);
-            inDoubt_.push_back(pipe_->inDoubt);
+        // Rows sent with their commit when the connection went: neither written nor lost for sure;
+        // rows the destination took back with its transaction: not in it.
+        for (const std::string* note : {&pipe_->inDoubt, &pipe_->takenBack}) {
+            if (note->empty()) continue;
+            writeLine("\t" + *note);
+            boxNotes_.push_back(*note);
         }
     } else if (refused > 0) {
         // The copy ran but rows did not arrive: as much a failed table as one that did not start.
@@ -245,7 +247,7 @@ void TableTransfer::end() {
     std::string title = console_.titleText();
     std::string text = title + " over.";
     if (!counts.empty()) text += "\n" + counts + (stopReason_.empty() ? "" : "\n" + stopReason_);
-    for (const std::string& doubt : inDoubt_) text += "\n" + doubt;
+    for (const std::string& note : boxNotes_) text += "\n" + note;
     if (!logFault.empty()) text += "\n" + logFault;
     text += extra;
     if (counts.empty() && logFault.empty()) rt::messageBox(title, text);

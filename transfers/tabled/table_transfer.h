@@ -50,7 +50,9 @@ private:
     int failed_ = 0;     // tables and groups whose start failed or whose rows were refused, this run
     int notStarted_ = 0; // tables and groups a fault of a connection left untried
     std::string stopReason_; // the fault's reason once one connection has one
-    std::vector<std::string> inDoubt_; // rows whose commit was never answered, as the pipeline says
+    // What the end box says beside the counts, as the pipeline says it: rows whose commit was never
+    // answered, rows the destination took back.
+    std::vector<std::string> boxNotes_;
 };
 
 // The two events of the console, as Proceed triggers them.
