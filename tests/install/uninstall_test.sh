@@ -27,7 +27,7 @@ while read -r f || [ -n "$f" ]; do
 done <"$work/installed.txt"
 left=$(find "$prefix" -type f -o -type l)
 [ -z "$left" ] || fail "the prefix still holds: $left"
-for d in lib/t4rx share/doc/t4rx; do
+for d in lib/x86_64-linux-gnu/t4rx share/t4rx share/doc/t4rx; do
   [ ! -e "$prefix/$d" ] || fail "the program's folder $d is left"
 done
 echo "uninstalled: $(grep -c "" "$work/installed.txt") files"
