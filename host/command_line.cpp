@@ -1,7 +1,14 @@
 #include "command_line.h"
 
+#include <QString>
+#include <QtGlobal>
+
+#include <unistd.h>
+
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 namespace {
@@ -32,7 +39,45 @@ bool set(const char* name) {
     return v && *v;
 }
 
+struct Held {
+    QtMsgType type;
+    const char* category; // Qt's categories are names that last
+    QString text;
+};
+std::vector<Held> held;
+QtMessageHandler passOn = nullptr;
+
+// Qt says why in a message of its platform's before its fatal one ("could not connect to display
+// :7"); the fatal one blames the installation.
+void hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        held.push_back({type, context.category, text});
+        return;
+    }
+    std::string why = text.section('\n', 0, 0).toStdString();
+    for (const Held& h : held)
+        if (std::string_view(h.category ? h.category : "").rfind("qt.qpa", 0) == 0) {
+            why = h.text.toStdString();
+            break;
+        }
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr,
+                 "t4rx: cannot open its windows on the display%s%s: %s; set DISPLAY to a running X server, or "
+                 "QT_QPA_PLATFORM=offscreen for no window\n",
+                 display && *display ? " " : "", display ? display : "", why.c_str());
+    std::fflush(stderr);
+    _exit(1);
+}
+
 } // namespace
+
+DisplayOpening::DisplayOpening() { passOn = qInstallMessageHandler(hold); }
+
+DisplayOpening::~DisplayOpening() {
+    qInstallMessageHandler(passOn);
+    for (const Held& h : held) qt_message_output(h.type, QMessageLogContext(nullptr, 0, nullptr, h.category), h.text);
+    held.clear();
+}
 
 std::optional<int> answerBeforeStart(int argc, char** argv, std::FILE* out, std::FILE* err) {
     for (int i = 1; i < argc; ++i) {

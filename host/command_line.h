@@ -11,4 +11,16 @@ namespace host {
 // version on out, a refusal in one line on err); nothing when the program is to start.
 std::optional<int> answerBeforeStart(int argc, char** argv, std::FILE* out, std::FILE* err);
 
+// While it stands (the construction of the application object), Qt's messages are held back; one
+// that ends the program (a display that cannot be opened: DISPLAY names no running X server, a
+// platform that cannot start) ends it in one line on stderr with exit status 1 instead of Qt's
+// abort. Once it is gone, the held messages are passed on.
+class DisplayOpening {
+public:
+    DisplayOpening();
+    ~DisplayOpening();
+    DisplayOpening(const DisplayOpening&) = delete;
+    DisplayOpening& operator=(const DisplayOpening&) = delete;
+};
+
 } // namespace host

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <optional>
 
 #include "command_line.h"
 #include "runtime/events.h"
@@ -25,7 +26,9 @@ static bool anyWindowOpen() {
 
 int main(int argc, char** argv) {
     if (std::optional<int> rc = host::answerBeforeStart(argc, argv, stdout, stderr)) return *rc;
+    std::optional<host::DisplayOpening> opening(std::in_place);
     QApplication qapp(argc, argv);
+    opening.reset();
     rt::keepKeyboardFocus();
     rt::Settings::instance(); // the program's settings, the connection limits among them, before any CONNECT
     rt::LibraryList& list = rt::LibraryList::instance();

@@ -1,8 +1,10 @@
 # cmake -DMANIFEST=<build>/install_manifest.txt -P uninstall.cmake: removes the files a
 # `cmake --install` put in place, as its manifest lists them, and says which it removed; the
-# program's own folders (named t4rx: lib/t4rx, share/doc/t4rx) go too once empty. A file the
-# Debian package owns is never removed here (the package's own build writes a manifest of /usr
-# paths too): nothing is removed then, and the package is removed with apt.
+# program's own folders (named t4rx: lib/<multiarch>/t4rx, share/t4rx, share/doc/t4rx) go too once
+# empty. A file the Debian package owns is never removed here (the package's own build writes a
+# manifest of /usr paths too): nothing is removed then, and the package is removed with apt. An
+# install that could not write the manifest fails before it copies anything (the top
+# CMakeLists.txt), so the manifest names every file of the last install.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "${MANIFEST} is not there: nothing was installed from this build")
 endif()

@@ -4,8 +4,11 @@
 // opens. Every backend resolves a data source here, so the checks made on it hold whichever opens
 // the file, and the words that say why a data source cannot be reached are made here alone.
 // Any thread, but odbc.ini is read each call.
+#include <map>
 #include <string>
 #include <string_view>
+
+#include "odbc_driver.h"
 
 namespace rt {
 
@@ -18,15 +21,29 @@ struct OdbcIniFiles {
 };
 OdbcIniFiles odbcIniFiles();
 
+// Entries compare without regard to case, as the driver manager compares them.
+struct CaseLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+
+// A data source as the driver manager resolves it. The driver manager takes the Driver entry from
+// the user's section, else from the system's section of the same name; every other entry it gives
+// the driver from one section alone: the user's where the user's file has one (even an empty one),
+// else the system's.
 struct DataSource {
-    std::string name;     // as odbc.ini spells it (names compare without regard to case)
-    bool defined = false; // one of the odbc.ini files has a section of that name
-    std::string file;     // the odbc.ini that defines it (the user's when both do)
-    std::string driver;   // its Driver entry
-    bool sqlite = false;  // served by a SQLite driver (its name or its library's holds "sqlite"): the
-                          // SQLite library opens its file itself, whichever driver it names
-    std::string database; // its Database entry: the file a SQLite data source opens ("" when none)
-    bool foreignKeys = false; // a SQLite data source's FKSupport: the file's foreign keys are enforced
+    std::string name;       // as odbc.ini spells it (names compare without regard to case)
+    bool defined = false;   // one of the odbc.ini files has a section of that name
+    std::string file;       // the odbc.ini whose section the driver reads (the user's when both have one)
+    std::string driver;     // its Driver entry, as the driver manager takes it
+    std::string driverFile; // the odbc.ini that Driver entry stands in
+    DriverLibrary library;  // the driver's library
+    bool sqlite = false;    // the library is the SQLite driver's: the SQLite library opens the file itself
+    std::string database;   // its Database entry when sqlite: the file it opens ("" when none)
+    bool foreignKeys = false; // sqlite: its FKSupport entry says yes, so the file's foreign keys are enforced
+    std::map<std::string, std::string, CaseLess> entries; // the entries the driver reads, Driver as above
+
+    // The value of an entry as the driver reads it ("" when the data source has none).
+    std::string value(std::string_view key) const;
 };
 
 // Data source names compare without regard to case: the name as odbc.ini spells it, or the
@@ -39,8 +56,9 @@ std::string dataSourceFromDbParm(std::string_view dbparm);
 
 // The data source named `name`, read from the files themselves: the driver manager skips a user's
 // odbc.ini that the user may read but not write when a driver asks for its settings, while it
-// still finds the data source's driver there. defined is false (and name the one given) when no
-// file has it. A file that is not there is never read (the driver manager would make it).
+// still finds the data source's driver there (unopenable refuses such a data source but a SQLite
+// one). defined is false (and name the one given) when no file has it. A file that is not there is
+// never read (the driver manager would make it).
 DataSource findDataSource(std::string_view name);
 
 // Why the data source cannot be opened as it stands, or "" when it can: a SQLite data source whose
@@ -50,9 +68,10 @@ std::string missingFile(const DataSource& ds);
 
 // Why the data source must not be connected as it stands, or "" when it may: a SQLite data source
 // the library cannot open (its file missing (missingFile), none named, or a SQLite 2 database, which
-// the library does not read), or a data source of another driver defined in a user's odbc.ini the
-// user may not write (its driver would get none of its settings and reach another database). The
-// text names the data source and says what to do.
+// the library does not read); a data source whose driver's name or library names SQLite but whose
+// library is not there (whatever opened it would not be the SQLite library); or a data source of
+// another driver defined in a user's odbc.ini the user may not write (its driver would get none of
+// its settings and reach another database). The text names the data source and says what to do.
 std::string unopenable(const DataSource& ds);
 
 // Why the driver manager finds no data source or no driver for it, to follow its own words when a

@@ -1,5 +1,7 @@
-// t4rx-makedb: makes the intermediate template or a synthetic state database on a data source.
+// t4rx-makedb: makes the intermediate template, a state's empty tables or a synthetic state database
+// on a data source.
 //   t4rx-makedb --intermediate DSN
+//   t4rx-makedb --tables DSN [--user U]
 //   t4rx-makedb --state DSN [--user U] --schools N [--years 2009-10,2010-11] [--seed S]
 // With --user, the password is $T4RX_PASSWORD when set, else the first line of standard input: never
 // an argument, which every user of the machine could read in the process list.
@@ -34,12 +36,23 @@ std::vector<std::pair<std::string_view, std::string_view>> transferLayoutTexts()
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
+// The usage on err with status 2, or, asked for with --help, on stdout with status 0.
+int usage(std::FILE* to = stderr) {
+    std::fprintf(to,
                  "usage: t4rx-makedb --intermediate DSN\n"
+                 "       t4rx-makedb --tables DSN [--user U]\n"
                  "       t4rx-makedb --state DSN [--user U] --schools N [--years Y1,Y2] [--seed S]\n"
-                 "The password of --user is read from $T4RX_PASSWORD, else from the first line of standard input.\n");
-    return 2;
+                 "       t4rx-makedb --help\n"
+                 "  --intermediate DSN  the intermediate database's tables, on the data source DSN\n"
+                 "  --tables DSN        every table of a state, empty, on DSN (the DDL of /usr/share/t4rx/state_*.sql)\n"
+                 "  --state DSN         a generated state on DSN: every table, the exported ones filled\n"
+                 "  --user U            sign on to DSN as U; the password is read from $T4RX_PASSWORD, else from the\n"
+                 "                      first line of standard input\n"
+                 "  --schools N         the generated state's number of schools (1 to 1000000)\n"
+                 "  --years Y1,Y2       its academic years (default 2009-10,2010-11)\n"
+                 "  --seed S            its values: the same seed gives the same values (default 1)\n"
+                 "A SQLite data source whose file is not there gets an empty file first.\n");
+    return to == stderr ? 2 : 0;
 }
 
 int fail(const std::string& what) {
@@ -124,9 +137,10 @@ int main(int argc, char** argv) {
     std::string mode, dsn, user, schools, years, seed;
     for (int i = 1; i < argc; ++i) {
         std::string k = argv[i];
+        if (k == "--help") return usage(stdout);
         if (i + 1 >= argc) return usage();
         std::string v = argv[++i];
-        if (k == "--intermediate" || k == "--state") {
+        if (k == "--intermediate" || k == "--tables" || k == "--state") {
             if (!mode.empty()) return usage();
             mode = k;
             dsn = v;
@@ -158,6 +172,25 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The state's data source, signed on to as the user given.
+    const auto connectState = [&] {
+        t.DBMS = rt::kOracleDbms;
+        t.ServerName = dsn;
+        t.LogID = user;
+        t.LogPass = user.empty() ? std::string() : readPassword();
+        t.connect();
+        return t.SQLCode == 0;
+    };
+    if (mode == "--tables") {
+        if (!schools.empty() || !years.empty() || !seed.empty()) return usage();
+        if (!connectState()) return fail("cannot connect to " + dsn + ": " + t.SQLErrText);
+        int made = 0, extra = 0;
+        if (!statedata::createStateTables(t, error, &made) || !statedata::createStateExtra(t, error, &extra))
+            return fail(error);
+        std::printf("t4rx-makedb: %d tables\n", made + extra);
+        return 0;
+    }
+
     statedata::Options o;
     if (!positiveNumber(schools, 1000000)) return fail("--schools takes a number of schools from 1 to 1000000");
     o.schools = std::atoi(schools.c_str());
@@ -166,12 +199,7 @@ int main(int argc, char** argv) {
         if (!positiveNumber(seed, 999999999)) return fail("--seed takes a positive number");
         o.seed = static_cast<unsigned>(std::atol(seed.c_str()));
     }
-    t.DBMS = rt::kOracleDbms;
-    t.ServerName = dsn;
-    t.LogID = user;
-    t.LogPass = user.empty() ? std::string() : readPassword();
-    t.connect();
-    if (t.SQLCode != 0) return fail("cannot connect to " + dsn + ": " + t.SQLErrText);
+    if (!connectState()) return fail("cannot connect to " + dsn + ": " + t.SQLErrText);
     statedata::Summary s;
     int made = 0, extra = 0;
     if (!statedata::createStateTables(t, error, &made) || !statedata::createStateExtra(t, error, &extra) ||

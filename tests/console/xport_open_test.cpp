@@ -296,11 +296,11 @@ TEST_P(ConsoleOpen, AnIntermediateDataSourceTheDriverManagerCannotFindIsNamedWit
     } cases[] = {
         {gone, "[T4RXport_old]\nDriver=SQLite3\n",
          dm + "The data source T4RXport is defined neither in " + gone +
-             " (the user's data sources) nor in /etc/odbc.ini (the system's)."},
+             " (the user's data sources) nor in " + testdb::systemOdbcIni() + " (the system's)."},
         {typo, "[T4RXport]\nDriver=SQLtie3\n",
          dm + "The data source T4RXport, defined in " + typo +
-             ", names the driver \"SQLtie3\", which is not installed: no ODBC driver of that name is registered "
-             "(odbcinst -q -d lists those that are)."},
+             ", names the driver \"SQLtie3\", which is not installed: no ODBC driver of that name is registered in " +
+             testdb::folder() + "/system/odbcinst.ini (odbcinst -q -d lists those that are)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ini);

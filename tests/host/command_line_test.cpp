@@ -1,5 +1,5 @@
 // The built program run as a process with no display: its help, its version, an option it does not
-// know, and a start that has no display to open its windows on.
+// know, and a start that has no display to open its windows on, or one it cannot open.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -25,14 +25,16 @@ std::string drain(int fd) {
     return text;
 }
 
-// Runs the program with the arguments, in the test's environment without any display.
-Outcome runWithoutDisplay(const std::vector<std::string>& args) {
+// Runs the program with the arguments, in the test's environment without any display, and with the
+// variables given.
+Outcome runWithoutDisplay(const std::vector<std::string>& args, const std::vector<std::string>& set = {}) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
         if (v.rfind("DISPLAY=", 0) != 0 && v.rfind("WAYLAND_DISPLAY=", 0) != 0 && v.rfind("QT_QPA_PLATFORM=", 0) != 0)
             env.push_back(v);
     }
+    env.insert(env.end(), set.begin(), set.end());
     std::vector<char*> envp, argv;
     for (std::string& v : env) envp.push_back(v.data());
     envp.push_back(nullptr);
@@ -96,6 +98,36 @@ TEST(CommandLine, AStartWithoutADisplaySaysWhatToSetAndFails) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "t4rx: no display to open its windows on: set DISPLAY (an X server), or "
                          "QT_QPA_PLATFORM=offscreen for no window\n");
+    }
+}
+
+// A display named but not there (no X server on it), or a platform Qt cannot start: one line that
+// says why, and exit status 1, where Qt would abort.
+TEST(CommandLine, ADisplayThatCannotBeOpenedIsRefusedInOneLine) {
+    int free = 900; // a display no X server holds (each holds its lock file)
+    while (access(("/tmp/.X" + std::to_string(free) + "-lock").c_str(), F_OK) == 0 ||
+           access(("/tmp/.X11-unix/X" + std::to_string(free)).c_str(), F_OK) == 0)
+        ++free;
+    const std::string display = ":" + std::to_string(free);
+    const std::string advice = "; set DISPLAY to a running X server, or QT_QPA_PLATFORM=offscreen for no window\n";
+    const struct {
+        std::vector<std::string> env;
+        std::string err;
+    } cases[] = {
+        {{"DISPLAY=" + display},
+         "t4rx: cannot open its windows on the display " + display + ": could not connect to display " + display + advice},
+        {{"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"},
+         "t4rx: cannot open its windows on the display " + display + ": could not connect to display " + display + advice},
+        {{"DISPLAY=" + display, "QT_QPA_PLATFORM=nosuchplatform"},
+         "t4rx: cannot open its windows on the display " + display +
+             ": Could not find the Qt platform plugin \"nosuchplatform\" in \"\"" + advice},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.env.back());
+        Outcome r = runWithoutDisplay({}, c.env);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
     }
 }
 

@@ -16,9 +16,11 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1 || { cat "$prefix.log"; rm -f "$prefix.log"; fail "cmake --install"; }
 rm -f "$prefix.log"
-for f in bin/t4rx bin/t4rx-makedb bin/t4rx-demo lib/t4rx/librt_data.so lib/t4rx/librt.so lib/t4rx/libt4rxprtm.so \
-         lib/t4rx/libt4rxpp2k.so lib/t4rx/libt4rximport.so share/applications/t4rx.desktop \
-         share/icons/hicolor/scalable/apps/t4rx.svg share/man/man1/t4rx.1.gz share/doc/t4rx/copyright; do
+libs=lib/x86_64-linux-gnu/t4rx
+for f in bin/t4rx bin/t4rx-makedb bin/t4rx-demo $libs/librt_data.so $libs/librt.so $libs/libt4rxprtm.so \
+         $libs/libt4rxpp2k.so $libs/libt4rximport.so share/applications/t4rx.desktop \
+         share/icons/hicolor/scalable/apps/t4rx.svg share/man/man1/t4rx.1.gz share/doc/t4rx/copyright \
+         share/doc/t4rx/carried-columns.md share/t4rx/state_postgres.sql; do
   [ -e "$prefix/$f" ] || fail "the prefix holds no $f"
 done
 
@@ -30,8 +32,8 @@ for exe in bin/t4rx bin/t4rx-makedb; do
 done
 program_deps=$(env -u LD_LIBRARY_PATH ldd "$prefix/bin/t4rx")
 for lib in librt_data.so librt.so libt4rxprtm.so libt4rxpp2k.so libt4rximport.so; do
-  grep -qE "^[[:space:]]*$lib => $prefix/bin/../lib/t4rx/$lib " <<<"$program_deps" ||
-    fail "the program does not take $lib from $prefix/lib/t4rx: $program_deps"
+  grep -qE "^[[:space:]]*$lib => $prefix/bin/../$libs/$lib " <<<"$program_deps" ||
+    fail "the program does not take $lib from $prefix/$libs: $program_deps"
 done
 
 desktop=$prefix/share/applications/t4rx.desktop

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # package_test.sh SOURCE: builds the Debian package into a folder of its own and checks from
-# dpkg-deb what it holds and what it depends on, that lintian finds no error in it, and that apt
-# would install it with one command. Unpacked into a root of its own, its manual page of t4rx-makedb
+# dpkg-deb what it holds and what it depends on, that lintian (pedantic) finds no error and no
+# warning in it, that its programs are built hardened, and that apt would install it with one
+# command. Unpacked into a root of its own, its manual page of t4rx-makedb
 # names every option the tool takes, and its t4rx-demo makes the demo the packaged program then
 # signs on to and exports (the keyboard test, on an X server).
 set -euo pipefail
@@ -13,11 +14,14 @@ fail() { echo "FAIL: $*"; exit 1; }
 deb=$("$src/scripts/package.sh" "$out") || fail "the package was not built"
 listing=$(dpkg-deb -c "$deb")
 echo "$listing"
-for f in ./usr/bin/t4rx ./usr/bin/t4rx-makedb ./usr/bin/t4rx-demo ./usr/lib/t4rx/librt_data.so ./usr/lib/t4rx/librt.so \
-         ./usr/lib/t4rx/libt4rxprtm.so ./usr/lib/t4rx/libt4rxpp2k.so ./usr/lib/t4rx/libt4rximport.so \
+libs=./usr/lib/x86_64-linux-gnu/t4rx
+for f in ./usr/bin/t4rx ./usr/bin/t4rx-makedb ./usr/bin/t4rx-demo $libs/librt_data.so $libs/librt.so \
+         $libs/libt4rxprtm.so $libs/libt4rxpp2k.so $libs/libt4rximport.so \
          ./usr/share/applications/t4rx.desktop ./usr/share/icons/hicolor/scalable/apps/t4rx.svg \
          ./usr/share/man/man1/t4rx.1.gz ./usr/share/man/man1/t4rx-makedb.1.gz ./usr/share/man/man1/t4rx-demo.1.gz \
-         ./usr/share/doc/t4rx/copyright ./usr/share/doc/t4rx/changelog.gz; do
+         ./usr/share/doc/t4rx/copyright ./usr/share/doc/t4rx/changelog.gz ./usr/share/doc/t4rx/carried-columns.md \
+         ./usr/share/t4rx/state_postgres.sql ./usr/share/t4rx/state_oracle.sql ./usr/share/t4rx/state_sqlite.sql \
+         ./usr/share/t4rx/state_extra.sql; do
   grep -qE "[[:space:]]$f\$" <<<"$listing" || fail "the package does not hold $f"
 done
 # Nothing of the program's own in the system's library folder (its runtime library is librt.so).
@@ -37,12 +41,27 @@ for p in unixodbc libsqliteodbc qt6-qpa-plugins fonts-lohit-deva libqt6widgets6 
 done
 grep -qx "odbc-postgresql" <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "odbc-postgresql is not recommended"
 
-# Lintian's errors are faults of the package (its warnings are listed, not failed). It exits
-# non-zero on an error and when it could not check the package.
+# Lintian, pedantic: an error or a warning is a fault of the package (its notes, I: and P:, are
+# listed). It exits non-zero on an error and when it could not check the package.
 rc=0
-lintian --no-tag-display-limit "$deb" >"$out/lintian.log" 2>&1 || rc=$?
+lintian --pedantic --tag-display-limit 0 "$deb" >"$out/lintian.log" 2>&1 || rc=$?
 cat "$out/lintian.log"
-if [ "$rc" -ne 0 ] || grep -q '^E: ' "$out/lintian.log"; then fail "lintian found errors in $deb (exit $rc)"; fi
+if [ "$rc" -ne 0 ] || grep -qE '^(E|W): ' "$out/lintian.log"; then fail "lintian found errors or warnings in $deb (exit $rc)"; fi
+# The package's own libraries need no ldconfig, and it has no scripts of its own.
+dpkg-deb -e "$deb" "$out/control"
+for script in preinst postinst prerm postrm; do
+  [ ! -e "$out/control/$script" ] || fail "the package has a $script: $(cat "$out/control/$script")"
+done
+# Built hardened: every program and library bound at start with read-only relocations, and with the
+# fortified functions of the C library (lintian says when they are missing).
+lintian --pedantic -I --tags hardening-no-relro,hardening-no-bindnow,hardening-no-fortify-functions "$deb" \
+  >"$out/hardening.log" 2>&1 || true
+if grep -q 'hardening-' "$out/hardening.log"; then cat "$out/hardening.log"; fail "not built hardened"; fi
+for f in ./usr/bin/t4rx ./usr/bin/t4rx-makedb $libs/librt_data.so $libs/librt.so $libs/libt4rxprtm.so; do
+  flags=$(readelf -d "$out/root/$f")
+  grep -q "BIND_NOW" <<<"$flags" || fail "$f is not bound at start: $flags"
+  readelf -lW "$out/root/$f" | grep -q GNU_RELRO || fail "$f has no read-only relocations"
+done
 
 # The manual page of t4rx-makedb names each option the tool's usage gives.
 page=$(man -l "$out/root/usr/share/man/man1/t4rx-makedb.1.gz" 2>&1 | col -b)

@@ -2,7 +2,8 @@
 # uninstall_test.sh BUILD SOURCE: a per-user install into a prefix of its own lists every file it
 # put there (the desktop entry included) in install_manifest.txt, and the uninstall target removes
 # them all, leaving no file in the prefix. A manifest that lists a file a Debian package owns is
-# refused whole: nothing of it is removed.
+# refused whole: nothing of it is removed. An install by a user who may not write the build folder
+# fails before it copies anything, and the uninstall then says nothing was installed.
 set -euo pipefail
 build=$1
 src=$2
@@ -27,10 +28,36 @@ while read -r f || [ -n "$f" ]; do
 done <"$work/installed.txt"
 left=$(find "$prefix" -type f -o -type l)
 [ -z "$left" ] || fail "the prefix still holds: $left"
-for d in lib/t4rx share/doc/t4rx; do
+for d in lib/x86_64-linux-gnu/t4rx share/t4rx share/doc/t4rx; do
   [ ! -e "$prefix/$d" ] || fail "the program's folder $d is left"
 done
 echo "uninstalled: $(grep -c "" "$work/installed.txt") files"
+
+# Another user's install from this build: refused before any file is copied (the install could not
+# list them for the uninstall), and that user's uninstall then finds nothing installed.
+if [ "$(id -u)" = 0 ]; then
+  rm -f "$manifest"
+  other=$work/other
+  mkdir -p "$other" && chmod 777 "$other"
+  as_other() { runuser -u nobody -- env HOME="$other" "$@"; }
+  if as_other cmake --install "$build" --prefix "$other/prefix" >"$work/other.log" 2>&1; then
+    cat "$work/other.log"; fail "an install by a user who may not write $build went through"
+  fi
+  # cmake wraps its messages: read them as one line.
+  said() { tr -s '\n ' '  ' <"$2" | grep -qF "$1"; }
+  said "Cannot install from $build: this user may not write" "$work/other.log" ||
+    { cat "$work/other.log"; fail "the refused install does not say why"; }
+  [ -z "$(find "$other" -type f -o -type l)" ] || fail "the refused install copied: $(find "$other" -type f)"
+  [ ! -e "$manifest" ] || fail "the refused install wrote $manifest"
+  if as_other cmake --build "$build" --target uninstall >"$work/other-uninstall.log" 2>&1; then
+    cat "$work/other-uninstall.log"; fail "the uninstall after a refused install removed something"
+  fi
+  said "$manifest is not there: nothing was installed from this build" "$work/other-uninstall.log" ||
+    { cat "$work/other-uninstall.log"; fail "the uninstall after a refused install says otherwise"; }
+  echo "an install by a user who may not write the build is refused before any file, the uninstall finds none"
+else
+  echo "not root: no other user to install as, the refused install is not checked"
+fi
 
 # A Debian package's file in the manifest (as the package's staging install writes it): refused.
 owned=/bin/ls

@@ -206,6 +206,32 @@ TEST_P(StateData, CommandLineMakesTheStateAndTheIntermediateTemplate) {
     EXPECT_EQ(runProgram({T4RX_MAKEDB, "--schools", "5"}), 2);
 }
 
+// --tables makes every table of the state's DDL and fills none; the tool's help names each option.
+TEST_P(StateData, CommandLineMakesAStatesTablesEmpty) {
+    const auto& s = GetParam().label == "postgres" ? testdb::postgresState() : testdb::sqliteState();
+    t.disconnect();
+    ProgramRun run("", {{"T4RX_PASSWORD", s.password}});
+    std::vector<std::string> args{T4RX_MAKEDB, "--tables", s.dsn};
+    if (!s.user.empty()) args.insert(args.end(), {"--user", s.user});
+    ASSERT_EQ(runProgram(args, &run), 0) << run.errors;
+    testdb::connectState(t, s);
+    const bool pg = GetParam().label == "postgres";
+    const std::vector<std::string> tables =
+        column(t, pg ? "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()"
+                     : "SELECT name FROM sqlite_master WHERE type = 'table'");
+    EXPECT_EQ(run.output, "t4rx-makedb: " + std::to_string(tables.size()) + " tables\n");
+    EXPECT_EQ(tables.size(), 92u);
+    for (const std::string& table : tables) EXPECT_EQ(count(t, "SELECT COUNT(*) FROM " + table), 0) << table;
+    EXPECT_EQ(runProgram({T4RX_MAKEDB, "--tables", s.dsn, "--schools", "5"}), 2);
+
+    ProgramRun help;
+    ASSERT_EQ(runProgram({T4RX_MAKEDB, "--help"}, &help), 0);
+    EXPECT_EQ(help.errors, "");
+    for (const char* option : {"--intermediate", "--tables", "--state", "--user", "--schools", "--years", "--seed",
+                               "--help", "$T4RX_PASSWORD"})
+        EXPECT_NE(help.output.find(option), std::string::npos) << option << ":\n" << help.output;
+}
+
 // The password of the tool's user never stands in its arguments, where every user of the machine
 // reads it in the process list: it comes from the environment or from standard input.
 TEST(MakeDb, ThePasswordComesFromTheEnvironmentOrStandardInputNeverAnArgument) {

@@ -8,6 +8,7 @@
 
 #include "runtime/builtins.h"
 #include "runtime/dialects/dialect.h"
+#include "runtime/odbc_driver.h"
 #include "runtime/settings.h"
 #include "runtime/sqlite_connection.h"
 #include "runtime/transaction.h"
@@ -171,17 +172,22 @@ void defineDataSource(const std::string& name, const std::string& entries) {
     ini << "\n[" << name << "]\n" << entries << "\n";
 }
 
-// A site may have another build of the SQLite ODBC driver: its data sources are opened by the SQLite
-// library all the same (these drivers' files are not even there).
+// A data source naming the SQLite driver's library itself, or a link to it of another name, is
+// opened by the SQLite library all the same.
 TEST_F(SqliteFile, EverySqliteDataSourceIsOpenedByTheLibraryWhateverItsDriverIsCalled) {
     const std::string file = testdb::sqliteFile(kFile);
+    const std::string library = rt::driverLibrary("SQLite3").path;
+    ASSERT_FALSE(library.empty()) << "the SQLite driver is registered as SQLite3";
+    const std::string link = testdb::folder() + "/site-odbc-driver.so";
+    std::error_code ec;
+    fs::create_symlink(library, link, ec);
+    ASSERT_FALSE(ec) << ec.message();
     const struct {
         const char* dsn;
         std::string driver;
     } cases[] = {
-        {"LITE_OTHER_BUILD", "/opt/sqliteodbc/lib/libsqliteodbc-0.9998.so"},
-        {"LITE_BY_NAME", "SQLite ODBC Driver (site build)"},
-        {"LITE_UPPER", "/usr/local/lib/LIBSQLITE3ODBC-0.99.SO"},
+        {"LITE_LIBRARY", library},
+        {"LITE_LINKED", link},
     };
     for (const auto& c : cases) {
         defineDataSource(c.dsn, "Driver=" + c.driver + "\nDatabase=" + file);
@@ -211,7 +217,7 @@ TEST_F(SqliteFile, ASqliteDataSourceTheLibraryCannotOpenIsRefusedWithTheReason) 
     // The first line of every SQLite 2 file, then its pages.
     const std::string version2 = "** This file contains an SQLite 2.1 database **" + std::string(1024 - 47, '\0');
     std::ofstream(old, std::ios::binary) << version2;
-    defineDataSource("LITE_VERSION2", "Driver=SQLite\nDatabase=" + old);
+    defineDataSource("LITE_VERSION2", "Driver=SQLite3\nDatabase=" + old);
     defineDataSource("LITE_NO_FILE", "Driver=SQLite3");
     const struct {
         const char* dsn;
@@ -220,7 +226,10 @@ TEST_F(SqliteFile, ASqliteDataSourceTheLibraryCannotOpenIsRefusedWithTheReason) 
         {"LITE_VERSION2", "The data source LITE_VERSION2 names the database file " + old +
                               ", which is a SQLite 2 database: only SQLite 3 files can be opened. Nothing was changed; "
                               "convert the file to SQLite 3 (or correct the data source) and try again."},
-        {"LITE_NO_FILE", "The data source LITE_NO_FILE names no Database file"},
+        {"LITE_NO_FILE", "The data source LITE_NO_FILE, defined in " + std::string(std::getenv("ODBCINI")) +
+                             ", names no Database file: its driver would open a new, empty database in its place. "
+                             "Nothing was opened; give the data source its Database entry (the path of its file) and "
+                             "try again."},
     };
     for (const auto& c : cases) {
         rt::Transaction t;

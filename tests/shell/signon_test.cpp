@@ -291,10 +291,10 @@ TEST_F(ShellTest, ARefusedDataSourceIsNamedWithWhyAfterTheDriverManagersWords) {
         std::string text;
     } cases[] = {
         {"KORELDMEO", dm + "The data source KORELDMEO is defined neither in " + ini +
-                          " (the user's data sources) nor in /etc/odbc.ini (the system's)."},
+                          " (the user's data sources) nor in " + testdb::systemOdbcIni() + " (the system's)."},
         {"KORELDEMO", dm + "The data source KORELDEMO, defined in " + ini +
                           ", names the driver \"PostgresSQL ANSI\", which is not installed: no ODBC driver of that "
-                          "name is registered (odbcinst -q -d lists those that are)."},
+                          "name is registered in " + testdb::folder() + "/system/odbcinst.ini (odbcinst -q -d lists those that are)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

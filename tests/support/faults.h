@@ -143,7 +143,9 @@ public:
     ~ReadOnlyFile() {
         if (!held_) return;
         if (geteuid() != 0) chmod(file_.c_str(), folder_ ? 0755 : 0644);
-        else (void)std::system(("chattr -i '" + file_ + "'").c_str());
+        else if (std::system(("chattr -i '" + file_ + "'").c_str()) != 0) {
+            // nothing more can be done here; the test's folder is removed all the same
+        }
     }
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;

@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <random>
+#include <set>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -76,6 +77,33 @@ int stallingPort() {
     return port;
 }
 
+// The drivers the data sources name, registered in a folder of the test's own (ODBCSYSINI) from the
+// machine's registration, with their logs off: Debian registers the PostgreSQL driver with CommLog=1,
+// and the driver then leaves a file in /tmp for every connection, whatever the data source says.
+// The folder's odbc.ini, the system's data sources, is empty. The machine's file is read here line
+// by line: the driver manager keeps the folder of its first call for good, and reads any file named
+// odbcinst.ini from that folder, so ODBCSYSINI is set before it is called at all.
+void writeDriverRegistry() {
+    std::ifstream machine(env("ODBCSYSINI", "/etc") + "/" + env("ODBCINSTINI", "odbcinst.ini"));
+    setenv("ODBCSYSINI", (dir + "/system").c_str(), 1);
+    unsetenv("ODBCINSTINI");
+    fs::create_directories(dir + "/system");
+    std::ofstream(dir + "/system/odbc.ini").flush();
+    std::ofstream out(dir + "/system/odbcinst.ini");
+    const std::set<std::string> drivers = {"[PostgreSQL ANSI]", "[PostgreSQL Unicode]", "[SQLite3]"};
+    bool wanted = false;
+    for (std::string line; std::getline(machine, line);) {
+        if (line.rfind('[', 0) == 0) {
+            if (wanted) out << "CommLog=0\nDebug=0\n\n";
+            wanted = drivers.count(line) > 0;
+            if (wanted) out << line << "\n";
+        } else if (wanted && (line.rfind("Driver", 0) == 0 || line.rfind("Setup=", 0) == 0)) {
+            out << line << "\n";
+        }
+    }
+    if (wanted) out << "CommLog=0\nDebug=0\n";
+}
+
 void writeIni() {
     std::ofstream ini(dir + "/odbc.ini");
     auto lite = [&](const std::string& dsn, const std::string& extra = "") {
@@ -108,6 +136,7 @@ void setUp() {
     pgTarget.password = env("T4RX_PG_PASSWORD", "");
     std::random_device rd;
     pgDatabase = "t4rx_" + std::to_string(getpid()) + "_" + std::to_string(rd() % 100000);
+    writeDriverRegistry();
     writeIni();
     setenv("ODBCINI", (dir + "/odbc.ini").c_str(), 1);
     // Settings of the program itself: the "C:\" folder inside the test folder.
@@ -133,6 +162,7 @@ void tearDown() {
 }
 
 const std::string& folder() { return dir; }
+std::string systemOdbcIni() { return dir + "/system/odbc.ini"; }
 std::string sqliteFile(const std::string& dsn) { return dir + "/" + dsn + ".db"; }
 bool havePostgres() { return !env("T4RX_PG_PORT").empty(); }
 const std::string& postgresDatabase() { return pgDatabase; }

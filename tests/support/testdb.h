@@ -1,6 +1,7 @@
 #pragma once
 // Data sources for tests. Each test process writes its own odbc.ini (ODBCINI) in a temporary
-// folder before any ODBC call:
+// folder before any ODBC call, and registers the drivers in a folder of its own there (ODBCSYSINI:
+// <folder>/system, with an empty odbc.ini and the drivers' logs off):
 //   T4RXport    - the intermediate database, a SQLite file in that folder
 //   STATE_LITE  - a state database, a SQLite file in that folder
 //   STATE_PG    - a state database on the test PostgreSQL server, a database of this process's own
@@ -30,6 +31,7 @@ void setUp();
 void tearDown();
 
 const std::string& folder();                 // the process's temporary folder
+std::string systemOdbcIni();                 // the system's odbc.ini of the process: <folder>/system/odbc.ini
 std::string sqliteFile(const std::string& dsn); // the file behind a SQLite data source
 bool havePostgres();
 const std::string& postgresDatabase();      // the database of STATE_PG on the test server
