@@ -1,5 +1,6 @@
 // t4rx-makedb: makes the intermediate template or a synthetic state database on a data source.
 //   t4rx-makedb --intermediate DSN
+//   t4rx-makedb --intermediate-1.2 DSN
 //   t4rx-makedb --state DSN [--user U] --schools N [--years 2009-10,2010-11] [--seed S]
 // With --user, the password is $T4RX_PASSWORD when set, else the first line of standard input: never
 // an argument, which every user of the machine could read in the process list.
@@ -7,7 +8,9 @@
 // The state gets every table of its DDL scripts (schema/state_*.sql, state_extra.sql). The
 // intermediate template also gets, empty, the release 1.2 school tables and the village tables that
 // the fixed-stage and village transfers copy (and the table-driven ones name), where it lacks them,
-// so that every transfer of the demo finds its tables.
+// so that every transfer of the demo finds its tables. --intermediate-1.2 makes a file of release
+// 1.2 instead: the 26 school tables of the fixed-stage transfers in their release 1.2 layout
+// (transfers/stages/release12_layout.h), and the village tables.
 // Both say on stdout how many tables they made. Exit code 0 on success; otherwise the failing
 // statement and the database's message on stderr.
 #include <termios.h>
@@ -26,6 +29,7 @@
 #include "runtime/data_source.h"
 #include "schema/layout.h"
 #include "statedata.h"
+#include "transfers/stages/release12_layout.h"
 
 namespace makedb {
 // The layouts of the release 1.2 school tables and of the village tables, built into the program.
@@ -37,6 +41,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: t4rx-makedb --intermediate DSN\n"
+                 "       t4rx-makedb --intermediate-1.2 DSN\n"
                  "       t4rx-makedb --state DSN [--user U] --schools N [--years Y1,Y2] [--seed S]\n"
                  "The password of --user is read from $T4RX_PASSWORD, else from the first line of standard input.\n");
     return 2;
@@ -78,6 +83,21 @@ bool createTransferTables(rt::Transaction& t, int& made, std::string& error) {
             ++made;
         }
     }
+    return true;
+}
+
+// The release 1.2 school tables, counted in made.
+bool createRelease12Tables(rt::Transaction& t, int& made, std::string& error) {
+    std::vector<schema::TableLayout> layouts = stages::release12Layouts(error);
+    if (layouts.empty()) return false;
+    for (const std::string& stmt : statedata::splitStatements(schema::intermediateDdl(layouts))) {
+        t.executeImmediate(stmt);
+        if (t.SQLCode != 0) {
+            error = stmt.substr(0, 60) + "...: " + t.SQLErrText;
+            return false;
+        }
+    }
+    made = static_cast<int>(layouts.size());
     return true;
 }
 
@@ -126,7 +146,7 @@ int main(int argc, char** argv) {
         std::string k = argv[i];
         if (i + 1 >= argc) return usage();
         std::string v = argv[++i];
-        if (k == "--intermediate" || k == "--state") {
+        if (k == "--intermediate" || k == "--intermediate-1.2" || k == "--state") {
             if (!mode.empty()) return usage();
             mode = k;
             dsn = v;
@@ -145,15 +165,16 @@ int main(int argc, char** argv) {
     rt::Transaction t;
     std::string error;
     if (!makeMissingFile(dsn, error)) return fail(error);
-    if (mode == "--intermediate") {
+    if (mode == "--intermediate" || mode == "--intermediate-1.2") {
         if (!user.empty() || !schools.empty() || !years.empty() || !seed.empty()) return usage();
         t.DBMS = rt::kOdbcDbms;
         t.DBParm = "Connectstring='DSN=" + dsn + "'";
         t.connect();
         if (t.SQLCode != 0) return fail("cannot connect to " + dsn + ": " + t.SQLErrText);
         int made = 0, more = 0;
-        if (!statedata::createIntermediateTemplate(t, error, &made) || !createTransferTables(t, more, error))
-            return fail(error);
+        bool ok = mode == "--intermediate" ? statedata::createIntermediateTemplate(t, error, &made)
+                                           : createRelease12Tables(t, made, error);
+        if (!ok || !createTransferTables(t, more, error)) return fail(error);
         std::printf("t4rx-makedb: %d tables\n", made + more);
         return 0;
     }
