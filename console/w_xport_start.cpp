@@ -70,7 +70,7 @@ long W_xport::ue_postopen() {
 
     // A file that cannot be read is shown as no release: its box names the reason and Proceed,
     // which tests the file again, refuses to run on it.
-    wf_test_database();
+    const int release = wf_test_database();
 
     std::string tstcd;
     auto stateInto = [&](rt::Transaction& t, const char* sql) {
@@ -89,9 +89,11 @@ long W_xport::ue_postopen() {
     case 2: {
         rt::Transaction& x = newXportDb(rt::kOdbcDbms, kImportDatabase, kIntermediateDbParm);
         if (!connectIntermediate(*this, x, failure)) return 1;
-        // A table or column the file could not be given is listed as a run lists it.
+        // A table or column the file could not be given is listed as a run lists it; a file of
+        // release 1.2 has no table of the 2006 format to add columns to.
         for (const CreationFailure& f : wf_create_tables_new())
-            for (const std::string& line : creationFailureLines(f)) addMessage(line);
+            if (!(f.noTable && release == 1))
+                for (const std::string& line : creationFailureLines(f)) addMessage(line);
         stateInto(x, "Select Distinct Upper ( StatName ) ,SubStr ( DistCd ,1 ,2 ) From Korel_District");
         fillYears(x, "Select Distinct Ac_Year From Korel_KeyVar");
         break;
