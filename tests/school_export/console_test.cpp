@@ -4,6 +4,7 @@
 // servers, and a stage that fails shows at the end, in the message list, in the run's log file and
 // in the error grid.
 #include <QFont>
+#include <QString>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -204,16 +205,18 @@ protected:
         ASSERT_TRUE(statedata::createStateTables(*tran_orcl, error) && statedata::createStateExtra(*tran_orcl, error))
             << error;
     }
-    // Opens the console in the mode, chooses the year and all districts, presses Proceed and answers
-    // Yes to every question; the message list's lines.
-    Texts proceed(int mode) {
+    // Opens the console in the mode, chooses the year and the district item of that number (0 all
+    // districts), presses Proceed and answers Yes to every question; the message list's lines.
+    Texts proceed(int mode, int district = 0) {
         auto w = open(mode);
         EXPECT_EQ(w->text("st_3"), "(using intermediate database Rel. 1.2) ");
         choose(*w, "ddlb_blk", kYear);
-        choose(*w, "ddlb_block", "0000 - All Districts");
+        districts = fx::items(*w, "ddlb_block");
+        choose(*w, "ddlb_block", districts.at(static_cast<size_t>(district)));
         dialogs.boxes.clear();
         dialogs.answers = {1, 1};
         w->findChild<QPushButton*>("cb_ok")->click();
+        log = w->isfilename();
         Texts lines;
         auto* list = w->findChild<QListWidget*>("lb_messages");
         for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString());
@@ -229,15 +232,55 @@ protected:
     }
 
     statedata::Summary summary;
+    Texts districts; // the district list's items at the last Proceed
+    std::string log; // the log file the last Proceed named
 };
 
+// The first column of each row a query returns on t.
+Texts column(rt::Transaction& t, const std::string& sql) {
+    Texts out;
+    rt::Cursor c(t, sql);
+    c.open();
+    std::vector<rt::Value> row;
+    for (c.fetch(row); t.SQLCode == 0; c.fetch(row)) out.push_back(row.at(0).text());
+    EXPECT_EQ(t.SQLCode, 100) << sql << ": " << t.SQLErrText;
+    return out;
+}
+
 TEST_P(Release12Console, EveryTableOfTheYearGoesToTheFileAndComesBackWhole) {
+    // A state server's text columns are CHAR(n): PostgreSQL, like Oracle, pads a shorter value with
+    // blanks to the width, SQLite keeps it as written. Names stand at full width and shorter.
+    rt::Transaction& orcl = *tran_orcl;
+    const bool pads = orcl.target() == rt::Target::PostgreSQL;
+    if (pads) {
+        EXPECT_EQ(column(orcl, "SELECT DISTINCT data_type || '(' || character_maximum_length || ')' FROM "
+                               "information_schema.columns WHERE table_name = 'korel_district' AND column_name IN "
+                               "('distcd', 'distname')"),
+                  (Texts{"character(35)", "character(4)"}));
+    }
+    const Texts names = column(orcl, "SELECT SCHNAME FROM KOREL_SCHOOL ORDER BY SCHCD");
+    size_t full = 0, shorter = 0;
+    for (const std::string& n : names) {
+        std::u32string chars = QString::fromStdString(rt::trim(n)).toStdU32String();
+        if (chars.size() == 35) ++full;
+        else ++shorter;
+        EXPECT_EQ(QString::fromStdString(n).toStdU32String().size() == 35, pads || chars.size() == 35) << n;
+    }
+    EXPECT_GT(full, 0u);
+    EXPECT_GT(shorter, 0u);
+
     const stages::Transfer& up = school_export::stagedExport();
-    const std::map<std::string, schoolrows::Rows> state = rowsOf(*tran_orcl, up);
-    EXPECT_EQ(proceed(1), Texts{}) << "no stage failed";
+    const std::map<std::string, schoolrows::Rows> state = rowsOf(orcl, up);
+    console::setLogClock(fx::jan5);
+    EXPECT_EQ(proceed(1, 1), Texts{}) << "no stage failed";
     ASSERT_FALSE(dialogs.boxes.empty());
     EXPECT_EQ(dialogs.boxes.back().title, "Export School and Village data");
     EXPECT_EQ(dialogs.boxes.back().text, "uploading of school data for year '2009-10' completed.");
+    // The district's item and the log file's name hold its name as the state gives it.
+    const std::string district = "District " + summary.districts.front() + (pads ? std::string(22, ' ') : "");
+    EXPECT_EQ(districts.at(1), summary.districts.front() + " - " + district);
+    EXPECT_EQ(log, "C:\\Xport_" + district + "_05January2011.Txt");
+    EXPECT_TRUE(std::filesystem::exists(fx::driveC() + "/Xport_" + district + "_05January2011.Txt")) << log;
 
     rt::Transaction file;
     testdb::connectIntermediate(file);
