@@ -27,9 +27,9 @@ struct Mode {
 const Mode* modeOf(int process) {
     static const Mode modes[] = {
         {"Export School and Village data", nullptr, nullptr},
-        {"Import School and Village data", "De&stination database", "Source data&base"},
+        {"Import School and Village data", "De&stination database", "Source &database"},
         {"Export Village data", nullptr, nullptr},
-        {"Import Village data", "De&stination database", "Source data&base"},
+        {"Import Village data", "De&stination database", "Source &database"},
     };
     return process >= 1 && process <= 4 ? &modes[process - 1] : nullptr;
 }
@@ -54,8 +54,12 @@ void W_xport::openEvent() {
     events_.postEvent("Ue_PostOpen");
 }
 
+// The years listed, none chosen: the operator's first act is to choose one, with the list's own
+// keys too (the first Down chooses the first year, even in a list of one).
 void W_xport::fillYears(rt::Transaction& t, const std::string& sql) {
+    const int current = ddlb_blk->currentIndex();
     for (const std::string& y : fetchColumn(t, sql)) ddlb_blk->addItem(q(y));
+    ddlb_blk->setCurrentIndex(current);
     ddlb_blk->setFocus();
 }
 
@@ -119,9 +123,6 @@ long W_xport::ue_postopen() {
     // No format is chosen while the file could not be read: there is nothing to warn of yet.
     if (ddlb_dcf->currentIndex() >= 0) ddlb_dcf_selectionchanged();
     if (tstcd == "23") cbx_attendance->setChecked(true);
-    // The list shows its first year: that year counts as chosen, so that its districts are listed
-    // and the keyboard can go on to them (a list of one year could not be chosen again).
-    if (ddlb_blk->currentIndex() >= 0) ddlb_blk_selectionchanged();
     return 1;
 }
 
