@@ -96,9 +96,10 @@ void W_xport::buildControls() {
     ddlb_block->addItem("00 - All Blocks");
     ddlb_block->setCurrentIndex(-1); // its item is not chosen: the list shows nothing
     ddlb_block->setEnabled(false);
-    // Wide enough for any item: a four-character code, " - " and a district name of up to 35.
+    // Wide enough for an item of a four-character code, " - " and a district name of up to 35
+    // characters, as names are written; the room beyond goes to the message list.
     ddlb_block->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    ddlb_block->setMinimumContentsLength(42);
+    ddlb_block->setMinimumContentsLength(34);
     st_12 = label("st_12", "Total rows");
     st_tot = label("st_tot", "", true);
     rb_append = named(new QRadioButton("&Append"), "rb_append");
@@ -125,6 +126,7 @@ void W_xport::buildControls() {
     lb_messages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lb_messages->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     new MessageColumns(lb_messages); // a run's "Read :" and "Written :" stand in columns
+    lb_messages->setMinimumWidth(MessageColumns::roomForATableLine(*lb_messages));
     dw_error = named(new QTableWidget, "dw_error");
     dw_error->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     dw_error->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
