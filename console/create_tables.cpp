@@ -24,6 +24,13 @@ bool alreadyThere(const rt::Transaction& t) {
            w.find("duplicate column") != std::string::npos;
 }
 
+// An ALTER failed because the file has no such table to change.
+bool noTableToAlter(const rt::Transaction& t, const std::string& sql) {
+    const std::string& st = t.SQLState;
+    return rt::lower(rt::trim(sql)).rfind("alter table", 0) == 0 &&
+           (st == "42S02" || st == "42P01" || rt::lower(t.SQLErrText).find("no such table") != std::string::npos);
+}
+
 // "Create Table Korel_Population_All", "Alter Table KOREL_MDM": the statement's first three words.
 std::string stepOf(const std::string& sql) {
     std::string out;
@@ -56,7 +63,7 @@ public:
         t_.executeImmediate(sql);
         if (t_.SQLCode == 0) return true;
         bool passedOver = t_.fault() == rt::Fault::None && (alreadyThere(t_) || synonym);
-        if (!passedOver && failures_) failures_->push_back({stepOf(sql), t_.SQLErrText});
+        if (!passedOver && failures_) failures_->push_back({stepOf(sql), t_.SQLErrText, noTableToAlter(t_, sql)});
         return false;
     }
 

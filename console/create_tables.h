@@ -18,6 +18,7 @@ namespace console {
 struct CreationFailure {
     std::string step;   // its first words, e.g. "Create Table Korel_Population_All", "Alter Table KOREL_MDM"
     std::string reason; // the database's words
+    bool noTable = false; // an ALTER that found no such table to change (a file of release 1.2 has none)
 };
 
 // The lines that list a failed statement, as a run lists a failed table: "Error in creating tables : "

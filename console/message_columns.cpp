@@ -12,7 +12,7 @@ namespace {
 QStringList fields(const QModelIndex& index) { return index.data(Qt::DisplayRole).toString().split(QLatin1Char('\t')); }
 
 // The blank between a column's widest field and the next column.
-int gap(const QFontMetrics& fm) { return fm.horizontalAdvance(QStringLiteral("    ")); }
+int gap(const QFontMetrics& fm) { return fm.horizontalAdvance(QStringLiteral("  ")); }
 
 // The text's margin within the item, as the style leaves it on each side.
 int margin(const QWidget* w) {
@@ -30,6 +30,16 @@ MessageColumns::MessageColumns(QListWidget* list)
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &MessageColumns::refit);
     connect(model_, &QAbstractItemModel::modelReset, this, &MessageColumns::refit);
     connect(model_, &QAbstractItemModel::dataChanged, this, &MessageColumns::refit);
+}
+
+int MessageColumns::roomForATableLine(const QListWidget& list) {
+    const QFontMetrics fm(list.font());
+    // The widest caption the table-driven transfers write.
+    const int fields = fm.horizontalAdvance(QStringLiteral("Population Data (Including minority)")) + gap(fm) +
+                       fm.horizontalAdvance(QStringLiteral("Read : 999999")) + gap(fm) +
+                       fm.horizontalAdvance(QStringLiteral("Written : 999999"));
+    const int scrollBar = list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
+    return fields + 2 * margin(&list) + 2 * list.frameWidth() + scrollBar;
 }
 
 void MessageColumns::fit(int first, int last) {

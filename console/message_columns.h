@@ -17,6 +17,10 @@ public:
     // Becomes the list's delegate and follows the rows added to it.
     explicit MessageColumns(QListWidget* list);
 
+    // The width of a list that shows a table's line whole beside its vertical scroll bar: the
+    // widest caption of the transfers, "Read : " and "Written : " with counts of six digits.
+    static int roomForATableLine(const QListWidget& list);
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 

@@ -1,6 +1,7 @@
 // w_xport: the window itself: its controls, their layout and wiring, and its events by name.
 #include "w_xport.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -68,7 +69,7 @@ W_xport::~W_xport() {
 void W_xport::buildControls() {
     st_date = label("st_date", "21.02.2011");
     st_date->setStyleSheet("background-color: rgb(128,0,0); color: rgb(255,255,0);");
-    cb_setvar = named(new QPushButton("Variables Se&ttings"), "cb_setvar");
+    cb_setvar = named(new QPushButton("Variables &Settings"), "cb_setvar");
     cb_setvar->setEnabled(false);
     cbx_attendance = named(new QCheckBox("Attendance Data"), "cbx_attendance");
     cbx_attendance->setChecked(true);
@@ -93,14 +94,21 @@ void W_xport::buildControls() {
     st_11 = label("st_11", "Select &District(s)");
     ddlb_block = named(new QComboBox, "ddlb_block");
     ddlb_block->addItem("00 - All Blocks");
+    ddlb_block->setCurrentIndex(-1); // its item is not chosen: the list shows nothing
     ddlb_block->setEnabled(false);
-    // Wide enough for any item: a four-character code, " - " and a district name of up to 35.
+    // Wide enough for an item of a four-character code, " - " and a district name of up to 35
+    // characters, as names are written; the room beyond goes to the message list.
     ddlb_block->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    ddlb_block->setMinimumContentsLength(42);
+    ddlb_block->setMinimumContentsLength(34);
     st_12 = label("st_12", "Total rows");
     st_tot = label("st_tot", "", true);
     rb_append = named(new QRadioButton("&Append"), "rb_append");
     rb_append->setChecked(true);
+    // Alone, a radio button would clear at a click like a check box; the checked button of an
+    // exclusive group cannot be cleared, by a click, its letter or the program.
+    auto* appendGroup = new QButtonGroup(this);
+    appendGroup->setExclusive(true);
+    appendGroup->addButton(rb_append);
     st_10 = label("st_10", "", true);
     st_9 = label("st_9", "State name");
     sle_dist = named(new QLineEdit, "sle_dist");
@@ -118,6 +126,7 @@ void W_xport::buildControls() {
     lb_messages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lb_messages->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     new MessageColumns(lb_messages); // a run's "Read :" and "Written :" stand in columns
+    lb_messages->setMinimumWidth(MessageColumns::roomForATableLine(*lb_messages));
     dw_error = named(new QTableWidget, "dw_error");
     dw_error->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     dw_error->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -138,7 +147,7 @@ void W_xport::buildControls() {
     st_mess = runText("st_mess", true);
     sle_log = named(new QLineEdit("\\Korel\\T4RXport\\T4RXport.Db"), "sle_log");
     sle_log->setReadOnly(true);
-    st_dest = label("st_dest", "Destination Data&base");
+    st_dest = label("st_dest", "&Destination Database");
     sle_out = named(new QLineEdit("Users database"), "sle_out");
     sle_out->setReadOnly(true);
     st_src = label("st_src", "&Source Database");
@@ -160,18 +169,16 @@ void W_xport::buildControls() {
     p_1 = label("p_1", "");
     p_1->setToolTip("c:\\korel2010\\korel2010.bmp");
 
-    // Accelerators, one letter for one control: y years, d districts, m messages, s the user's
-    // database and b the file (the file's box gives d to the districts), t Variables Settings (it
-    // gives s to the user's database).
+    // Accelerators: y years, d districts, m messages, s the user's database, d the file, and s
+    // Variables Settings. A letter two controls share moves the focus from one to the other.
     st_blk->setBuddy(ddlb_blk);
     st_11->setBuddy(ddlb_block);
     st_1->setBuddy(lb_messages);
     st_src->setBuddy(sle_out);
     st_dest->setBuddy(sle_log);
 
-    // Only these controls are tab stops, in this order; Enter presses Proceed.
-    for (QWidget* w : std::initializer_list<QWidget*>{cbx_attendance, cbx_enragebycaste, cbx_suppvar, cbx_shutdown,
-                                                      sle_dist, sle_log, sle_out})
+    // Only these controls are tab stops, in this order (layoutControls); Enter presses Proceed.
+    for (QWidget* w : std::initializer_list<QWidget*>{cbx_attendance, cbx_shutdown, sle_dist, sle_log, sle_out})
         w->setFocusPolicy(Qt::ClickFocus);
     for (QPushButton* b : {cb_setvar, cb_viewlog, cb_cancel}) b->setAutoDefault(false);
     cb_ok->setAutoDefault(false);
@@ -252,9 +259,11 @@ void W_xport::layoutControls() {
     top->addLayout(buttons);
     top->addWidget(p_1);
 
-    // The tab order, once every control is in the window.
-    QWidget* order[] = {ddlb_blk, ddlb_block, rb_append, ddlb_enrlvl, ddlb_dcf, cb_ok,
-                        cb_viewlog, cb_setvar, cb_cancel, dw_error, lb_messages};
+    // The tab order, once every control is in the window; the two option boxes that have no letter
+    // come last, so that the keyboard reaches every control that takes input (the shutdown box has
+    // its letter, and Tab does not land on it).
+    QWidget* order[] = {ddlb_blk,  ddlb_block, rb_append, ddlb_enrlvl, ddlb_dcf,          cb_ok, cb_viewlog,
+                        cb_setvar, cb_cancel,  dw_error,  lb_messages, cbx_enragebycaste, cbx_suppvar};
     for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
 

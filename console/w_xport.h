@@ -54,6 +54,7 @@ public:
 
     // Object functions.
     void wf_pipe_error(std::optional<int> err_val, const std::string& err_object);
+    void wf_populate_blocks(); // nothing calls it: the districts of the file added to the list
     void wf_populate_blocks_fromdb();
     void wf_populate_blocks_fromora();
     int wf_test_database(); // 1 or 2, the release; 0 when the file cannot be read (its box shown)
@@ -106,7 +107,7 @@ private:
     void connectControls();
     void fitErrorReason();
     void openEvent();
-    void fillDistricts(rt::Transaction* t);
+    void fillDistricts(rt::Transaction* t, bool afresh);
     void fillYears(rt::Transaction& t, const std::string& sql);
     void showRelease(int release);
     int testOlderRelease(rt::Transaction& t);

@@ -25,16 +25,21 @@ void W_xport::ddlb_block_selectionchanged() {
     cb_ok->setEnabled(true);
 }
 
-void W_xport::fillDistricts(rt::Transaction* t) {
+// The districts of gyear in the list, none of them chosen; afresh, the list is emptied first and
+// heads them with all districts, else they are added to what it holds.
+void W_xport::fillDistricts(rt::Transaction* t, bool afresh) {
     std::vector<std::string> items = districtItems(t, gyear_);
-    ddlb_block->clear();
-    addSorted(ddlb_block, "0000 - All Districts");
+    if (afresh) {
+        ddlb_block->clear();
+        addSorted(ddlb_block, "0000 - All Districts");
+    }
     for (const std::string& i : items) addSorted(ddlb_block, q(i));
     ddlb_block->setEnabled(true);
     ddlb_block->setFocus();
 }
 
-void W_xport::wf_populate_blocks_fromora() { fillDistricts(&tranOrcl()); }
-void W_xport::wf_populate_blocks_fromdb() { fillDistricts(xport_db_.get()); }
+void W_xport::wf_populate_blocks_fromora() { fillDistricts(&tranOrcl(), true); }
+void W_xport::wf_populate_blocks_fromdb() { fillDistricts(xport_db_.get(), true); }
+void W_xport::wf_populate_blocks() { fillDistricts(xport_db_.get(), false); }
 
 } // namespace console

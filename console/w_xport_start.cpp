@@ -27,9 +27,9 @@ struct Mode {
 const Mode* modeOf(int process) {
     static const Mode modes[] = {
         {"Export School and Village data", nullptr, nullptr},
-        {"Import School and Village data", "De&stination database", "Source data&base"},
+        {"Import School and Village data", "De&stination database", "Source &database"},
         {"Export Village data", nullptr, nullptr},
-        {"Import Village data", "De&stination database", "Source data&base"},
+        {"Import Village data", "De&stination database", "Source &database"},
     };
     return process >= 1 && process <= 4 ? &modes[process - 1] : nullptr;
 }
@@ -54,8 +54,12 @@ void W_xport::openEvent() {
     events_.postEvent("Ue_PostOpen");
 }
 
+// The years listed, none chosen: the operator's first act is to choose one, with the list's own
+// keys too (the first Down chooses the first year, even in a list of one).
 void W_xport::fillYears(rt::Transaction& t, const std::string& sql) {
+    const int current = ddlb_blk->currentIndex();
     for (const std::string& y : fetchColumn(t, sql)) ddlb_blk->addItem(q(y));
+    ddlb_blk->setCurrentIndex(current);
     ddlb_blk->setFocus();
 }
 
@@ -70,7 +74,7 @@ long W_xport::ue_postopen() {
 
     // A file that cannot be read is shown as no release: its box names the reason and Proceed,
     // which tests the file again, refuses to run on it.
-    wf_test_database();
+    const int release = wf_test_database();
 
     std::string tstcd;
     auto stateInto = [&](rt::Transaction& t, const char* sql) {
@@ -89,9 +93,11 @@ long W_xport::ue_postopen() {
     case 2: {
         rt::Transaction& x = newXportDb(rt::kOdbcDbms, kImportDatabase, kIntermediateDbParm);
         if (!connectIntermediate(*this, x, failure)) return 1;
-        // A table or column the file could not be given is listed as a run lists it.
+        // A table or column the file could not be given is listed as a run lists it; a file of
+        // release 1.2 has no table of the 2006 format to add columns to.
         for (const CreationFailure& f : wf_create_tables_new())
-            for (const std::string& line : creationFailureLines(f)) addMessage(line);
+            if (!(f.noTable && release == 1))
+                for (const std::string& line : creationFailureLines(f)) addMessage(line);
         stateInto(x, "Select Distinct Upper ( StatName ) ,SubStr ( DistCd ,1 ,2 ) From Korel_District");
         fillYears(x, "Select Distinct Ac_Year From Korel_KeyVar");
         break;
@@ -117,9 +123,6 @@ long W_xport::ue_postopen() {
     // No format is chosen while the file could not be read: there is nothing to warn of yet.
     if (ddlb_dcf->currentIndex() >= 0) ddlb_dcf_selectionchanged();
     if (tstcd == "23") cbx_attendance->setChecked(true);
-    // The list shows its first year: that year counts as chosen, so that its districts are listed
-    // and the keyboard can go on to them (a list of one year could not be chosen again).
-    if (ddlb_blk->currentIndex() >= 0) ddlb_blk_selectionchanged();
     return 1;
 }
 

@@ -85,7 +85,7 @@ void w_delete::buildControls() {
     cbx_init = named(new QCheckBox("&Erase Initialization Data also"), "cbx_init");
     colour(cbx_init, QPalette::WindowText, Qt::red);
     cbx_init->setFocusPolicy(Qt::ClickFocus);
-    cb_ok = named(new QPushButton("De&lete"), "cb_ok"); // l: D is the district list's letter
+    cb_ok = named(new QPushButton("&Delete"), "cb_ok"); // D, the district list's too: a press moves the focus
     st_1 = label("st_1", "Errors (if any) in deleting data ");
     lb_msg = named(new QListWidget, "lb_msg");
     lb_msg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

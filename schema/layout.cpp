@@ -29,9 +29,8 @@ bool validType(std::string_view t) {
 
 enum class Side { Intermediate, Sqlite, Postgres, Oracle };
 
-// The state's text columns are variable width where the server's CHAR pads to the width
-// (PostgreSQL, Oracle), so a value reads back as it was written on every target; SQLite's CHAR
-// does not pad.
+// The state's text columns are CHAR(n), as a state's server has them: Oracle and PostgreSQL pad a
+// shorter value with blanks to the width, SQLite keeps it as written.
 std::string sqlType(const ColumnLayout& c, Side side) {
     if (side == Side::Intermediate) return c.type;
     // The state type the layout names (its own, or the one the type implies).
@@ -39,10 +38,7 @@ std::string sqlType(const ColumnLayout& c, Side side) {
     std::string n = std::to_string(p.length);
     if (p.base == "NUMBER")
         return (side == Side::Oracle ? "NUMBER(" : "NUMERIC(") + n + "," + std::to_string(p.scale) + ")";
-    if (p.base == "CHAR") {
-        if (side == Side::Oracle) return "VARCHAR2(" + n + ")";
-        return (side == Side::Postgres ? "VARCHAR(" : "CHAR(") + n + ")";
-    }
+    if (p.base == "CHAR") return "CHAR(" + n + ")";
     if (p.base == "DATE") return side == Side::Oracle ? "DATE" : "TIMESTAMP";
     return oracleType(c);
 }
@@ -176,14 +172,14 @@ std::string stateDdlSqlite(const std::vector<TableLayout>& tables) {
 
 std::string stateDdlPostgres(const std::vector<TableLayout>& tables) {
     return stateHead("PostgreSQL") +
-           "-- Unquoted names fold to lower case; text is VARCHAR, which does not pad as CHAR does.\n" +
+           "-- Unquoted names fold to lower case; text is CHAR, padded with blanks to its width.\n" +
            createTables(tables, Side::Postgres);
 }
 
 std::string stateDdlOracle(const std::vector<TableLayout>& tables) {
     return stateHead("Oracle") +
-           "-- Text is VARCHAR2, which does not pad as CHAR does. DBA_USERS, which the console reads too,\n"
-           "-- is the server's own dictionary view.\n" +
+           "-- Text is CHAR, padded with blanks to its width. DBA_USERS, which the console reads too, is\n"
+           "-- the server's own dictionary view.\n" +
            createTables(tables, Side::Oracle);
 }
 

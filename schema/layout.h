@@ -48,9 +48,9 @@ std::string oracleType(const ColumnLayout& c);
 // the created tables and the added columns.
 std::string intermediateDdl(const std::vector<TableLayout>& tables);
 // The state server's tables with upper-case names, for SQLite, PostgreSQL and Oracle (unquoted
-// names, which PostgreSQL folds to lower case and Oracle to upper case; text as VARCHAR on
-// PostgreSQL and VARCHAR2 on Oracle, which do not pad; numbers as NUMBER(p,s) and dates as DATE on
-// Oracle).
+// names, which PostgreSQL folds to lower case and Oracle to upper case; text as CHAR(n), which
+// PostgreSQL and Oracle pad with blanks and SQLite keeps as written; numbers as NUMBER(p,s) and
+// dates as DATE on Oracle).
 std::string stateDdlSqlite(const std::vector<TableLayout>& tables);
 std::string stateDdlPostgres(const std::vector<TableLayout>& tables);
 std::string stateDdlOracle(const std::vector<TableLayout>& tables);

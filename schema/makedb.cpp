@@ -1,6 +1,7 @@
 // t4rx-makedb: makes the intermediate template, a state's empty tables or a synthetic state database
 // on a data source.
 //   t4rx-makedb --intermediate DSN
+//   t4rx-makedb --intermediate-1.2 DSN
 //   t4rx-makedb --tables DSN [--user U]
 //   t4rx-makedb --state DSN [--user U] --schools N [--years 2009-10,2010-11] [--seed S]
 // With --user, the password is $T4RX_PASSWORD when set, else the first line of standard input: never
@@ -9,7 +10,9 @@
 // The state gets every table of its DDL scripts (schema/state_*.sql, state_extra.sql). The
 // intermediate template also gets, empty, the release 1.2 school tables and the village tables that
 // the fixed-stage and village transfers copy (and the table-driven ones name), where it lacks them,
-// so that every transfer of the demo finds its tables.
+// so that every transfer of the demo finds its tables. --intermediate-1.2 makes a file of release
+// 1.2 instead: the 26 school tables of the fixed-stage transfers in their release 1.2 layout
+// (transfers/stages/release12_layout.h), and the village tables.
 // Both say on stdout how many tables they made. Exit code 0 on success; otherwise the failing
 // statement and the database's message on stderr.
 #include <termios.h>
@@ -28,6 +31,7 @@
 #include "runtime/data_source.h"
 #include "schema/layout.h"
 #include "statedata.h"
+#include "transfers/stages/release12_layout.h"
 
 namespace makedb {
 // The layouts of the release 1.2 school tables and of the village tables, built into the program.
@@ -40,10 +44,13 @@ namespace {
 int usage(std::FILE* to = stderr) {
     std::fprintf(to,
                  "usage: t4rx-makedb --intermediate DSN\n"
+                 "       t4rx-makedb --intermediate-1.2 DSN\n"
                  "       t4rx-makedb --tables DSN [--user U]\n"
                  "       t4rx-makedb --state DSN [--user U] --schools N [--years Y1,Y2] [--seed S]\n"
                  "       t4rx-makedb --help\n"
                  "  --intermediate DSN  the intermediate database's tables, on the data source DSN\n"
+                 "  --intermediate-1.2 DSN\n"
+                 "                      the tables of an intermediate database of release 1.2, on DSN\n"
                  "  --tables DSN        every table of a state, empty, on DSN (the DDL of /usr/share/t4rx/state_*.sql)\n"
                  "  --state DSN         a generated state on DSN: every table, the exported ones filled\n"
                  "  --user U            sign on to DSN as U; the password is read from $T4RX_PASSWORD, else from the\n"
@@ -94,6 +101,21 @@ bool createTransferTables(rt::Transaction& t, int& made, std::string& error) {
     return true;
 }
 
+// The release 1.2 school tables, counted in made.
+bool createRelease12Tables(rt::Transaction& t, int& made, std::string& error) {
+    std::vector<schema::TableLayout> layouts = stages::release12Layouts(error);
+    if (layouts.empty()) return false;
+    for (const std::string& stmt : statedata::splitStatements(schema::intermediateDdl(layouts))) {
+        t.executeImmediate(stmt);
+        if (t.SQLCode != 0) {
+            error = stmt.substr(0, 60) + "...: " + t.SQLErrText;
+            return false;
+        }
+    }
+    made = static_cast<int>(layouts.size());
+    return true;
+}
+
 // The password of the user: $T4RX_PASSWORD, else a line of standard input (not echoed on a terminal).
 std::string readPassword() {
     if (const char* p = std::getenv("T4RX_PASSWORD")) return p;
@@ -140,7 +162,7 @@ int main(int argc, char** argv) {
         if (k == "--help") return usage(stdout);
         if (i + 1 >= argc) return usage();
         std::string v = argv[++i];
-        if (k == "--intermediate" || k == "--tables" || k == "--state") {
+        if (k == "--intermediate" || k == "--intermediate-1.2" || k == "--tables" || k == "--state") {
             if (!mode.empty()) return usage();
             mode = k;
             dsn = v;
@@ -159,15 +181,16 @@ int main(int argc, char** argv) {
     rt::Transaction t;
     std::string error;
     if (!makeMissingFile(dsn, error)) return fail(error);
-    if (mode == "--intermediate") {
+    if (mode == "--intermediate" || mode == "--intermediate-1.2") {
         if (!user.empty() || !schools.empty() || !years.empty() || !seed.empty()) return usage();
         t.DBMS = rt::kOdbcDbms;
         t.DBParm = "Connectstring='DSN=" + dsn + "'";
         t.connect();
         if (t.SQLCode != 0) return fail("cannot connect to " + dsn + ": " + t.SQLErrText);
         int made = 0, more = 0;
-        if (!statedata::createIntermediateTemplate(t, error, &made) || !createTransferTables(t, more, error))
-            return fail(error);
+        bool ok = mode == "--intermediate" ? statedata::createIntermediateTemplate(t, error, &made)
+                                           : createRelease12Tables(t, made, error);
+        if (!ok || !createTransferTables(t, more, error)) return fail(error);
         std::printf("t4rx-makedb: %d tables\n", made + more);
         return 0;
     }

@@ -88,7 +88,7 @@ w_show::w_show(QWidget* parent) : ResponseWindow(parent, Qt::Dialog | Qt::Framel
     cb_ok = new QPushButton("&Ok", this);
     cb_ok->setObjectName("cb_ok");
     cb_ok->setDefault(true);
-    cb_cancel = new QPushButton("C&ancel", this); // a: C is the connect string's letter
+    cb_cancel = new QPushButton("&Cancel", this); // C, the connect string's too: a press moves the focus
     cb_cancel->setObjectName("cb_cancel");
     cbx_remember = new QCheckBox("&Remember User Name && Password", this);
     cbx_remember->setObjectName("cbx_remember");

@@ -14,6 +14,11 @@ protected:
     }
     const std::vector<std::string> tables = {"VANU2K_MASTER",     "VANU2K_ENROLAGE",   "VANU2K_ENROLAGE2",
                                              "VANU2K_ENRCENTXAM", "VANU2K_DISABILITY", "VANU2K_INCENTIVES"};
+    // A school's name as the state gives it back: its CHAR(100) pads it with blanks on PostgreSQL, as
+    // on Oracle; SQLite keeps it as written.
+    std::string asStored(const std::string& name) const {
+        return tran_orcl->target() == rt::Target::PostgreSQL ? name + std::string(100 - name.size(), ' ') : name;
+    }
 };
 
 TEST_P(InsertSchool, EverySchoolGetsItsDefaultRows) {
@@ -38,7 +43,7 @@ TEST_P(InsertSchool, EverySchoolGetsItsDefaultRows) {
                  {}, m);
     ASSERT_EQ(m.size(), 8u) << t.SQLErrText;
     EXPECT_EQ(m[0].text(), "2001-02");
-    EXPECT_EQ(m[1].text(), "Middle School B");
+    EXPECT_EQ(m[1].text(), asStored("Middle School B"));
     EXPECT_EQ(m[2].text(), "23");
     EXPECT_EQ(m[3].text(), "23020");
     EXPECT_EQ(m[4].number(), 9);
@@ -60,11 +65,11 @@ TEST_P(InsertSchool, FailuresAreShownAndTheOperatorMayStop) {
     ASSERT_EQ(dialogs.boxes.size(), 4u);
     EXPECT_EQ(dialogs.boxes[0].title, "Error in Insert in Master");
     EXPECT_FALSE(dialogs.boxes[0].text.empty());
-    EXPECT_EQ(dialogs.boxes[1].title, "Error in Inserting School: \"School A\"");
+    EXPECT_EQ(dialogs.boxes[1].title, "Error in Inserting School: \"" + asStored("School A") + "\"");
     EXPECT_NE(dialogs.boxes[1].text.find("\rDo you want to continue ?"), std::string::npos);
     EXPECT_EQ(dialogs.boxes[1].icon, rt::Icon::Question);
     EXPECT_EQ(dialogs.boxes[1].defaultButton, 2);
-    EXPECT_EQ(dialogs.boxes[3].title, "Error in Inserting School: \"School B\"");
+    EXPECT_EQ(dialogs.boxes[3].title, "Error in Inserting School: \"" + asStored("School B") + "\"");
     // The other tables of both schools were written, and nothing was committed.
     EXPECT_EQ(count("VANU2K_INCENTIVES"), 2);
     t.rollback();

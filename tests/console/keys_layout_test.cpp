@@ -17,6 +17,7 @@
 #include <map>
 #include <ctime>
 #include <optional>
+#include <set>
 
 #include "console/log_file.h"
 #include "fixture.h"
@@ -43,46 +44,56 @@ std::string focusName() {
     return f ? f->objectName().toStdString() : "<none>";
 }
 
-TEST_F(ConsoleKeys, EachCaptionsLetterGivesTheFocusToItsControlInBothDirections) {
-    struct Press {
-        Qt::Key key;
-        const char* focus;
-    };
-    // Each letter is one control's: s the user's database, b the file, d the districts.
-    const std::vector<Press> presses = {
-        {Qt::Key_M, "lb_messages"}, {Qt::Key_Y, "ddlb_blk"}, {Qt::Key_S, "sle_out"}, {Qt::Key_D, "ddlb_block"},
-        {Qt::Key_B, "sle_log"},     {Qt::Key_D, "ddlb_block"}, {Qt::Key_S, "sle_out"}, {Qt::Key_Y, "ddlb_blk"},
-    };
+// Each caption's letter gives the focus to its control. A letter two controls share (s the user's
+// database and Variables Settings, d the districts and the file) moves the focus from one to the
+// other at each press, and presses no button.
+TEST_F(ConsoleKeys, EachCaptionsLetterGivesTheFocusToItsControlAndASharedOneMovesItBetweenTwo) {
     struct Mode {
         int mode;
         const char* src;
         const char* dest;
-    } modes[] = {{1, "&Source Database", "Destination Data&base"}, {2, "De&stination database", "Source data&base"}};
+    } modes[] = {{1, "&Source Database", "&Destination Database"}, {2, "De&stination database", "Source &database"}};
+    struct Shared {
+        Qt::Key key;
+        std::set<std::string> controls;
+    } shared[] = {{Qt::Key_S, {"sle_out", "cb_setvar"}}, {Qt::Key_D, {"ddlb_block", "sle_log"}}};
     for (const Mode& m : modes) {
         SCOPED_TRACE("mode " + std::to_string(m.mode));
-        auto w = openActive(m.mode); // the year shown counts as chosen: the district list takes input
+        auto w = openActive(m.mode);
         ASSERT_EQ(w->findChild<QLabel*>("st_src")->text().toStdString(), m.src);
         ASSERT_EQ(w->findChild<QLabel*>("st_dest")->text().toStdString(), m.dest);
-        for (const Press& p : presses) {
-            QTest::keyClick(w.get(), p.key, Qt::AltModifier);
+        choose(*w, "ddlb_blk", fx::items(*w, "ddlb_blk").front()); // the districts and Variables Settings take input
+        auto press = [&](Qt::Key key) {
+            QTest::keyClick(w.get(), key, Qt::AltModifier);
             QApplication::processEvents();
-            EXPECT_EQ(focusName(), p.focus) << "Alt+" << QKeySequence(p.key).toString().toStdString();
             if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
-                EXPECT_EQ(e->selectedText(), e->text())
-                    << "a box that gets the focus by its letter selects its text";
+                EXPECT_EQ(e->selectedText(), e->text()) << "a box that gets the focus by its letter selects its text";
             }
+            return focusName();
+        };
+        EXPECT_EQ(press(Qt::Key_M), "lb_messages");
+        EXPECT_EQ(press(Qt::Key_Y), "ddlb_blk");
+        for (const Shared& s : shared) {
+            SCOPED_TRACE(QKeySequence(s.key).toString().toStdString());
+            const std::string first = press(s.key), second = press(s.key);
+            EXPECT_EQ((std::set<std::string>{first, second}), s.controls);
+            EXPECT_EQ(press(s.key), first) << "the third press is back at the first";
         }
         EXPECT_TRUE(dialogs.boxes.empty()) << "a letter of a list or a box only moves the focus";
+        EXPECT_EQ(QApplication::activeModalWidget(), w.get()) << "Variables Settings was not pressed";
         EXPECT_EQ(w->findChild<QLineEdit*>("sle_out")->text().toStdString(), "scott's database");
     }
 }
 
-// Every window the console opens, in every mode: each letter its captions show is one control's.
-TEST_F(ConsoleKeys, EveryLetterBelongsToOneControlInEachModeAndInVariablesSettings) {
+// Every window the console opens, in every mode: a letter its captions show is one control's, but
+// for the two the captions give two controls each (s, d).
+TEST_F(ConsoleKeys, EachWindowSharesOnlyTheLettersItsCaptionsGiveTwoControls) {
+    const std::vector<std::string> twice = {"w_xport: Alt+D is shared by st_11 st_dest",
+                                            "w_xport: Alt+S is shared by cb_setvar st_src"};
     for (int mode : {0, 1, 2, 3, 4}) {
         SCOPED_TRACE("mode " + std::to_string(mode));
         auto w = open(mode);
-        EXPECT_EQ(testui::accessKeyFaults(*w), std::vector<std::string>{});
+        EXPECT_EQ(testui::accessKeyFaults(*w), twice);
     }
     testLibrary().addObject("tran_orcl", tran_orcl.get());
     pp2k::registerSuppVar(testLibrary());
@@ -318,16 +329,19 @@ protected:
     }
 };
 
-// Open, a district, Proceed and Yes: the console of one year needs no other key and no click.
+// Open, the year, a district, Proceed and Yes: the console of one year needs no other key and no
+// click; the year list's own Down chooses its one year.
 TEST_P(ConsoleRun, AConsoleOfOneYearProceedsByKeyboardAlone) {
     auto w = openActive();
     ASSERT_EQ(fx::items(*w, "ddlb_blk"), std::vector<std::string>{"2010-11"});
+    ASSERT_EQ(focusName(), "ddlb_blk");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // the one year
+    EXPECT_EQ(w->gyear(), "2010-11");
+    ASSERT_EQ(focusName(), "ddlb_block");
     auto* districts = w->findChild<QComboBox*>("ddlb_block");
     ASSERT_GE(districts->count(), 2) << "all districts and the state's own";
     const std::string district = districts->itemText(1).toStdString();
-
-    QTest::keyClick(w.get(), Qt::Key_D, Qt::AltModifier);
-    ASSERT_EQ(focusName(), "ddlb_block");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // all districts
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // the first district
     EXPECT_EQ(w->text("ddlb_block"), district);
     EXPECT_EQ(w->tdistcd(), std::optional<std::string>(district.substr(0, 4)));
@@ -346,6 +360,42 @@ TEST_P(ConsoleRun, AConsoleOfOneYearProceedsByKeyboardAlone) {
         << "the district's schools were exported";
 }
 
+class ConsoleRunTwoYears : public ConsoleRun {
+protected:
+    void SetUp() override {
+        setUpRealState(GetParam(), {"2009-10", "2010-11"});
+        if (IsSkipped() || HasFatalFailure()) return;
+        tabled::registerObjects(testLibrary());
+        testlibs::appendStoredLibraries(rt::LibraryList::instance());
+    }
+};
+
+// The older of two years by keyboard: its letter takes the keyboard back to the years after the
+// first Down chose the newer one.
+TEST_P(ConsoleRunTwoYears, AConsoleOfTwoYearsProceedsByKeyboardAlone) {
+    auto w = openActive();
+    ASSERT_EQ(fx::items(*w, "ddlb_blk"), (std::vector<std::string>{"2010-11", "2009-10"}));
+    ASSERT_EQ(focusName(), "ddlb_blk");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(w->gyear(), "2010-11");
+    QTest::keyClick(w.get(), Qt::Key_Y, Qt::AltModifier);
+    ASSERT_EQ(focusName(), "ddlb_blk");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(w->gyear(), "2009-10");
+    ASSERT_EQ(focusName(), "ddlb_block");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // all districts
+    EXPECT_EQ(w->text("ddlb_block"), "0000 - All Districts");
+    dialogs.boxes.clear();
+    dialogs.answers = {1};
+    QTest::keyClick(w.get(), Qt::Key_Return); // Proceed, the default button
+    const std::string title = "Export School and Village data";
+    EXPECT_EQ(endOfRun(title).rfind(title + " over.", 0), 0u);
+    EXPECT_EQ(fx::queryIntermediate("SELECT DISTINCT ac_year FROM korel_keyvar"), std::vector<std::string>{"2009-10"});
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ConsoleRunTwoYears, ::testing::ValuesIn(testdb::stateTargets()),
+                         [](const auto& i) { return i.param.label; });
+
 // The texts a run writes (the pipeline's name, the log file's, the status line, the counters, the
 // table lines) take no more room than the console opened with: a district of the longest name (35
 // characters) run on the day of the longest date.
@@ -362,6 +412,7 @@ TEST_P(ConsoleRun, TheConsoleKeepsItsSizeThroughARun) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::processEvents();
     const QSize opened = w->size();
+    choose(*w, "ddlb_blk", "2010-11");
     auto* districts = w->findChild<QComboBox*>("ddlb_block");
     ASSERT_GE(districts->count(), 2);
     choose(*w, "ddlb_block", districts->itemText(1).toStdString());

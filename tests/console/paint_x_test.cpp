@@ -17,6 +17,8 @@
 
 #include "fixture.h"
 #include "runtime/window.h"
+#include "transfers/stored_libraries.h"
+#include "transfers/tabled/register.h"
 
 namespace {
 
@@ -213,6 +215,43 @@ TEST_F(ConsoleOnX, EachTablesLineShowsInTheMessageListDuringTheRun) {
     ASSERT_EQ(grew.size(), 6u) << "the run ran";
     for (size_t i = 0; i < grew.size(); ++i) EXPECT_TRUE(grew[i]) << "the line of table " << i + 1 << " shows as it ends";
     EXPECT_GT(shown.front(), 0);
+}
+
+// A real export of a generated state of one year, on the X server: at the size the console opens
+// with (about 900 pixels wide), each table's line (its caption, "Read : n" and "Written : n")
+// stands inside the message list's width, so that it reads without scrolling sideways.
+class ConsoleRunOnX : public fx::RealStateTest {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run through with_xvfb.sh";
+        setUpRealState(testdb::sqliteState(), {"2010-11"}, 200);
+        tabled::registerObjects(testLibrary());
+        testlibs::appendStoredLibraries(rt::LibraryList::instance()); // the definitions, as the host has them
+    }
+};
+
+TEST_F(ConsoleRunOnX, EachTablesLineStandsInsideTheMessageListAtTheOpeningSize) {
+    auto w = open(1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    const QSize opened = w->size();
+    choose(*w, "ddlb_blk", "2010-11");
+    choose(*w, "ddlb_block", "0000 - All Districts");
+    dialogs.answers = {1};
+    w->findChild<QPushButton*>("cb_ok")->click();
+    QApplication::processEvents();
+    auto* list = w->findChild<QListWidget*>("lb_messages");
+    ASSERT_GE(list->count(), 40) << "the run ran";
+    EXPECT_EQ(w->size(), opened);
+    const int room = list->viewport()->width();
+    int lines = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        const QString text = list->item(i)->text();
+        if (!text.contains("\tRead : ")) continue;
+        ++lines;
+        EXPECT_LE(list->sizeHintForIndex(list->model()->index(i, 0)).width(), room)
+            << text.toStdString() << " in a list " << room << " pixels wide, a console " << w->width() << " wide";
+    }
+    EXPECT_GE(lines, 40);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Proceed: the confirmation, the log file and its header, and the transfer event it triggers.
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 
 #include <filesystem>
 
@@ -198,6 +200,33 @@ TEST_F(Proceed, ANameNobodyAnswersIsNotRun) {
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(w3->findChild<QPushButton*>("cb_ok")->isEnabled());
     EXPECT_TRUE(w3->findChild<QPushButton*>("cb_cancel")->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// Append, the window's only radio button, stays selected whatever the operator or the program
+// does to it, so Proceed always runs its transfer.
+TEST_F(Proceed, AppendStaysSelectedAfterAClickItsLetterAndTheProgramClearingIt) {
+    auto w = open(1);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    auto* append = w->findChild<QRadioButton*>("rb_append");
+    QTest::mouseClick(append, Qt::LeftButton);
+    EXPECT_TRUE(append->isChecked()) << "after a click";
+    QTest::keyClick(w.get(), Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(append->isDown()) << "the letter presses it";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !append->isDown(); }, 2000)) << "and lets it go";
+    EXPECT_TRUE(append->isChecked()) << "after Alt+A";
+    append->setChecked(false);
+    EXPECT_TRUE(append->isChecked()) << "after the program clears it";
+    choose(*w, "ddlb_blk", "2010-11");
+    choose(*w, "ddlb_block", "0000 - All Districts");
+    dialogs.answers = {1};
+    w->findChild<QPushButton*>("cb_ok")->click();
+    ASSERT_EQ(calls.size(), 1u) << "Proceed ran the transfer";
+    EXPECT_EQ(calls[0].event, kUpload2k6);
 }
 
 } // namespace

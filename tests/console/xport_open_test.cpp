@@ -1,5 +1,7 @@
 // The console opened in each mode: title, captions, states of the controls, the lists of years
 // and districts, and the settings events.
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -8,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include <cstdlib>
 #include <filesystem>
@@ -45,13 +48,13 @@ TEST_P(ConsoleOpen, EachModeShowsItsTitleCaptionsAndYears) {
         std::vector<std::string> years;
         bool ordered; // only the export of school data orders its years
     } cases[] = {
-        {1, "Export School and Village data", "&Source Database", "Destination Data&base", "MADHYA",
+        {1, "Export School and Village data", "&Source Database", "&Destination Database", "MADHYA",
          {"2010-11", "2009-10", "2008-09"}, true},
-        {2, "Import School and Village data", "De&stination database", "Source data&base", "MADHYA",
+        {2, "Import School and Village data", "De&stination database", "Source &database", "MADHYA",
          {"2006-07", "2010-11"}, false},
-        {3, "Export Village data", "&Source Database", "Destination Data&base", "MADHYA", {"2004-05", "2005-06"}, false},
-        {4, "Import Village data", "De&stination database", "Source data&base", "MADHYA", {"2003-04"}, false},
-        {0, "", "&Source Database", "Destination Data&base", "", {}, false},
+        {3, "Export Village data", "&Source Database", "&Destination Database", "MADHYA", {"2004-05", "2005-06"}, false},
+        {4, "Import Village data", "De&stination database", "Source &database", "MADHYA", {"2003-04"}, false},
+        {0, "", "&Source Database", "&Destination Database", "", {}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode));
@@ -71,6 +74,7 @@ TEST_P(ConsoleOpen, EachModeShowsItsTitleCaptionsAndYears) {
         std::vector<std::string> years = items(*w, "ddlb_blk");
         if (!c.ordered) std::sort(years.begin(), years.end());
         EXPECT_EQ(years, c.years);
+        EXPECT_EQ(w->text("ddlb_blk"), "") << "no year is chosen";
         EXPECT_TRUE(w->newdcf());
         EXPECT_EQ(w->enrLevel(), 2);
         EXPECT_EQ(w->iiprocess(), c.mode);
@@ -79,21 +83,70 @@ TEST_P(ConsoleOpen, EachModeShowsItsTitleCaptionsAndYears) {
     }
 }
 
+// Every caption and item of the console is the window's own text, letters and blanks included: the
+// design texts, and those the opening writes in mode 1.
+TEST_P(ConsoleOpen, EveryCaptionIsTheWindowsOwnText) {
+    auto w = open(1);
+    struct Caption {
+        const char* control;
+        const char* text;
+    } captions[] = {
+        {"st_date", "22.02.2011"},
+        {"cb_setvar", "Variables &Settings"},
+        {"cbx_attendance", "Attendance Data"},
+        {"cbx_enragebycaste", "Enr by Age by Caste (Gen,SC,ST,OBC,Muslim)"},
+        {"cbx_suppvar", "State Defined Variables"},
+        {"st_enrlvl", "Enrolment to Export / Import"},
+        {"cbx_shutdown", "Shutdo&wn computer when export/import process is completed."},
+        {"cb_viewlog", "&View Log"},
+        {"st_dcfver", "Data Capture Format version"},
+        {"st_11", "Select &District(s)"},
+        {"st_12", "Total rows"},
+        {"rb_append", "&Append"},
+        {"st_9", "State name"},
+        {"st_8", "Tablespace name"},
+        {"st_7a", "User name"},
+        {"st_7", "Time (Secs.)"},
+        {"st_6", "Errors"},
+        {"st_5", "Written"},
+        {"st_4", "Read"},
+        {"st_1", "&Messages"},
+        {"st_3", "(using intermediate database Rel. 2010) "},
+        {"st_blk", "&Years"},
+        {"sle_log", "\\Korel\\T4RXport\\T4RXport.Db"},
+        {"st_dest", "&Destination Database"},
+        {"sle_out", "scott's database"},
+        {"st_src", "&Source Database"},
+        {"st_2", "   Vanu at State Level (Rel. 2010)"},
+        {"st_1a", "Export School and Village data"},
+        {"cb_ok", "&Proceed"},
+        {"cb_cancel", "E&xit"},
+        {"gb_1", "Read write status"},
+        {"gb_ts", "Settings..."},
+    };
+    for (const Caption& c : captions) EXPECT_EQ(w->text(c.control), c.text) << c.control;
+    EXPECT_EQ(w->windowTitle().toStdString(), "Export School and Village data");
+    EXPECT_EQ(items(*w, "ddlb_block"), std::vector<std::string>{"00 - All Blocks"});
+    EXPECT_EQ(items(*w, "ddlb_enrlvl"), (std::vector<std::string>{"1 - Class 1 - 8", "2 - Class 1 - 12"}));
+    EXPECT_EQ(items(*w, "ddlb_dcf"), (std::vector<std::string>{"1 - Vanu 1.2", "2 - Vanu 2.0"}));
+}
+
 TEST_P(ConsoleOpen, ControlsStartDisabledHiddenOrTickedAsDesigned) {
-    // Before the start-up event: the design states.
+    // Before the start-up event and after it: no year chosen, the district list disabled and showing
+    // nothing, the focus on the year list.
     rt::message().DoubleParm = 1;
     {
         console::W_xport designed(session());
         for (const char* name : {"cb_ok", "cb_setvar", "ddlb_block", "cbx_attendance"})
             EXPECT_FALSE(enabled(designed, name)) << name;
         EXPECT_EQ(items(designed, "ddlb_block"), std::vector<std::string>{"00 - All Blocks"});
+        EXPECT_EQ(designed.text("ddlb_block"), "");
     }
-    // After it: the year the list shows counts as chosen, so its districts are listed and the
-    // district list has the focus; Proceed waits for a district.
     auto w = open(1);
-    for (const char* name : {"cb_ok", "cbx_attendance"}) EXPECT_FALSE(enabled(*w, name)) << name;
-    for (const char* name : {"cb_viewlog", "cb_cancel", "ddlb_blk", "ddlb_block", "cb_setvar", "rb_append",
-                             "cbx_suppvar", "cbx_enragebycaste", "cbx_shutdown"})
+    for (const char* name : {"cb_ok", "cb_setvar", "ddlb_block", "cbx_attendance"})
+        EXPECT_FALSE(enabled(*w, name)) << name;
+    for (const char* name :
+         {"cb_viewlog", "cb_cancel", "ddlb_blk", "rb_append", "cbx_suppvar", "cbx_enragebycaste", "cbx_shutdown"})
         EXPECT_TRUE(enabled(*w, name)) << name;
     for (const char* name : {"ddlb_enrlvl", "st_enrlvl", "ddlb_dcf", "st_dcfver", "dw_error"})
         EXPECT_FALSE(visible(*w, name)) << name;
@@ -106,59 +159,92 @@ TEST_P(ConsoleOpen, ControlsStartDisabledHiddenOrTickedAsDesigned) {
         EXPECT_EQ(v->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << name;
         EXPECT_EQ(v->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << name;
     }
-    EXPECT_EQ(w->text("ddlb_blk"), "2010-11");
-    EXPECT_EQ(w->gyear(), "2010-11");
-    EXPECT_EQ(items(*w, "ddlb_block"), (std::vector<std::string>{"0000 - All Districts", "2301 - East", "2302 - West"}));
+    EXPECT_EQ(items(*w, "ddlb_blk"), (std::vector<std::string>{"2010-11", "2009-10", "2008-09"}));
+    EXPECT_EQ(w->text("ddlb_blk"), "") << "no year is chosen";
+    EXPECT_EQ(w->gyear(), "");
+    EXPECT_EQ(items(*w, "ddlb_block"), std::vector<std::string>{"00 - All Blocks"});
+    EXPECT_EQ(w->text("ddlb_block"), "");
     EXPECT_EQ(items(*w, "ddlb_dcf"), (std::vector<std::string>{"1 - Vanu 1.2", "2 - Vanu 2.0"}));
     EXPECT_EQ(items(*w, "ddlb_enrlvl"), (std::vector<std::string>{"1 - Class 1 - 8", "2 - Class 1 - 12"}));
     EXPECT_EQ(w->text("ddlb_dcf"), "2 - Vanu 2.0");
     EXPECT_EQ(w->text("ddlb_enrlvl"), "2 - Class 1 - 12");
     EXPECT_TRUE(w->isModal());
-    EXPECT_EQ(w->focusWidget(), w->findChild<QWidget*>("ddlb_block"));
+    EXPECT_EQ(w->focusWidget(), w->findChild<QWidget*>("ddlb_blk"));
+    EXPECT_TRUE(dialogs.boxes.empty());
 
-    // The tab stops among the controls that can take the focus now: the design order, the hidden
-    // and disabled ones skipped.
-    std::vector<std::string> order;
-    QWidget* first = w->findChild<QWidget*>("ddlb_blk");
-    QWidget* x = first;
-    do {
-        if ((x->focusPolicy() & Qt::TabFocus) && x->isVisibleTo(w.get()) && x->isEnabled() && x != w.get())
-            order.push_back(x->objectName().toStdString());
-        x = x->nextInFocusChain();
-    } while (x != first);
-    EXPECT_EQ(order, (std::vector<std::string>{"ddlb_blk", "ddlb_block", "rb_append", "cb_viewlog", "cb_setvar",
-                                               "cb_cancel", "lb_messages"}));
+    // The tab stops among the controls that can take the focus: the design order, the hidden and
+    // disabled ones skipped, then the two option boxes that have no letter.
+    auto tabStops = [&] {
+        std::vector<std::string> order;
+        QWidget* first = w->findChild<QWidget*>("ddlb_blk");
+        QWidget* x = first;
+        do {
+            if ((x->focusPolicy() & Qt::TabFocus) && x->isVisibleTo(w.get()) && x->isEnabled() && x != w.get())
+                order.push_back(x->objectName().toStdString());
+            x = x->nextInFocusChain();
+        } while (x != first);
+        return order;
+    };
+    EXPECT_EQ(tabStops(), (std::vector<std::string>{"ddlb_blk", "rb_append", "cb_viewlog", "cb_cancel", "lb_messages",
+                                                    "cbx_enragebycaste", "cbx_suppvar"}));
+    choose(*w, "ddlb_blk", "2010-11");
+    choose(*w, "ddlb_block", "2301 - East");
+    EXPECT_EQ(tabStops(), (std::vector<std::string>{"ddlb_blk", "ddlb_block", "rb_append", "cb_ok", "cb_viewlog",
+                                                    "cb_setvar", "cb_cancel", "lb_messages", "cbx_enragebycaste",
+                                                    "cbx_suppvar"}));
 }
 
-// The year shown at the opening is chosen once, in every mode that lists years; a console with no
-// year to show chooses none and says nothing.
-TEST_P(ConsoleOpen, TheYearShownAtTheOpeningCountsAsChosen) {
-    // The export lists its years newest first; the import's come in the file's order.
+// A year and a district chosen with the lists' own keys: the first Down chooses the first item of a
+// list that shows none, in a list of one item too; the list of years chosen again from its popup
+// sends its choice although it does not change. An empty year list chooses nothing and says nothing.
+TEST_P(ConsoleOpen, TheListsOwnKeysChooseAYearAndADistrict) {
     struct Case {
         int mode;
-        std::map<std::string, std::vector<std::string>> districts; // of each year that may be shown
+        std::string year;                   // the first the list holds
+        std::vector<std::string> districts; // its districts
     } cases[] = {
-        {1, {{"2010-11", {"0000 - All Districts", "2301 - East", "2302 - West"}}}},
-        {2, {{"2006-07", {"0000 - All Districts", "2302 - West"}}, {"2010-11", {"0000 - All Districts"}}}},
+        {1, "2010-11", {"0000 - All Districts", "2301 - East", "2302 - West"}},
+        {2, "", {}}, // the file's first year, whichever it is
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode));
         auto w = open(c.mode);
-        const std::vector<std::string> years = items(*w, "ddlb_blk");
-        ASSERT_FALSE(years.empty());
-        EXPECT_EQ(w->text("ddlb_blk"), years.front()) << "the list shows its first year";
-        EXPECT_EQ(w->gyear(), years.front());
-        ASSERT_EQ(c.districts.count(years.front()), 1u) << years.front();
-        EXPECT_EQ(items(*w, "ddlb_block"), c.districts.at(years.front()));
-        EXPECT_TRUE(enabled(*w, "ddlb_block"));
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        auto* years = w->findChild<QComboBox*>("ddlb_blk");
+        ASSERT_EQ(QApplication::focusWidget(), years);
+        QTest::keyClick(years, Qt::Key_Down);
+        const std::string year = c.year.empty() ? items(*w, "ddlb_blk").front() : c.year;
+        EXPECT_EQ(w->text("ddlb_blk"), year);
+        EXPECT_EQ(w->gyear(), year);
         EXPECT_TRUE(enabled(*w, "cb_setvar"));
+        auto* districts = w->findChild<QComboBox*>("ddlb_block");
+        EXPECT_TRUE(districts->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), districts) << "the district list takes the keyboard";
+        if (!c.districts.empty()) {
+            EXPECT_EQ(items(*w, "ddlb_block"), c.districts);
+        }
+        EXPECT_EQ(w->text("ddlb_block"), "") << "no district is chosen";
         EXPECT_FALSE(enabled(*w, "cb_ok"));
+        QTest::keyClick(districts, Qt::Key_Down);
+        EXPECT_EQ(w->text("ddlb_block"), "0000 - All Districts");
+        EXPECT_EQ(w->tdistcd(), std::nullopt);
+        EXPECT_TRUE(enabled(*w, "cb_ok"));
+
+        // The same year once more from the list's popup: the districts are listed anew.
+        years->setFocus();
+        QTest::keyClick(years, Qt::Key_F4);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return years->view()->isVisible(); }, 2000)) << "the popup opens";
+        QTest::keyClick(years->view(), Qt::Key_Return);
+        EXPECT_EQ(w->text("ddlb_blk"), year);
+        EXPECT_EQ(w->text("ddlb_block"), "") << "the year's districts were listed again";
         EXPECT_TRUE(dialogs.boxes.empty());
     }
     // An empty year list: nothing chosen, no warning.
     testdb::exec(*tran_orcl, "DELETE FROM Korel_KeyVar;");
     auto w = open(1);
     EXPECT_TRUE(items(*w, "ddlb_blk").empty());
+    QTest::keyClick(w->findChild<QComboBox*>("ddlb_blk"), Qt::Key_Down);
     EXPECT_FALSE(enabled(*w, "ddlb_block"));
     EXPECT_FALSE(enabled(*w, "cb_setvar"));
     EXPECT_TRUE(dialogs.boxes.empty());
@@ -179,9 +265,10 @@ TEST_P(ConsoleOpen, AYearListsItsDistrictsAndADistrictEnablesProceed) {
     EXPECT_EQ(w->tdistcd(), std::optional<std::string>("2302"));
     EXPECT_TRUE(enabled(*w, "cb_ok"));
 
-    // Another year replaces the list but keeps the district and Proceed.
+    // Another year replaces the list, none of it chosen, but keeps the district and Proceed.
     choose(*w, "ddlb_blk", "2009-10");
     EXPECT_EQ(items(*w, "ddlb_block"), (std::vector<std::string>{"0000 - All Districts", "2303 - North"}));
+    EXPECT_EQ(w->text("ddlb_block"), "");
     EXPECT_EQ(w->tdistcd(), std::optional<std::string>("2302"));
     EXPECT_TRUE(enabled(*w, "cb_ok"));
 
@@ -200,6 +287,21 @@ TEST_P(ConsoleOpen, TheImportListsTheDistrictsOfTheIntermediateDatabase) {
     EXPECT_EQ(items(*w, "ddlb_block"), (std::vector<std::string>{"0000 - All Districts", "2302 - West"}));
     // The start of the import brought the file up: the population table of all levels is there.
     EXPECT_EQ(fx::queryIntermediate("SELECT name FROM sqlite_master WHERE name = 'Korel_Population_All'").size(), 1u);
+
+    // The variant nothing calls adds the year's districts of the file to what the list holds,
+    // neither emptying it nor heading it with all districts.
+    w->findChild<QWidget*>("cb_ok")->setFocus();
+    w->wf_populate_blocks();
+    EXPECT_EQ(items(*w, "ddlb_block"), (std::vector<std::string>{"0000 - All Districts", "2302 - West", "2302 - West"}));
+    EXPECT_TRUE(enabled(*w, "ddlb_block"));
+    EXPECT_EQ(w->focusWidget(), w->findChild<QWidget*>("ddlb_block"));
+    EXPECT_EQ(w->text("ddlb_block"), "");
+    // Without a connected file it adds nothing and says nothing.
+    auto x = open(1);
+    choose(*x, "ddlb_blk", "2010-11");
+    x->wf_populate_blocks();
+    EXPECT_EQ(items(*x, "ddlb_block"), (std::vector<std::string>{"0000 - All Districts", "2301 - East", "2302 - West"}));
+    EXPECT_TRUE(dialogs.boxes.empty());
 }
 
 TEST_P(ConsoleOpen, EmptyChoicesWarnAndDisableProceed) {

@@ -9,6 +9,8 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 
+#include <set>
+
 #include "fixture.h"
 #include "support/access_keys.h"
 #include "support/unreadable_files.h"
@@ -38,7 +40,7 @@ TEST_F(RefreshOpen, ShowsTheReleaseAndTheDistrictsWithControlsAsDesigned) {
         const char* control;
         const char* text;
     } captions[] = {
-        {"cbx_init", "&Erase Initialization Data also"}, {"cb_ok", "De&lete"},
+        {"cbx_init", "&Erase Initialization Data also"}, {"cb_ok", "&Delete"},
         {"st_1", "Errors (if any) in deleting data "},  {"st_9", "Select &reason"},
         {"st_8", "Select &year"},                         {"st_7", "Select &District"},
         {"st_tch", ""},                                   {"st_sch", ""},
@@ -220,18 +222,19 @@ TEST_F(RefreshOpen, TheCaptionsLettersGiveTheFocusToTheListsAndTextsShowWhole) {
     auto w = open();
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    EXPECT_EQ(testui::accessKeyFaults(*w), std::vector<std::string>{});
-    struct Press {
-        Qt::Key key;
-        const char* focus;
-    } presses[] = {{Qt::Key_Y, "ddlb_yr"}, {Qt::Key_R, "ddlb_remark"}, {Qt::Key_D, "ddlb_dist"},
-                   {Qt::Key_D, "ddlb_dist"}, {Qt::Key_Y, "ddlb_yr"}};
-    for (const Press& p : presses) {
-        QTest::keyClick(w.get(), p.key, Qt::AltModifier);
+    // D is the district list's letter and Delete's: each press moves the focus between the two.
+    EXPECT_EQ(testui::accessKeyFaults(*w), std::vector<std::string>{"w_delete: Alt+D is shared by cb_ok st_7"});
+    auto press = [&](Qt::Key key) {
+        QTest::keyClick(w.get(), key, Qt::AltModifier);
         QWidget* f = QApplication::focusWidget();
-        EXPECT_EQ(f ? f->objectName().toStdString() : "<none>", p.focus)
-            << "Alt+" << QKeySequence(p.key).toString().toStdString();
-    }
+        return f ? f->objectName().toStdString() : "<none>";
+    };
+    EXPECT_EQ(press(Qt::Key_Y), "ddlb_yr");
+    EXPECT_EQ(press(Qt::Key_R), "ddlb_remark");
+    const std::string first = press(Qt::Key_D), second = press(Qt::Key_D);
+    EXPECT_EQ((std::set<std::string>{first, second}), (std::set<std::string>{"ddlb_dist", "cb_ok"}));
+    EXPECT_EQ(press(Qt::Key_D), first);
+    EXPECT_EQ(press(Qt::Key_Y), "ddlb_yr");
     EXPECT_TRUE(dlg.boxes.empty()) << "Delete was not pressed";
 
     auto fits = [](QComboBox* c, const QString& text) {

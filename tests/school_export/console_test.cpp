@@ -1,7 +1,10 @@
-// The school export of a release 1.2 file through the real console: Proceed runs it with the stored
-// definitions, and a stage that fails shows at the end, in the message list, in the run's log
-// file and in the error grid.
+// The fixed-stage school transfers of a release 1.2 file through the real console, the file made
+// by the demo's tool (t4rx-makedb --intermediate-1.2): Proceed runs them with the stored
+// definitions; every table of the year goes to the file and comes back whole on both state
+// servers, and a stage that fails shows at the end, in the message list, in the run's log file and
+// in the error grid.
 #include <QFont>
+#include <QString>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -9,14 +12,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "../console/fixture.h"
+#include "../pipelines/run_program.h"
 #include "runtime/builtins.h"
 #include "schema/statedata.h"
+#include "school_rows.h"
 #include "support/faults.h"
 #include "transfers/school_export/register.h"
-#include "transfers/stages/make_school_definitions.h"
+#include "transfers/school_export/school_export.h"
+#include "transfers/school_import/register.h"
+#include "transfers/school_import/school_import.h"
 #include "transfers/stages/school_tables.h"
 #include "transfers/stored_libraries.h"
 
@@ -25,16 +33,12 @@ namespace {
 using Texts = std::vector<std::string>;
 constexpr const char* kYear = "2009-10";
 
-// The school layouts of the tables the fixed-stage export copies.
-std::vector<schema::TableLayout> schoolTables() {
-    std::string error;
-    std::vector<schema::TableLayout> out;
-    for (const auto& l : stages::schoolLayouts(error)) {
-        bool staged = false;
-        for (const auto& t : stages::kSchoolTables) staged = staged || rt::lower(t.table) == l.name;
-        if (staged) out.push_back(l);
-    }
-    return out;
+// The intermediate database as a site of release 1.2 has it, made by the demo's tool.
+void makeRelease12File() {
+    testdb::resetIntermediate();
+    ProgramRun run;
+    ASSERT_EQ(runProgram({T4RX_MAKEDB, "--intermediate-1.2", "T4RXport"}, &run), 0) << run.errors;
+    EXPECT_EQ(run.output, "t4rx-makedb: 31 tables\n") << "the 26 school tables and the 5 village tables";
 }
 
 class SchoolConsoleTest : public fx::ConsoleTest {
@@ -55,16 +59,10 @@ protected:
         ASSERT_TRUE(statedata::createStateTables(orcl, error) && statedata::createStateExtra(orcl, error)) << error;
         ASSERT_TRUE(statedata::fillState(orcl, o, nullptr, error)) << error;
 
-        // A release 1.2 file: its district table has none of the newer district columns, its master
-        // table refuses one school and its teacher table the second teacher of every school.
-        testdb::resetIntermediate();
-        std::vector<schema::TableLayout> file;
-        for (const auto& l : schoolTables())
-            if (l.name != "korel_district") file.push_back(l);
-        fx::execIntermediate(schema::intermediateDdl(file) +
-                             "CREATE TABLE korel_district ( distcd VARCHAR(4) NOT NULL PRIMARY KEY, distname "
-                             "VARCHAR(35), inityear VARCHAR(7), prlimit NUMERIC(1,0), statname VARCHAR(35) );\n"
-                             "CREATE TRIGGER refuse BEFORE INSERT ON korel_teacher WHEN NEW.slno = 2 BEGIN "
+        // A release 1.2 file whose master table refuses one school and whose teacher table the
+        // second teacher of every school.
+        makeRelease12File();
+        fx::execIntermediate("CREATE TRIGGER refuse BEFORE INSERT ON korel_teacher WHEN NEW.slno = 2 BEGIN "
                              "SELECT RAISE(ABORT, 'the second teacher is refused'); END;\n"
                              "CREATE TRIGGER refuse_school BEFORE INSERT ON korel_master WHEN NEW.schcd LIKE '%01' "
                              "BEGIN SELECT RAISE(ABORT, 'the first school is refused'); END;\n");
@@ -74,13 +72,6 @@ protected:
     }
 };
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST_F(SchoolConsoleTest, AFailedStageShowsAtTheEndInTheListTheLogAndTheGrid) {
     auto w = open(1);
     choose(*w, "ddlb_blk", kYear);
@@ -89,17 +80,15 @@ TEST_F(SchoolConsoleTest, AFailedStageShowsAtTheEndInTheListTheLogAndTheGrid) {
     dialogs.answers = {1};
     w->findChild<QPushButton*>("cb_ok")->click();
 
-    // The district codes do not fit the older table; the master and teachers' stages leave rows
-    // behind.
-    ASSERT_EQ(dialogs.boxes.size(), 3u);
+    // The master and teachers' stages leave rows behind; every start succeeds.
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
     EXPECT_EQ(dialogs.boxes[0].text.rfind("Are You sure to export data to intermediate database ?", 0), 0u);
-    EXPECT_EQ(dialogs.boxes[1].title, "Error in Export School and Village data");
-    EXPECT_EQ(dialogs.boxes[1].text, "Error : Column mismatch. Error Object : 'p_zup_district_codes_todb_m'");
+    EXPECT_NE(dialogs.boxes[0].text.find("File = C:\\Korel\\T4RXport\\T4RXport.Db Release 1.2"), std::string::npos);
     const std::string end = "uploading of school data for year '2009-10' over.";
-    EXPECT_EQ(dialogs.boxes[2].title, "Export School and Village data");
-    EXPECT_EQ(dialogs.boxes[2].text, end + "\n3 stages failed.");
-    EXPECT_EQ(dialogs.boxes[2].icon, rt::Icon::Exclamation);
-    EXPECT_EQ(w->findChild<QLabel*>("st_mess")->text().toStdString(), end + " 3 stages failed.");
+    EXPECT_EQ(dialogs.boxes[1].title, "Export School and Village data");
+    EXPECT_EQ(dialogs.boxes[1].text, end + "\n2 stages failed.");
+    EXPECT_EQ(dialogs.boxes[1].icon, rt::Icon::Exclamation);
+    EXPECT_EQ(w->findChild<QLabel*>("st_mess")->text().toStdString(), end + " 2 stages failed.");
     const long masters = rt::toLong(fx::queryIntermediate("SELECT COUNT(*) FROM korel_master").at(0));
     const long refusedMasters = 12 - masters;
     ASSERT_GT(refusedMasters, 0);
@@ -108,22 +97,19 @@ TEST_F(SchoolConsoleTest, AFailedStageShowsAtTheEndInTheListTheLogAndTheGrid) {
     Texts lines;
     auto* list = w->findChild<QListWidget*>("lb_messages");
     for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString());
-    ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[0], "Error in uploading district codes");
-    EXPECT_EQ(lines[1].rfind("\tp_zup_district_codes_todb_m: ", 0), 0u) << lines[1];
-    EXPECT_NE(lines[1].find("no such column: korel_district."), std::string::npos) << "the database's words";
-    EXPECT_EQ(lines[2], "Error in uploading Master data");
-    EXPECT_EQ(lines[3], "\t" + std::to_string(refusedMasters) + " rows refused by the destination");
-    EXPECT_EQ(lines[4], "Error in uploading teachers data");
-    EXPECT_EQ(lines[5], "\t12 rows refused by the destination");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Error in uploading Master data");
+    EXPECT_EQ(lines[1], "\t" + std::to_string(refusedMasters) + " rows refused by the destination");
+    EXPECT_EQ(lines[2], "Error in uploading teachers data");
+    EXPECT_EQ(lines[3], "\t12 rows refused by the destination");
 
     // The run's log: its header, the same lines, and how many stages failed.
     std::string name = w->isfilename();
     ASSERT_EQ(name.rfind("C:\\Xport_", 0), 0u) << name;
-    std::string log = fileText(testdb::folder() + "/C/" + name.substr(3));
+    std::string log = fx::fileText(testdb::folder() + "/C/" + name.substr(3));
     std::string tail;
     for (const std::string& l : lines) tail += l + "\r\n";
-    tail += "3 stages failed.\r\n";
+    tail += "2 stages failed.\r\n";
     EXPECT_EQ(log.rfind("Data Exported on ", 0), 0u) << log;
     EXPECT_NE(log.find("Database Version : C:\\Korel\\T4RXport\\T4RXport.Db Release 1.2\r\n\r\n" + tail),
               std::string::npos)
@@ -158,10 +144,9 @@ TEST_F(SchoolConsoleTest, AFailedStageShowsAtTheEndInTheListTheLogAndTheGrid) {
         }
     }
 
-    // The other stages copied their tables.
-    std::vector<std::string> n = fx::queryIntermediate("SELECT COUNT(*) FROM korel_teacher");
-    ASSERT_EQ(n.size(), 1u);
-    EXPECT_EQ(n[0], "24");
+    // The other stages copied their tables, the district codes among them.
+    EXPECT_EQ(fx::queryIntermediate("SELECT COUNT(*) FROM korel_teacher"), Texts{"24"});
+    EXPECT_EQ(fx::queryIntermediate("SELECT COUNT(*) FROM korel_district"), Texts{"2"});
 }
 
 // A log folder that cannot be written: Proceed says why it cannot open the log, the stages still
@@ -179,11 +164,155 @@ TEST_F(SchoolConsoleTest, ALogFolderThatCannotBeWrittenIsToldAtTheEnd) {
     dialogs.boxes.clear();
     w->findChild<QPushButton*>("cb_ok")->click();
     const std::string log = w->isfilename();
-    ASSERT_EQ(dialogs.boxes.size(), 4u);
+    ASSERT_EQ(dialogs.boxes.size(), 3u);
     EXPECT_EQ(dialogs.boxes[1].text, "Error in opening " + log + "\n\n" + reason);
-    EXPECT_EQ(dialogs.boxes[3].text, "uploading of school data for year '2009-10' over.\n3 stages failed.\nThe log "
+    EXPECT_EQ(dialogs.boxes[2].text, "uploading of school data for year '2009-10' over.\n2 stages failed.\nThe log "
                                      "file " + log + " could not be written: " + reason + ".");
     EXPECT_EQ(fx::queryIntermediate("SELECT COUNT(*) FROM korel_teacher"), Texts{"24"}) << "the stages ran";
 }
+
+// A generated state of schools past one commit interval, its release 1.2 tables given a few rows,
+// on each state server (text at full width and shorter; the PostgreSQL state's CHAR pads it), and
+// a release 1.2 file from the demo's tool. Both transfers of the school data run as the operator
+// runs them: the console, a year, all districts, Proceed and Yes.
+class Release12Console : public fx::ConsoleTest, public ::testing::WithParamInterface<testdb::StateTarget> {
+protected:
+    void SetUp() override {
+        testdb::reset(GetParam());
+        if (IsSkipped()) return;
+        rt::setDialogs(&dialogs);
+        signOn.user = "scott";
+        signOn.connectString = "STATE_X";
+        newState();
+        statedata::Options o;
+        o.schools = 150;
+        std::string error;
+        ASSERT_TRUE(statedata::fillState(*tran_orcl, o, &summary, error)) << error;
+        testdb::exec(*tran_orcl, schoolrows::extraRows(schoolrows::extraTables(), summary));
+        makeRelease12File();
+        testlibs::useStoredLibraries();
+        school_export::registerObjects(testLibrary());
+        school_import::registerObjects(testLibrary());
+    }
+    // An empty state with every table of its DDL.
+    void newState() {
+        tran_orcl.reset();
+        testdb::reset(GetParam());
+        tran_orcl = std::make_unique<rt::Transaction>();
+        testdb::connectState(*tran_orcl, GetParam());
+        ASSERT_EQ(tran_orcl->SQLCode, 0) << tran_orcl->SQLErrText;
+        std::string error;
+        ASSERT_TRUE(statedata::createStateTables(*tran_orcl, error) && statedata::createStateExtra(*tran_orcl, error))
+            << error;
+    }
+    // Opens the console in the mode, chooses the year and the district item of that number (0 all
+    // districts), presses Proceed and answers Yes to every question; the message list's lines.
+    Texts proceed(int mode, int district = 0) {
+        auto w = open(mode);
+        EXPECT_EQ(w->text("st_3"), "(using intermediate database Rel. 1.2) ");
+        choose(*w, "ddlb_blk", kYear);
+        districts = fx::items(*w, "ddlb_block");
+        choose(*w, "ddlb_block", districts.at(static_cast<size_t>(district)));
+        dialogs.boxes.clear();
+        dialogs.answers = {1, 1};
+        w->findChild<QPushButton*>("cb_ok")->click();
+        log = w->isfilename();
+        Texts lines;
+        auto* list = w->findChild<QListWidget*>("lb_messages");
+        for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString());
+        EXPECT_FALSE(w->findChild<QTableWidget*>("dw_error")->isVisible());
+        return lines;
+    }
+    // What each stage's definition selects on t, by definition.
+    std::map<std::string, schoolrows::Rows> rowsOf(rt::Transaction& t, const stages::Transfer& transfer) {
+        std::map<std::string, schoolrows::Rows> out;
+        for (const stages::Stage& s : transfer.stages)
+            out[s.pipeline] = schoolrows::selectRows(t, schoolrows::definitionOf(s.pipeline), kYear);
+        return out;
+    }
+
+    statedata::Summary summary;
+    Texts districts; // the district list's items at the last Proceed
+    std::string log; // the log file the last Proceed named
+};
+
+// The first column of each row a query returns on t.
+Texts column(rt::Transaction& t, const std::string& sql) {
+    Texts out;
+    rt::Cursor c(t, sql);
+    c.open();
+    std::vector<rt::Value> row;
+    for (c.fetch(row); t.SQLCode == 0; c.fetch(row)) out.push_back(row.at(0).text());
+    EXPECT_EQ(t.SQLCode, 100) << sql << ": " << t.SQLErrText;
+    return out;
+}
+
+TEST_P(Release12Console, EveryTableOfTheYearGoesToTheFileAndComesBackWhole) {
+    // A state server's text columns are CHAR(n): PostgreSQL, like Oracle, pads a shorter value with
+    // blanks to the width, SQLite keeps it as written. Names stand at full width and shorter.
+    rt::Transaction& orcl = *tran_orcl;
+    const bool pads = orcl.target() == rt::Target::PostgreSQL;
+    if (pads) {
+        EXPECT_EQ(column(orcl, "SELECT DISTINCT data_type || '(' || character_maximum_length || ')' FROM "
+                               "information_schema.columns WHERE table_name = 'korel_district' AND column_name IN "
+                               "('distcd', 'distname')"),
+                  (Texts{"character(35)", "character(4)"}));
+    }
+    const Texts names = column(orcl, "SELECT SCHNAME FROM KOREL_SCHOOL ORDER BY SCHCD");
+    size_t full = 0, shorter = 0;
+    for (const std::string& n : names) {
+        std::u32string chars = QString::fromStdString(rt::trim(n)).toStdU32String();
+        if (chars.size() == 35) ++full;
+        else ++shorter;
+        EXPECT_EQ(QString::fromStdString(n).toStdU32String().size() == 35, pads || chars.size() == 35) << n;
+    }
+    EXPECT_GT(full, 0u);
+    EXPECT_GT(shorter, 0u);
+
+    const stages::Transfer& up = school_export::stagedExport();
+    const std::map<std::string, schoolrows::Rows> state = rowsOf(orcl, up);
+    console::setLogClock(fx::jan5);
+    EXPECT_EQ(proceed(1, 1), Texts{}) << "no stage failed";
+    ASSERT_FALSE(dialogs.boxes.empty());
+    EXPECT_EQ(dialogs.boxes.back().title, "Export School and Village data");
+    EXPECT_EQ(dialogs.boxes.back().text, "uploading of school data for year '2009-10' completed.");
+    // The district's item and the log file's name hold its name as the state gives it.
+    const std::string district = "District " + summary.districts.front() + (pads ? std::string(22, ' ') : "");
+    EXPECT_EQ(districts.at(1), summary.districts.front() + " - " + district);
+    EXPECT_EQ(log, "C:\\Xport_" + district + "_05January2011.Txt");
+    EXPECT_TRUE(std::filesystem::exists(fx::driveC() + "/Xport_" + district + "_05January2011.Txt")) << log;
+
+    rt::Transaction file;
+    testdb::connectIntermediate(file);
+    ASSERT_EQ(file.SQLCode, 0) << file.SQLErrText;
+    const std::map<std::string, schoolrows::Rows> exported = rowsOf(file, up);
+    for (const stages::Stage& s : up.stages) {
+        SCOPED_TRACE(s.pipeline);
+        EXPECT_FALSE(state.at(s.pipeline).empty()) << "the state holds rows of the table";
+        EXPECT_TRUE(exported.at(s.pipeline) == state.at(s.pipeline)) << "rows and values";
+    }
+    // Every school of the year, every code whatever its year (the codes begin before the year).
+    EXPECT_EQ(exported.at("p_zup_keyvar_data_todb_m").size(), 150u);
+    EXPECT_EQ(fx::queryIntermediate("SELECT COUNT(*) FROM korel_school"), Texts{"150"});
+
+    // The file's rows come back into an empty state.
+    newState();
+    EXPECT_EQ(proceed(2), Texts{}) << "no stage failed";
+    ASSERT_FALSE(dialogs.boxes.empty());
+    EXPECT_EQ(dialogs.boxes.back().title, "Import School and Village data");
+    EXPECT_EQ(dialogs.boxes.back().text, "Importing of school data for year '2009-10' completed.");
+    const stages::Transfer& down = school_import::stagedImport();
+    ASSERT_EQ(down.stages.size(), up.stages.size());
+    const std::map<std::string, schoolrows::Rows> back = rowsOf(*tran_orcl, down), read = rowsOf(file, down);
+    for (size_t i = 0; i < down.stages.size(); ++i) {
+        const std::string& name = down.stages[i].pipeline;
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(read.at(name) == exported.at(up.stages[i].pipeline)) << "the import reads what the export wrote";
+        EXPECT_TRUE(back.at(name) == read.at(name)) << "rows and values";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, Release12Console, ::testing::ValuesIn(testdb::stateTargets()),
+                         [](const auto& info) { return info.param.label; });
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "runtime/library.h"
 #include "runtime/pipeline/definition.h"
 #include "transfers/stages/make_school_definitions.h"
+#include "transfers/stages/release12_layout.h"
 #include "transfers/stages/school_definitions.h"
 #include "transfers/stages/school_tables.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 TEST(SchoolDefinitions, CommittedFilesAreWhatTheLayoutsMake) {
     std::string error;
-    std::vector<schema::TableLayout> tables = stages::schoolLayouts(error);
+    std::vector<schema::TableLayout> tables = stages::release12Layouts(error);
     ASSERT_FALSE(tables.empty()) << error;
     std::vector<tabled::DerivedText> made;
     ASSERT_TRUE(stages::makeSchoolDefinitions(tables, made, error)) << error;
@@ -22,7 +23,7 @@ TEST(SchoolDefinitions, CommittedFilesAreWhatTheLayoutsMake) {
     for (const auto& d : made) want.emplace(d.name, d.text);
     for (const auto& [n, t] : stages::schoolDefinitionTexts()) have.emplace(n, t);
     EXPECT_EQ(have, want) << "out of date: cmake --build <build> --target t4rx-regen-school";
-    EXPECT_EQ(made.size(), 26u * 3 + 19u) << "the seven _codes_fromdb names are the village import's";
+    EXPECT_EQ(made.size(), 26u * 4);
 }
 
 TEST(SchoolDefinitions, EachCopiesWhatItsStageCountsWithTheYearAlone) {
@@ -33,7 +34,6 @@ TEST(SchoolDefinitions, EachCopiesWhatItsStageCountsWithTheYearAlone) {
             std::string name = stages::schoolPipeline(t, family);
             SCOPED_TRACE(name);
             bool isExport = std::string(family).starts_with("_todb");
-            if (t.codes && std::string(family) == "_fromdb") continue;
             auto text = texts.find(name);
             ASSERT_NE(text, texts.end());
             rt::pipe::Definition d;

@@ -2,7 +2,8 @@
 // t4rximport, on a generated year, on the SQLite state and on the PostgreSQL server: every stage
 // copies what its definition selects, and what the export copied comes back by the import into an
 // empty state unchanged. The release 1.2 tables that the exported tables' layout lacks are made
-// here from the school layouts and given a few rows.
+// here from the release 1.2 layout and given a few rows. The file is the intermediate template, of
+// release 2.0: the release 1.2 definitions copy the columns a file of either release holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,91 +22,18 @@
 #include "transfers/recording_console.h"
 #include "transfers/school_export/school_export.h"
 #include "transfers/school_import/school_import.h"
-#include "transfers/stages/make_school_definitions.h"
+#include "school_rows.h"
 
 
 namespace {
 
-using rt::Value;
-using Rows = std::vector<std::string>;
+using schoolrows::Rows;
+using schoolrows::definitionOf;
+using schoolrows::extraRows;
+using schoolrows::extraTables;
 constexpr const char* kYear = "2009-10";
 
-// The tables of the school layouts that the exported tables' layout does not hold.
-std::vector<schema::TableLayout> extraTables() {
-    std::string error;
-    std::vector<schema::TableLayout> out;
-    for (const auto& t : stages::schoolLayouts(error)) {
-        bool known = false;
-        for (const auto& k : statedata::tables()) known = known || k.name == t.name;
-        if (!known) out.push_back(t);
-    }
-    return out;
-}
-
-// A few rows per extra table, for both years: one per school (or district, or cycle).
-std::string extraRows(const std::vector<schema::TableLayout>& tables, const statedata::Summary& s) {
-    std::string sql;
-    for (const auto& t : tables) {
-        const bool bySchool = t.column("schcd") != nullptr;
-        const std::vector<std::string>& codes = bySchool ? s.schools : s.districts;
-        // Past one commit interval by school; a table of neither schools nor districts is keyed by
-        // numbers of one digit.
-        const size_t rows = bySchool ? 150 : t.column("distcd") ? codes.size() : 9;
-        for (const char* year : {"2009-10", "2010-11"})
-            for (size_t i = 0; i < codes.size() && i < rows; ++i) {
-                std::string values;
-                for (size_t c = 0; c < t.columns.size(); ++c) {
-                    const schema::ColumnLayout& col = t.columns[c];
-                    std::string v;
-                    if (col.name == "schcd" || col.name == "distcd") v = "'" + codes[i] + "'";
-                    else if (col.name == "ac_year") v = std::string("'") + year + "'";
-                    else if (col.name == "codeid") v = "'1'";
-                    else if (schema::splitType(col.type).base == "timestamp") v = "NULL";
-                    else if (schema::isText(col.type)) v = "'T" + std::to_string(i) + "'";
-                    else if (col.notNull) v = std::to_string(i % 9 + 1); // a key number
-                    else v = std::to_string((i * 7 + c) % 90);
-                    values += (values.empty() ? "" : ", ") + v;
-                }
-                sql += "INSERT INTO " + schema::upper(t.name) + " VALUES (" + values + ");\n";
-            }
-    }
-    return sql;
-}
-
-rt::pipe::Definition definitionOf(std::string_view name) {
-    const std::string* text = rt::LibraryList::instance().findDefinition(name);
-    rt::pipe::Definition d;
-    std::string error;
-    EXPECT_TRUE(text && rt::pipe::parseDefinition(name, *text, d, error)) << name << ": " << error;
-    return d;
-}
-
-// The rows the definition's retrieval selects on t for the year, each as one text, sorted.
-Rows selectRows(rt::Transaction& t, const rt::pipe::Definition& d) {
-    std::string sql = rt::pipe::selectSql(d.retrieval);
-    std::vector<std::string> names;
-    rt::replaceHostVariables(sql, names);
-    std::vector<Value> in; // the year; a district not given is null (every district)
-    for (const std::string& n : names) in.push_back(rt::lowerName(n) == "tyear" ? Value(kYear) : Value());
-    rt::Cursor c(t, sql);
-    c.open(in);
-    EXPECT_EQ(t.SQLCode, 0) << d.name << ": " << sql << "\n" << t.SQLErrText;
-    Rows rows;
-    for (std::vector<Value> row;;) {
-        c.fetch(row);
-        if (t.SQLCode != 0) break;
-        std::string s;
-        for (const Value& v : row) {
-            std::string t = v.isNull() ? std::string("<null>") : v.text();
-            // The SQLite driver shows a timestamp with milliseconds, PostgreSQL's without.
-            if (t.size() == 23 && t[10] == ' ' && t.ends_with(".000")) t.resize(19);
-            s += t + "|";
-        }
-        rows.push_back(s);
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
+Rows selectRows(rt::Transaction& t, const rt::pipe::Definition& d) { return schoolrows::selectRows(t, d, kYear); }
 
 class SchoolRoundTripTest : public ::testing::TestWithParam<testdb::StateTarget> {
 protected:

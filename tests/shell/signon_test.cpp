@@ -1,5 +1,7 @@
 // Sign-on against the state targets: success and refusal, remembered values, the protected password.
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -9,6 +11,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <set>
 
 #include "runtime/data_source.h"
 #include "runtime/protect.h"
@@ -170,18 +174,30 @@ TEST_P(SignOn, PlainPasswordOfAnOlderReleaseIsUsedAndThenStoredProtected) {
     EXPECT_EQ(rt::unprotectSecret(stored).value_or("?"), password);
 }
 
-// Cancel, by its button or by its own letter (a; C is the connect string's), closes the sign-on.
+// Cancel, by its button or by its letter, closes the sign-on. Its letter C is the connect string's
+// too: each press moves the focus between the two and presses nothing; Space then presses Cancel.
 TEST_P(SignOn, CancelTouchesNeitherRegistryNorTransactionAndEscapeDoesNothing) {
     struct Way {
         const char* label;
         std::function<void(shell::w_show*)> cancel;
     } ways[] = {
         {"the button", [](shell::w_show* w) { QTest::mouseClick(w->findChild<QPushButton*>("cb_cancel"), Qt::LeftButton); }},
-        {"Alt+A",
+        {"Alt+C, then Space",
          [](shell::w_show* w) {
              w->activateWindow();
              ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-             QTest::keyClick(w, Qt::Key_A, Qt::AltModifier);
+             std::set<std::string> visited;
+             for (int press = 0; press < 2; ++press) {
+                 QTest::keyClick(w, Qt::Key_C, Qt::AltModifier);
+                 QCoreApplication::processEvents();
+                 ASSERT_TRUE(QApplication::focusWidget());
+                 visited.insert(QApplication::focusWidget()->objectName().toStdString());
+             }
+             EXPECT_EQ(visited, (std::set<std::string>{"sle_srvrname", "cb_cancel"}));
+             ASSERT_EQ(window("w_show"), w) << "the letter presses nothing";
+             if (QApplication::focusWidget()->objectName() != "cb_cancel") QTest::keyClick(w, Qt::Key_C, Qt::AltModifier);
+             ASSERT_EQ(QApplication::focusWidget(), w->findChild<QPushButton*>("cb_cancel"));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
          }},
     };
     for (const Way& way : ways) {
@@ -339,6 +355,38 @@ TEST_F(ShellTest, ARefusedSignOnShowsItsBoxUnderTheArrow) {
     EXPECT_TRUE(buttons) << "an OK button only";
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the arrow is back after the box";
     EXPECT_EQ(window("w_show"), w);
+}
+
+// Every caption of the sign-on is the window's own text, letters and blanks included.
+TEST_F(ShellTest, TheSignOnsCaptionsAreItsOwnTexts) {
+    testdb::reset(testdb::sqliteState());
+    shell::w_show w;
+    struct Caption {
+        const char* control;
+        QString text;
+    } captions[] = {
+        {"gb_1", "Connect to Oracle Server"},
+        {"st_srvrname", "&Connect String"},
+        {"st_uname", "&User Name "},
+        {"st_3", "&Password"},
+        {"cb_ok", "&Ok"},
+        {"cb_cancel", "&Cancel"},
+        {"cbx_remember", "&Remember User Name && Password"},
+        {"st_module", "Export / Import"},
+        {"st_qexquote", "Data transfer from state level to national level or one database to another..."},
+        {"st_6", "R e l e a s e   2010"},
+        {"st_2", "V A N U @ S" + QString(81, ' ') + "V A N U  a t   S t a t e   l e v e l"},
+    };
+    for (const Caption& c : captions) {
+        SCOPED_TRACE(c.control);
+        QWidget* x = w.findChild<QWidget*>(c.control);
+        ASSERT_NE(x, nullptr);
+        QString text;
+        if (auto* l = qobject_cast<QLabel*>(x)) text = l->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(x)) text = b->text();
+        else if (auto* g = qobject_cast<QGroupBox*>(x)) text = g->title();
+        EXPECT_EQ(text.toStdString(), c.text.toStdString());
+    }
 }
 
 // By keyboard: each caption's letter moves to its edit and selects the whole text, so that typing

@@ -8,14 +8,15 @@
 #include <QMenuBar>
 #include <QWidget>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace testui {
 
-// The letters that two or more controls of a window share, one line each naming them (none when
-// every letter belongs to one control). The controls are the window's buttons, check boxes, radio
+// The letters that two or more controls of a window share, one line each naming them in the order
+// of their names (none when every letter belongs to one control). The controls are the window's buttons, check boxes, radio
 // buttons, group boxes and the labels that give their letter to a buddy, hidden ones too, with its
 // menu bar's items; each drop-down menu's items are a window of their own. (A label without a
 // buddy shows its ampersand and has no letter.)
@@ -30,8 +31,9 @@ inline std::vector<std::string> accessKeyFaults(QWidget& window) {
             QKeySequence key = QKeySequence::mnemonic(text);
             if (!key.isEmpty()) owners[key.toString()].push_back(owner);
         }
-        for (const auto& [key, who] : owners) {
+        for (auto& [key, who] : owners) {
             if (who.size() < 2) continue;
+            std::sort(who.begin(), who.end());
             std::string line = scope + ": " + key.toStdString() + " is shared by";
             for (const std::string& w : who) line += " " + w;
             faults.push_back(line);

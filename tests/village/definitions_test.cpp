@@ -6,7 +6,6 @@
 #include <map>
 #include <set>
 
-#include "pipelines/definitions.h"
 #include "runtime/builtins.h"
 #include "runtime/library.h"
 #include "runtime/pipeline/definition.h"
@@ -28,7 +27,7 @@ TEST(VillageDefinitions, CommittedFilesAreWhatTheLayoutMakes) {
     ASSERT_EQ(vfx::tables().size(), 5u) << "village_tables.txt reads";
     std::vector<tabled::DerivedText> made;
     std::string error;
-    ASSERT_TRUE(village::makeDefinitions(vfx::tables(), pp2k::definitionTexts(), made, error)) << error;
+    ASSERT_TRUE(village::makeDefinitions(vfx::tables(), made, error)) << error;
     std::map<std::string, std::string> want, have;
     for (const auto& d : made) want.emplace(d.name, d.text);
     for (const auto& [n, t] : village::definitionTexts()) have.emplace(n, t);
@@ -92,7 +91,14 @@ TEST(VillageDefinitions, EveryStageStartsADefinitionThatCopiesTheTableItCounts) 
             }
         }
     }
-    EXPECT_EQ(started.size(), village::definitionTexts().size()) << "a definition for each name and no other";
+    // Beside its own, the import with code tables starts the seven code-table definitions of the
+    // school transfers of release 1.2.
+    std::set<std::string> own, codes;
+    for (const auto& [n, t] : village::definitionTexts()) own.insert(std::string(n));
+    for (const std::string& n : started)
+        if (!own.count(n)) codes.insert(n);
+    EXPECT_EQ(started.size(), own.size() + 7) << "a definition for each name and no other";
+    for (const std::string& n : codes) EXPECT_TRUE(n.ends_with("_codes_fromdb")) << n;
     rt::LibraryList::instance().clear();
 }
 

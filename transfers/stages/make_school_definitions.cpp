@@ -1,29 +1,10 @@
 #include "make_school_definitions.h"
 
-#include <string_view>
-#include <utility>
-
 #include "pipelines/tools/catalogue.h"
 #include "runtime/builtins.h"
 #include "school_tables.h"
 
 namespace stages {
-
-std::vector<std::pair<std::string_view, std::string_view>> schoolLayoutTexts();
-
-std::vector<schema::TableLayout> schoolLayouts(std::string& error) {
-    std::vector<schema::TableLayout> all;
-    for (const auto& [name, text] : schoolLayoutTexts()) {
-        std::vector<schema::TableLayout> some;
-        if (!schema::parseLayout(text, some, error)) {
-            error = std::string(name) + ": " + error;
-            return {};
-        }
-        all.insert(all.end(), some.begin(), some.end());
-    }
-    return all;
-}
-
 namespace {
 
 std::string districtColumn(const std::vector<schema::TableLayout>& tables, const std::string& table) {
@@ -67,9 +48,7 @@ bool makeSchoolDefinitions(const std::vector<schema::TableLayout>& tables, std::
         const std::string text = rt::pipe::writeDefinition(exported);
         out.push_back({schoolPipeline(t, "_todb_m"), text});
         out.push_back({schoolPipeline(t, "_todb"), text});
-        std::vector<std::string> imports{schoolPipeline(t, "_fromdb_m")};
-        if (!t.codes) imports.push_back(schoolPipeline(t, "_fromdb"));
-        for (const std::string& name : imports)
+        for (const std::string& name : {schoolPipeline(t, "_fromdb_m"), schoolPipeline(t, "_fromdb")})
             out.push_back({name, rt::pipe::writeDefinition(tabled::reverseDefinition(exported, name))});
     }
     return true;

@@ -8,8 +8,9 @@
 // tables copy the rows of the year (AC_YEAR = :TYear), the code tables every code whatever year
 // introduced it, as the stages count them. Every definition writes by key, 100 rows a commit, 100
 // errors allowed.
-// The seven "_codes_fromdb" names are the village import's (transfers/village), which starts them
-// too; they are not made here. Pure functions, any thread.
+// Each reads and writes the columns of the release 1.2 layout (release12_layout.h), which a file of
+// either release holds. The seven "_codes_fromdb" names are started by the village import with
+// codes too. Pure functions, any thread.
 #include <string>
 #include <string_view>
 #include <utility>

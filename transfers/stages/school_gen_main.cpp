@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "make_school_definitions.h"
+#include "release12_layout.h"
 #include "transfers/tabled/definition_folder.h"
 
 namespace fs = std::filesystem;
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string error;
-    std::vector<schema::TableLayout> tables = stages::schoolLayouts(error);
+    std::vector<schema::TableLayout> tables = stages::release12Layouts(error);
     std::vector<tabled::DerivedText> defs;
     if (tables.empty() || !stages::makeSchoolDefinitions(tables, defs, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

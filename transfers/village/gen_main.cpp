@@ -5,7 +5,6 @@
 #include <fstream>
 
 #include "make_definitions.h"
-#include "pipelines/definitions.h"
 #include "transfers/tabled/definition_folder.h"
 
 namespace fs = std::filesystem;
@@ -28,7 +27,7 @@ int main(int argc, char** argv) {
     }
     std::vector<tabled::DerivedText> defs;
     std::string error;
-    if (!village::makeDefinitions(village::villageTables(), pp2k::definitionTexts(), defs, error)) {
+    if (!village::makeDefinitions(village::villageTables(), defs, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }

@@ -4,7 +4,6 @@
 
 #include "pipelines/tools/catalogue.h"
 #include "runtime/library.h"
-#include "transfers/stages/school_tables.h"
 
 namespace village {
 
@@ -21,8 +20,6 @@ constexpr Stem kStems[] = {
     {"VilMaster", "korel_vilmaster"}, {"VilHhld", "korel_vilhhld"}, {"VilInst", "korel_vilinst"},
     {"VilNfe", "korel_vilnfe"},       {"VilPpf", "korel_vilppf"},
 };
-
-constexpr const char* kCodeTables[] = {"district", "block", "village", "cluster", "school", "habitation", "panchayat"};
 
 bool add(std::vector<tabled::DerivedText>& out, const rt::pipe::Definition& d, std::string& error) {
     std::string text = rt::pipe::writeDefinition(d);
@@ -45,9 +42,8 @@ const std::vector<schema::TableLayout>& villageTables() {
     return tables;
 }
 
-bool makeDefinitions(const std::vector<schema::TableLayout>& tables,
-                     const std::vector<std::pair<std::string_view, std::string_view>>& exportTexts,
-                     std::vector<tabled::DerivedText>& out, std::string& error) {
+bool makeDefinitions(const std::vector<schema::TableLayout>& tables, std::vector<tabled::DerivedText>& out,
+                     std::string& error) {
     out.clear();
     for (const Stem& s : kStems) {
         for (const char* suffix : {"_m", ""}) {
@@ -62,21 +58,6 @@ bool makeDefinitions(const std::vector<schema::TableLayout>& tables,
             std::string back = "p_zup_" + std::string(s.word) + "_data_fromdb" + suffix;
             if (!add(out, tabled::reverseDefinition(exported, back), error)) return false;
         }
-    }
-    for (const char* table : kCodeTables) {
-        std::string from = "p_zup_" + std::string(table) + "_codes_todb_m_2k6";
-        const std::string_view* text = nullptr;
-        for (const auto& [name, t] : exportTexts)
-            if (rt::lowerName(name) == from) text = &t;
-        rt::pipe::Definition exported;
-        if (!text) {
-            error = "no export definition " + from;
-            return false;
-        }
-        if (!rt::pipe::parseDefinition(from, *text, exported, error)) return false;
-        stages::copyEveryYear(exported); // every code, as the stage counts them
-        if (!add(out, tabled::reverseDefinition(exported, "p_zup_" + std::string(table) + "_codes_fromdb"), error))
-            return false;
     }
     return true;
 }
