@@ -104,7 +104,7 @@ t4rx-makedb --state GENERATED --schools 30 --years 2010-11 >"$work/generated.log
 [ "$(psql_ -d "$db" -Atc "SELECT COUNT(*) FROM korel_keyvar")" = 0 ] || fail "the state made by --tables is not empty"
 
 # run USER PASSWORD DSN MENUKEY TITLE QUESTION: the installed program, signed on to DSN, the console
-# of MENUKEY with the one year, the second district of the list (the first after "0000 - All
+# of MENUKEY, its one year chosen, the second district of the list (the first after "0000 - All
 # Districts"), Proceed and Yes; the boxes it showed, the question and the end, are checked.
 run() {
   local user=$1 password=$2 dsn=$3 menu=$4 title=$5 question=$6
@@ -115,8 +115,7 @@ run() {
   local splash=$id
   keys Return
   wait_focus '[ "$id" != "$splash" ]' || fail "the sign-on did not take the keyboard"
-  keys alt+c
-  typed "$dsn"
+  typed "$dsn" # the connect string has the keyboard at the opening
   keys alt+u
   typed "$user"
   keys alt+p
@@ -127,7 +126,8 @@ run() {
   keys "$menu"
   wait_focus '[ "$name" = "$title" ]' || fail "$menu did not open the console"
   local console=$id
-  moves=Down choose alt+d alt+Down || fail "the district list did not open and close"
+  keys alt+y Down # the one year, no year being chosen at the opening: the district list takes the keyboard
+  keys Down Down   # "0000 - All Districts", then the first district after it
   keys alt+p
   wait_focus '[ "$name" = "$title" ] && [ "$id" != "$console" ]' || fail "Proceed asked nothing"
   local asked=$id
