@@ -32,10 +32,10 @@
 #include "bench/delay_proxy.h"
 #include "bench/library_copy.h"
 #include "bench/libpq_upsert.h"
-#include "runtime/dialect.h"
+#include "runtime/db/dialect.h"
 #include "runtime/pipeline/engine.h"
 #include "runtime/pipeline/writer.h"
-#include "runtime/transaction.h"
+#include "runtime/data/transaction.h"
 
 namespace {
 

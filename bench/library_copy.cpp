@@ -1,7 +1,7 @@
 #include "library_copy.h"
 
-#include "runtime/data_source.h"
-#include "runtime/odbc.h"
+#include "runtime/data/data_source.h"
+#include "runtime/db/odbc.h"
 #include "runtime/dialects/dialect.h"
 
 #include <algorithm>

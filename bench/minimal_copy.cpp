@@ -1,6 +1,6 @@
 #include "minimal_copy.h"
 
-#include "runtime/odbc.h"
+#include "runtime/db/odbc.h"
 
 #include <fstream>
 #include <map>

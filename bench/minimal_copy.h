@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/dialect.h"
-#include "runtime/odbc.h"
+#include "runtime/db/dialect.h"
+#include "runtime/db/odbc.h"
 
 namespace bench {
 

@@ -10,7 +10,7 @@
 
 #include "console/create_tables.h"
 #include "runtime/pipeline/engine.h"
-#include "runtime/transaction.h"
+#include "runtime/data/transaction.h"
 
 namespace console {
 

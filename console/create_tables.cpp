@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/builtins.h"
+#include "runtime/core/builtins.h"
 
 namespace console {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "runtime/builtins.h"
-#include "runtime/dialogs.h"
+#include "runtime/core/builtins.h"
+#include "runtime/script/dialogs.h"
 
 namespace console {
 namespace {

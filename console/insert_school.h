@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/transaction.h"
+#include "runtime/data/transaction.h"
 
 namespace console {
 

@@ -1,7 +1,7 @@
 #include "intermediate_db.h"
 
 #include "console_port.h"
-#include "runtime/dialogs.h"
+#include "runtime/script/dialogs.h"
 
 namespace console {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/transaction.h"
+#include "runtime/data/transaction.h"
 
 namespace console {
 

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <map>
 
-#include "runtime/builtins.h"
-#include "runtime/settings.h"
+#include "runtime/core/builtins.h"
+#include "runtime/script/settings.h"
 
 namespace console {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 #include "session.h"
 
 namespace console {

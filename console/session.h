@@ -3,8 +3,8 @@
 // the values typed at sign-on and the date stamp the console shows. GUI thread only.
 #include <string>
 
-#include "runtime/sign_on.h"
-#include "runtime/transaction.h"
+#include "runtime/data/sign_on.h"
+#include "runtime/data/transaction.h"
 
 namespace console {
 

@@ -20,10 +20,10 @@
 
 #include "eliding_label.h"
 #include "message_columns.h"
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 #include "uo_pipe.h"
 #include "w_xport_text.h"
-#include "runtime/window.h"
+#include "runtime/script/window.h"
 
 namespace console {
 namespace {

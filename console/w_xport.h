@@ -17,7 +17,7 @@
 
 #include "console_port.h"
 #include "intermediate_db.h"
-#include "runtime/events.h"
+#include "runtime/script/events.h"
 #include "session.h"
 
 class QCheckBox;

@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "intermediate_db.h"
-#include "runtime/builtins.h"
-#include "runtime/dialogs.h"
+#include "runtime/core/builtins.h"
+#include "runtime/script/dialogs.h"
 #include "w_xport_text.h"
 
 namespace console {

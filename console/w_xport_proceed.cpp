@@ -16,12 +16,12 @@
 
 #include "log_file.h"
 #include "pipe_error.h"
-#include "runtime/builtins.h"
-#include "runtime/dialogs.h"
-#include "runtime/library.h"
+#include "runtime/core/builtins.h"
+#include "runtime/script/dialogs.h"
+#include "runtime/core/library.h"
 #include "runtime/pipeline/definition.h"
 #include "runtime/pipeline/engine.h"
-#include "runtime/window.h"
+#include "runtime/script/window.h"
 #include "w_xport_text.h"
 
 namespace console {

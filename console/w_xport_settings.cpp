@@ -5,9 +5,9 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "runtime/builtins.h"
-#include "runtime/dialogs.h"
-#include "runtime/window.h"
+#include "runtime/core/builtins.h"
+#include "runtime/script/dialogs.h"
+#include "runtime/script/window.h"
 #include "w_xport_text.h"
 
 namespace console {

@@ -10,9 +10,9 @@
 
 #include "create_tables.h"
 #include "intermediate_db.h"
-#include "runtime/builtins.h"
-#include "runtime/dialogs.h"
-#include "runtime/window.h"
+#include "runtime/core/builtins.h"
+#include "runtime/script/dialogs.h"
+#include "runtime/script/window.h"
 #include "w_xport_text.h"
 
 namespace console {

@@ -9,10 +9,10 @@
 #include <optional>
 
 #include "command_line.h"
-#include "runtime/events.h"
-#include "runtime/library.h"
-#include "runtime/settings.h"
-#include "runtime/window.h"
+#include "runtime/script/events.h"
+#include "runtime/core/library.h"
+#include "runtime/script/settings.h"
+#include "runtime/script/window.h"
 
 extern "C" void t4rxprtm_register(rt::LibraryList& list);
 extern "C" void t4rxpp2k_register(rt::LibraryList& list);

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 #include "transfers/stages/school_definitions.h"
 #include "transfers/tabled/outside_definitions.h"
 #include "transfers/village/village_definitions.h"

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "console/register.h"
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 #include "refresh/register.h"
 #include "shell/globals.h"
 #include "shell/register.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 
 namespace pp2k {
 

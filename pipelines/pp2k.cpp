@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "definitions.h"
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 
 namespace pp2k {
 void registerSuppVar(rt::Library& lib);

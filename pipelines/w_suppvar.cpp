@@ -13,10 +13,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "runtime/builtins.h"
-#include "runtime/dialogs.h"
-#include "runtime/library.h"
-#include "runtime/window.h"
+#include "runtime/core/builtins.h"
+#include "runtime/script/dialogs.h"
+#include "runtime/core/library.h"
+#include "runtime/script/window.h"
 
 namespace pp2k {
 namespace {

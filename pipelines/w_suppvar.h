@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/events.h"
-#include "runtime/transaction.h"
+#include "runtime/script/events.h"
+#include "runtime/data/transaction.h"
 
 class QComboBox;
 class QLabel;

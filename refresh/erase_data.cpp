@@ -1,7 +1,7 @@
 #include "erase_data.h"
 
-#include "runtime/builtins.h"
-#include "runtime/dialect.h"
+#include "runtime/core/builtins.h"
+#include "runtime/db/dialect.h"
 #include "statement_run.h"
 
 namespace refresh {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "refresh_port.h"
-#include "runtime/transaction.h"
+#include "runtime/data/transaction.h"
 
 namespace refresh {
 

@@ -1,6 +1,6 @@
 #include "register.h"
 
-#include "runtime/window.h"
+#include "runtime/script/window.h"
 #include "w_delete.h"
 
 namespace refresh {

@@ -1,5 +1,5 @@
 #pragma once
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 
 namespace refresh {
 // Puts the refresh window w_delete on the main library.

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "refresh_port.h"
-#include "runtime/transaction.h"
+#include "runtime/data/transaction.h"
 
 namespace refresh {
 

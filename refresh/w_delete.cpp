@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 
 #include "erase_data.h"
-#include "runtime/builtins.h"
-#include "runtime/dialogs.h"
-#include "runtime/window.h"
+#include "runtime/core/builtins.h"
+#include "runtime/script/dialogs.h"
+#include "runtime/script/window.h"
 #include "truncate_tables.h"
 
 namespace refresh {

@@ -12,8 +12,8 @@
 
 #include "console/intermediate_db.h"
 #include "refresh_port.h"
-#include "runtime/events.h"
-#include "runtime/transaction.h"
+#include "runtime/script/events.h"
+#include "runtime/data/transaction.h"
 #include "shell/response_window.h"
 
 class QCheckBox;

@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/data_source.h"
+#include "runtime/data/data_source.h"
 #include "schema/layout.h"
 #include "statedata.h"
 #include "transfers/stages/release12_layout.h"

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/transaction.h"
+#include "runtime/data/transaction.h"
 #include "schema/layout.h"
 
 namespace statedata {

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "runtime/environment.h"
+#include "runtime/script/environment.h"
 
 namespace shell {
 namespace {

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "globals.h"
-#include "runtime/window.h"
+#include "runtime/script/window.h"
 
 namespace shell {
 

@@ -4,8 +4,8 @@
 // "app_export_utility" (an rt::EventTarget*) for the host to start. GUI thread only.
 #include <QObject>
 
-#include "runtime/events.h"
-#include "runtime/library.h"
+#include "runtime/script/events.h"
+#include "runtime/core/library.h"
 
 namespace shell {
 

@@ -1,6 +1,6 @@
 #include "f_center_screen.h"
 
-#include "runtime/environment.h"
+#include "runtime/script/environment.h"
 
 namespace shell {
 

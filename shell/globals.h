@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "runtime/sign_on.h"
-#include "runtime/transaction.h"
+#include "runtime/data/sign_on.h"
+#include "runtime/data/transaction.h"
 
 namespace app {
 

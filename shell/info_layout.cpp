@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "contact.h"
-#include "runtime/window.h"
+#include "runtime/script/window.h"
 
 namespace shell {
 

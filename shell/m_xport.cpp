@@ -4,9 +4,9 @@
 
 #include "halt.h"
 #include "pictures.h"
-#include "runtime/dialogs.h"
-#include "runtime/events.h"
-#include "runtime/window.h"
+#include "runtime/script/dialogs.h"
+#include "runtime/script/events.h"
+#include "runtime/script/window.h"
 #include "version_test.h"
 
 namespace shell {

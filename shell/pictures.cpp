@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "runtime/builtins.h"
+#include "runtime/core/builtins.h"
 
 namespace shell {
 

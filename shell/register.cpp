@@ -4,7 +4,7 @@
 
 #include "app_export_utility.h"
 #include "f_center_screen.h"
-#include "runtime/window.h"
+#include "runtime/script/window.h"
 #include "w_about.h"
 #include "w_devteam.h"
 #include "w_freemem.h"

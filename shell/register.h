@@ -1,5 +1,5 @@
 #pragma once
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 
 namespace shell {
 // Puts the shell's windows and global functions on the main library.

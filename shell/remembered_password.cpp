@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "licence_key.h"
-#include "runtime/protect.h"
-#include "runtime/registry.h"
+#include "runtime/script/protect.h"
+#include "runtime/script/registry.h"
 
 namespace shell {
 

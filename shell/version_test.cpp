@@ -1,8 +1,8 @@
 #include "version_test.h"
 
 #include "console/intermediate_db.h"
-#include "runtime/dialogs.h"
-#include "runtime/transaction.h"
+#include "runtime/script/dialogs.h"
+#include "runtime/data/transaction.h"
 
 namespace shell {
 

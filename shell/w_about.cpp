@@ -3,7 +3,7 @@
 #include "about_environment.h"
 #include "f_center_screen.h"
 #include "info_layout.h"
-#include "runtime/window.h"
+#include "runtime/script/window.h"
 
 namespace shell {
 

@@ -8,7 +8,7 @@
 
 #include "f_center_screen.h"
 #include "pictures.h"
-#include "runtime/window.h"
+#include "runtime/script/window.h"
 
 namespace shell {
 namespace {

@@ -3,8 +3,8 @@
 #include "f_center_screen.h"
 #include "info_layout.h"
 #include "memory_status.h"
-#include "runtime/builtins.h"
-#include "runtime/window.h"
+#include "runtime/core/builtins.h"
+#include "runtime/script/window.h"
 
 namespace shell {
 

@@ -3,7 +3,7 @@
 #include <QStatusBar>
 
 #include "f_center_screen.h"
-#include "runtime/window.h"
+#include "runtime/script/window.h"
 
 namespace shell {
 

@@ -12,10 +12,10 @@
 #include "licence_key.h"
 #include "pictures.h"
 #include "remembered_password.h"
-#include "runtime/builtins.h"
-#include "runtime/dialogs.h"
-#include "runtime/registry.h"
-#include "runtime/window.h"
+#include "runtime/core/builtins.h"
+#include "runtime/script/dialogs.h"
+#include "runtime/script/registry.h"
+#include "runtime/script/window.h"
 
 namespace shell {
 namespace {

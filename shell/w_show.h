@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 #include "response_window.h"
-#include "runtime/events.h"
+#include "runtime/script/events.h"
 
 namespace shell {
 

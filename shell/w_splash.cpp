@@ -7,9 +7,9 @@
 #include "globals.h"
 #include "licence_key.h"
 #include "pictures.h"
-#include "runtime/builtins.h"
-#include "runtime/registry.h"
-#include "runtime/window.h"
+#include "runtime/core/builtins.h"
+#include "runtime/script/registry.h"
+#include "runtime/script/window.h"
 
 namespace shell {
 

@@ -10,7 +10,7 @@
 
 #include "globals.h"
 #include "halt.h"
-#include "runtime/dialogs.h"
+#include "runtime/script/dialogs.h"
 
 namespace shell {
 namespace {

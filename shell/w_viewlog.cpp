@@ -3,11 +3,11 @@
 #include <QFile>
 #include <QResizeEvent>
 
-#include "runtime/builtins.h"
-#include "runtime/dialogs.h"
-#include "runtime/events.h"
-#include "runtime/settings.h"
-#include "runtime/window.h"
+#include "runtime/core/builtins.h"
+#include "runtime/script/dialogs.h"
+#include "runtime/script/events.h"
+#include "runtime/script/settings.h"
+#include "runtime/script/window.h"
 
 namespace shell {
 namespace {

@@ -1,8 +1,8 @@
 // The dialect's defaults, and the servers that get no rewrite of the block way: Oracle and a
 // server of no known dialect.
-#include "dialect.h"
+#include "runtime/dialects/dialect.h"
 
-#include "runtime/transaction.h"
+#include "runtime/data/transaction.h"
 
 namespace rt {
 

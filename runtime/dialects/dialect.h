@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/dialect.h"
-#include "runtime/fault.h"
-#include "runtime/statement.h"
+#include "runtime/db/dialect.h"
+#include "runtime/db/fault.h"
+#include "runtime/db/statement.h"
 
 namespace rt {
 

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dialect.h"
-#include "postgres.h"
-#include "runtime/builtins.h"
-#include "runtime/connection.h"
-#include "runtime/transaction.h"
+#include "runtime/dialects/dialect.h"
+#include "runtime/dialects/postgres.h"
+#include "runtime/core/builtins.h"
+#include "runtime/db/connection.h"
+#include "runtime/data/transaction.h"
 
 namespace rt {
 namespace {

@@ -8,9 +8,9 @@
 // a block of rows is coming in, it takes its error from a connection it was given as null and
 // crashes the program inside SQLFetch. A new result of a statement does not go that way: the same
 // break is reported as the lost connection.
-#include "postgres.h"
+#include "runtime/dialects/postgres.h"
 
-#include "runtime/transaction.h"
+#include "runtime/data/transaction.h"
 
 namespace rt {
 namespace {

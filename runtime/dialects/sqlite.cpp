@@ -1,10 +1,10 @@
 // SQLite, as the SQLite library holds a file: its prepared statement runs again for the next row
 // at no cost of its own, so a block is the one-row upsert run row after row; a column keeps any
 // whole number of 64 bits whatever it declares; its failures are told by the library's result code.
-#include "dialect.h"
+#include "runtime/dialects/dialect.h"
 
-#include "runtime/builtins.h"
-#include "runtime/connection.h"
+#include "runtime/core/builtins.h"
+#include "runtime/db/connection.h"
 
 namespace rt {
 namespace {

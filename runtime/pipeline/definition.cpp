@@ -1,9 +1,9 @@
-#include "definition.h"
+#include "runtime/pipeline/definition.h"
 
 #include <cctype>
 #include <cstdlib>
 
-#include "../builtins.h"
+#include "runtime/core/builtins.h"
 
 namespace rt::pipe {
 namespace {

@@ -1,10 +1,10 @@
-#include "engine.h"
+#include "runtime/pipeline/engine.h"
 
 #include <algorithm>
 
-#include "../library.h"
-#include "rowset.h"
-#include "writer.h"
+#include "runtime/core/library.h"
+#include "runtime/pipeline/rowset.h"
+#include "runtime/pipeline/writer.h"
 
 namespace rt::pipe {
 namespace {

@@ -36,9 +36,9 @@
 #include <string>
 #include <vector>
 
-#include "../transaction.h"
-#include "../value.h"
-#include "definition.h"
+#include "runtime/data/transaction.h"
+#include "runtime/core/value.h"
+#include "runtime/pipeline/definition.h"
 
 namespace rt::pipe {
 

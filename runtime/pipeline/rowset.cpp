@@ -1,4 +1,4 @@
-#include "rowset.h"
+#include "runtime/pipeline/rowset.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "../builtins.h"
-#include "../value.h"
+#include "runtime/core/builtins.h"
+#include "runtime/core/value.h"
 
 namespace rt::pipe {
 namespace {

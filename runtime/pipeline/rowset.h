@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "../dialects/dialect.h"
-#include "../odbc.h"
-#include "../statement.h"
-#include "definition.h"
+#include "runtime/dialects/dialect.h"
+#include "runtime/db/odbc.h"
+#include "runtime/db/statement.h"
+#include "runtime/pipeline/definition.h"
 
 namespace rt::pipe {
 

@@ -1,4 +1,4 @@
-#include "definition.h"
+#include "runtime/pipeline/definition.h"
 
 namespace rt::pipe {
 

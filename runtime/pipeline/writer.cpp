@@ -1,8 +1,8 @@
-#include "writer.h"
+#include "runtime/pipeline/writer.h"
 
 #include <algorithm>
 
-#include "engine.h"
+#include "runtime/pipeline/engine.h"
 
 namespace rt::pipe {
 namespace {

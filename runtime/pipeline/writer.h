@@ -44,9 +44,9 @@
 #include <string>
 #include <vector>
 
-#include "../transaction.h"
-#include "definition.h"
-#include "rowset.h"
+#include "runtime/data/transaction.h"
+#include "runtime/pipeline/definition.h"
+#include "runtime/pipeline/rowset.h"
 
 namespace rt::pipe {
 

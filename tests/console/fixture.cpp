@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "console/log_file.h"
-#include "runtime/dialect.h"
-#include "runtime/settings.h"
+#include "runtime/db/dialect.h"
+#include "runtime/script/settings.h"
 #include "schema/layout.h"
 #include "schema/statedata.h"
 #include "support/widgets.h"

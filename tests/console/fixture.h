@@ -9,7 +9,7 @@
 #include "console/log_file.h"
 #include "console/w_xport.h"
 #include "support/scripted_dialogs.h"
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 #include "support/testdb.h"
 
 namespace fx {

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "fixture.h"
-#include "runtime/window.h"
+#include "runtime/script/window.h"
 #include "transfers/stored_libraries.h"
 #include "transfers/tabled/register.h"
 

@@ -9,7 +9,7 @@
 
 #include "fixture.h"
 #include "pipelines/w_suppvar.h"
-#include "runtime/window.h"
+#include "runtime/script/window.h"
 
 namespace {
 

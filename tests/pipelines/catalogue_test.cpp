@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "pipelines/definitions.h"
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 #include "runtime/pipeline/definition.h"
 
 using rt::pipe::Definition;

@@ -4,7 +4,7 @@
 #include "fixture.h"
 #include "refresh/erase_data.h"
 #include "refresh/truncate_tables.h"
-#include "runtime/builtins.h"
+#include "runtime/core/builtins.h"
 #include "support/faults.h"
 #include "support/testdb.h"
 

@@ -17,7 +17,7 @@
 
 #include "refresh/w_delete.h"
 #include "support/scripted_dialogs.h"
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 
 namespace rfx {
 

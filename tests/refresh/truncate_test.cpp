@@ -1,7 +1,7 @@
 // The emptying of the 47 tables of the intermediate database, driven through the window, on a file
 // the program made and on an older file.
 #include "fixture.h"
-#include "runtime/builtins.h"
+#include "runtime/core/builtins.h"
 #include "support/faults.h"
 #include "support/testdb.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "runtime/builtins.h"
-#include "runtime/value.h"
+#include "runtime/core/builtins.h"
+#include "runtime/core/value.h"
 
 TEST(Builtins, NumbersFormatAsTheirPictures) {
     struct Case {

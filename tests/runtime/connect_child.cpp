@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "runtime/transaction.h"
+#include "runtime/data/transaction.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "engine_targets.h"
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 #include "runtime/pipeline/engine.h"
 #include "school_rows.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runtime/dialect.h"
+#include "runtime/db/dialect.h"
 
 using rt::Target;
 

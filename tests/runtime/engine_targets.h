@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/dialects/dialect.h"
-#include "runtime/transaction.h"
+#include "runtime/data/transaction.h"
 #include "support/testdb.h"
 
 enum class Direction { Export, Import };

@@ -7,7 +7,7 @@
 #include <memory>
 #include <set>
 
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 #include "runtime/pipeline/engine.h"
 #include "runtime/pipeline/writer.h"
 #include "engine_targets.h"

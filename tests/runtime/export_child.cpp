@@ -7,7 +7,7 @@
 
 #include "kill_export.h"
 #include "runtime/pipeline/engine.h"
-#include "runtime/transaction.h"
+#include "runtime/data/transaction.h"
 
 namespace {
 

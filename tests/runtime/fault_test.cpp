@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "runtime/dialects/dialect.h"
-#include "runtime/fault.h"
-#include "runtime/settings.h"
-#include "runtime/transaction.h"
+#include "runtime/db/fault.h"
+#include "runtime/script/settings.h"
+#include "runtime/data/transaction.h"
 #include "support/faults.h"
 #include "support/testdb.h"
 

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <string>
 
-#include "runtime/dialect.h"
+#include "runtime/db/dialect.h"
 #include "runtime/pipeline/definition.h"
 
 namespace killexport {

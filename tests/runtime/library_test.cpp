@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 
 TEST(LibraryList, NamesAreFoundWithoutRegardToCaseInListOrder) {
     rt::LibraryList list;

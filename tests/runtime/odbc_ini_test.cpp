@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/odbc_driver.h"
+#include "runtime/data/odbc_driver.h"
 
 extern char** environ;
 

@@ -18,7 +18,7 @@
 #include <fstream>
 #include <map>
 
-#include "runtime/transaction.h"
+#include "runtime/data/transaction.h"
 #include "support/faults.h"
 #include "support/testdb.h"
 

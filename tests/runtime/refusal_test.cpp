@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "engine_targets.h"
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 #include "runtime/pipeline/engine.h"
 #include "runtime/pipeline/writer.h"
 #include "school_rows.h"

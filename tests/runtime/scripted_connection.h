@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/connection.h"
+#include "runtime/db/connection.h"
 
 namespace scripted {
 

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "runtime/builtins.h"
+#include "runtime/core/builtins.h"
 #include "runtime/dialects/dialect.h"
-#include "runtime/odbc_driver.h"
-#include "runtime/settings.h"
-#include "runtime/sqlite_connection.h"
-#include "runtime/transaction.h"
+#include "runtime/data/odbc_driver.h"
+#include "runtime/script/settings.h"
+#include "runtime/data/sqlite_connection.h"
+#include "runtime/data/transaction.h"
 #include "support/faults.h"
 #include "support/testdb.h"
 

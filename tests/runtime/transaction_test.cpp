@@ -3,8 +3,8 @@
 
 #include <unistd.h>
 
-#include "runtime/builtins.h"
-#include "runtime/transaction.h"
+#include "runtime/core/builtins.h"
+#include "runtime/data/transaction.h"
 #include "support/testdb.h"
 
 using rt::Value;

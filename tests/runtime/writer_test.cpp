@@ -9,7 +9,7 @@
 
 #include "runtime/pipeline/engine.h"
 #include "runtime/pipeline/writer.h"
-#include "runtime/transaction.h"
+#include "runtime/data/transaction.h"
 #include "scripted_connection.h"
 
 using namespace rt::pipe;

@@ -17,7 +17,7 @@
 
 #include "../console/fixture.h"
 #include "../pipelines/run_program.h"
-#include "runtime/builtins.h"
+#include "runtime/core/builtins.h"
 #include "schema/statedata.h"
 #include "school_rows.h"
 #include "support/faults.h"

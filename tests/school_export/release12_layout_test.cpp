@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "../pipelines/run_program.h"
-#include "runtime/builtins.h"
+#include "runtime/core/builtins.h"
 #include "support/testdb.h"
 #include "transfers/stages/release12_layout.h"
 #include "transfers/stages/school_tables.h"

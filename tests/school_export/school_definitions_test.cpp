@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 #include "runtime/pipeline/definition.h"
 #include "transfers/stages/make_school_definitions.h"
 #include "transfers/stages/release12_layout.h"

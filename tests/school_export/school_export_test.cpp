@@ -10,8 +10,8 @@
 #include <set>
 
 #include "console/uo_pipe.h"
-#include "runtime/dialogs.h"
-#include "runtime/library.h"
+#include "runtime/script/dialogs.h"
+#include "runtime/core/library.h"
 #include "stage_probe.h"
 #include "support/faults.h"
 #include "support/testdb.h"

@@ -11,10 +11,10 @@
 
 #include "console/uo_pipe.h"
 #include "pipelines/definitions.h"
-#include "runtime/builtins.h"
-#include "runtime/dialect.h"
+#include "runtime/core/builtins.h"
+#include "runtime/db/dialect.h"
 #include "support/scripted_dialogs.h"
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 #include "runtime/pipeline/definition.h"
 #include "schema/statedata.h"
 #include "support/testdb.h"

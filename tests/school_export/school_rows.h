@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/builtins.h"
-#include "runtime/dialect.h"
-#include "runtime/library.h"
+#include "runtime/core/builtins.h"
+#include "runtime/db/dialect.h"
+#include "runtime/core/library.h"
 #include "runtime/pipeline/definition.h"
 #include "schema/statedata.h"
 #include "transfers/stages/release12_layout.h"

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "console/uo_pipe.h"
-#include "runtime/builtins.h"
+#include "runtime/core/builtins.h"
 #include "support/scripted_dialogs.h"
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 #include "runtime/pipeline/definition.h"
 #include "support/testdb.h"
 #include "transfers/recording_console.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "console/uo_pipe.h"
-#include "runtime/dialogs.h"
-#include "runtime/library.h"
+#include "runtime/script/dialogs.h"
+#include "runtime/core/library.h"
 #include "school_export/stage_probe.h"
 #include "support/testdb.h"
 #include "transfers/recording_console.h"

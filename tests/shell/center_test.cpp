@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-#include "runtime/environment.h"
-#include "runtime/library.h"
-#include "runtime/window.h"
+#include "runtime/script/environment.h"
+#include "runtime/core/library.h"
+#include "runtime/script/window.h"
 #include "shell/f_center_screen.h"
 #include "shell/register.h"
 

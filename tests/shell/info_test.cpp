@@ -8,7 +8,7 @@
 
 #include <thread>
 
-#include "runtime/environment.h"
+#include "runtime/script/environment.h"
 #include "shell/about_environment.h"
 #include "shell/globals.h"
 #include "shell/memory_status.h"

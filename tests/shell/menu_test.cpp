@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "console/log_file.h"
-#include "runtime/events.h"
-#include "runtime/settings.h"
+#include "runtime/script/events.h"
+#include "runtime/script/settings.h"
 #include "shell/globals.h"
 #include "shell/w_main.h"
 #include "shell/w_viewlog.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "runtime/protect.h"
+#include "runtime/script/protect.h"
 
 namespace fs = std::filesystem;
 

@@ -4,9 +4,9 @@
 
 #include <QSettings>
 
-#include "runtime/environment.h"
-#include "runtime/events.h"
-#include "runtime/transaction.h"
+#include "runtime/script/environment.h"
+#include "runtime/script/events.h"
+#include "runtime/data/transaction.h"
 #include "shell/globals.h"
 #include "shell/register.h"
 

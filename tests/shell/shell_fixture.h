@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "support/scripted_dialogs.h"
-#include "runtime/library.h"
-#include "runtime/window.h"
+#include "runtime/core/library.h"
+#include "runtime/script/window.h"
 
 namespace shelltest {
 

@@ -14,9 +14,9 @@
 #include <functional>
 #include <set>
 
-#include "runtime/data_source.h"
-#include "runtime/protect.h"
-#include "runtime/registry.h"
+#include "runtime/data/data_source.h"
+#include "runtime/script/protect.h"
+#include "runtime/script/registry.h"
 #include "shell/globals.h"
 #include "shell/licence_key.h"
 #include "shell/remembered_password.h"

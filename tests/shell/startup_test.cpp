@@ -3,9 +3,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "runtime/events.h"
-#include "runtime/registry.h"
-#include "runtime/transaction.h"
+#include "runtime/script/events.h"
+#include "runtime/script/registry.h"
+#include "runtime/data/transaction.h"
 #include "shell/globals.h"
 #include "shell/licence_key.h"
 #include "shell_fixture.h"

@@ -4,7 +4,7 @@
 
 #include "console/create_tables.h"
 #include "pipelines/run_program.h"
-#include "runtime/transaction.h"
+#include "runtime/data/transaction.h"
 #include "shell/version_test.h"
 #include "shell_fixture.h"
 #include "support/unreadable_files.h"

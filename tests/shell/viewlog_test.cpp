@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "console/log_file.h"
-#include "runtime/events.h"
-#include "runtime/settings.h"
+#include "runtime/script/events.h"
+#include "runtime/script/settings.h"
 #include "shell/w_viewlog.h"
 #include "shell_fixture.h"
 #include "support/testdb.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "runtime/transaction.h"
+#include "runtime/data/transaction.h"
 
 namespace faults {
 

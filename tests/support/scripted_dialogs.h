@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/dialogs.h"
+#include "runtime/script/dialogs.h"
 
 namespace rt {
 

@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "runtime/window.h"
+#include "runtime/script/window.h"
 #include "testdb.h"
 
 int main(int argc, char** argv) {

@@ -12,8 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "runtime/odbc.h"
-#include "runtime/settings.h"
+#include "runtime/db/odbc.h"
+#include "runtime/script/settings.h"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/transaction.h"
+#include "runtime/data/transaction.h"
 
 namespace testdb {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/dialogs.h"
+#include "runtime/script/dialogs.h"
 #include "support/faults.h"
 
 namespace unreadable {

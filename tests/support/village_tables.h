@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/transaction.h"
+#include "runtime/data/transaction.h"
 
 namespace village {
 

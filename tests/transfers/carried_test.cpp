@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 #include "transfers/carried/carried.h"
 #include "transfers/stored_libraries.h"
 

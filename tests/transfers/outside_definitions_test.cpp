@@ -7,7 +7,7 @@
 #include <set>
 
 #include "pipelines/definitions.h"
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 #include "transfers/stored_libraries.h"
 #include "runtime/pipeline/definition.h"
 #include "transfers/tabled/derive.h"

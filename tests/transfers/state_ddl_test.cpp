@@ -11,7 +11,7 @@
 #include "console/uo_pipe.h"
 #include "pipelines/run_program.h"
 #include "recording_console.h"
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 #include "schema/layout.h"
 #include "support/scripted_dialogs.h"
 #include "support/testdb.h"

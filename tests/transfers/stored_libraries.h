@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "pipelines/definitions.h"
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 
 extern "C" void t4rximport_register(rt::LibraryList& list);
 

@@ -12,7 +12,7 @@
 #include "console/uo_pipe.h"
 #include "recording_console.h"
 #include "support/scripted_dialogs.h"
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 #include "schema/statedata.h"
 #include "support/faults.h"
 #include "support/testdb.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "../console/fixture.h"
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 #include "transfers/village/register.h"
 #include "support/village_tables.h"
 #include "village_fixture.h"

@@ -6,8 +6,8 @@
 #include <map>
 #include <set>
 
-#include "runtime/builtins.h"
-#include "runtime/library.h"
+#include "runtime/core/builtins.h"
+#include "runtime/core/library.h"
 #include "runtime/pipeline/definition.h"
 #include "transfers/village/make_definitions.h"
 #include "transfers/village/village_definitions.h"

@@ -8,9 +8,9 @@
 #include <regex>
 
 #include "console/uo_pipe.h"
-#include "runtime/builtins.h"
+#include "runtime/core/builtins.h"
 #include "support/scripted_dialogs.h"
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 #include "schema/statedata.h"
 #include "support/testdb.h"
 #include "transfers/recording_console.h"

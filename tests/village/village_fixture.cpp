@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "pipelines/definitions.h"
-#include "runtime/builtins.h"
-#include "runtime/library.h"
+#include "runtime/core/builtins.h"
+#include "runtime/core/library.h"
 #include "transfers/stored_libraries.h"
 #include "transfers/village/make_definitions.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/transaction.h"
+#include "runtime/data/transaction.h"
 #include "schema/layout.h"
 
 namespace vfx {

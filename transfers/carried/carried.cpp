@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/builtins.h"
+#include "runtime/core/builtins.h"
 #include "runtime/pipeline/definition.h"
 #include "schema/layout.h"
 #include "transfers/stages/school_tables.h"

@@ -4,7 +4,7 @@
 // tables' layouts. Pure functions, any thread.
 #include <string>
 
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 
 namespace carried {
 

@@ -1,7 +1,7 @@
 #include "make_school_definitions.h"
 
 #include "pipelines/tools/catalogue.h"
-#include "runtime/builtins.h"
+#include "runtime/core/builtins.h"
 #include "school_tables.h"
 
 namespace stages {

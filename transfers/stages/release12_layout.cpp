@@ -4,7 +4,7 @@
 #include <sstream>
 #include <utility>
 
-#include "runtime/builtins.h"
+#include "runtime/core/builtins.h"
 #include "school_tables.h"
 
 namespace stages {

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 #include "schema/layout.h"
 
 namespace stages {

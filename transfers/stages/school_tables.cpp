@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/builtins.h"
+#include "runtime/core/builtins.h"
 
 namespace stages {
 

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "runtime/builtins.h"
-#include "runtime/library.h"
+#include "runtime/core/builtins.h"
+#include "runtime/core/library.h"
 #include "transfer_table.h"
 
 namespace tabled {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 
 namespace tabled {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 
 namespace tabled {
 // Registers the table-driven export and import as events of the console.

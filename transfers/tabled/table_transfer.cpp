@@ -4,9 +4,9 @@
 
 #include "console/intermediate_db.h"
 #include "console/uo_pipe.h"
-#include "runtime/builtins.h"
-#include "runtime/dialogs.h"
-#include "runtime/value.h"
+#include "runtime/core/builtins.h"
+#include "runtime/script/dialogs.h"
+#include "runtime/core/value.h"
 
 namespace tabled {
 namespace {

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "pipelines/tools/catalogue.h"
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 
 namespace village {
 

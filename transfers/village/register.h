@@ -1,5 +1,5 @@
 #pragma once
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 
 namespace village {
 // Registers this subsystem's transfer events of the console on the main library.

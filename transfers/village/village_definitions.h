@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/library.h"
+#include "runtime/core/library.h"
 
 namespace village {
 

@@ -1,4 +1,4 @@
-#include "odbc_driver.h"
+#include "runtime/data/odbc_driver.h"
 
 #include <dlfcn.h>
 #include <elf.h>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <vector>
 
-#include "builtins.h"
+#include "runtime/core/builtins.h"
 
 // Exported by the driver manager's installer library, though its public header leaves them out:
 // the folder and the name of odbcinst.ini ($ODBCSYSINI, $ODBCINSTINI) as the driver manager reads it.

@@ -1,4 +1,4 @@
-#include "data_source.h"
+#include "runtime/data/data_source.h"
 
 #include <odbcinst.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "builtins.h"
+#include "runtime/core/builtins.h"
 
 // Exported by the driver manager's installer library, though its public header leaves them out:
 // the paths of the user's and the system's odbc.ini as the driver manager itself resolves them.

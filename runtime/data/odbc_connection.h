@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "connection.h"
+#include "runtime/db/connection.h"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "settings.h"
+#include "runtime/script/settings.h"
 
 #include <QDir>
 #include <QSettings>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "builtins.h"
+#include "runtime/core/builtins.h"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "builtins.h"
+#include "runtime/core/builtins.h"
 
 #include <cctype>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "value.h"
+#include "runtime/core/value.h"
 
 namespace rt {
 

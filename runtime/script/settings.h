@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "transaction.h"
+#include "runtime/data/transaction.h"
 
 namespace rt {
 

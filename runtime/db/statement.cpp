@@ -1,4 +1,4 @@
-#include "statement.h"
+#include "runtime/db/statement.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "odbc.h"
+#include "runtime/db/odbc.h"
 
 #include <mutex>
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "dialects/dialect.h"
-#include "odbc.h"
-#include "statement.h"
+#include "runtime/dialects/dialect.h"
+#include "runtime/db/odbc.h"
+#include "runtime/db/statement.h"
 
 namespace rt {
 

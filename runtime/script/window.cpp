@@ -1,4 +1,4 @@
-#include "window.h"
+#include "runtime/script/window.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "events.h"
-#include "library.h"
+#include "runtime/script/events.h"
+#include "runtime/core/library.h"
 
 namespace rt {
 

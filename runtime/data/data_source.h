@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "odbc_driver.h"
+#include "runtime/data/odbc_driver.h"
 
 namespace rt {
 

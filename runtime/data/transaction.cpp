@@ -1,11 +1,11 @@
-#include "transaction.h"
+#include "runtime/data/transaction.h"
 
 #include <algorithm>
 
-#include "builtins.h"
-#include "data_source.h"
-#include "odbc_connection.h"
-#include "sqlite_connection.h"
+#include "runtime/core/builtins.h"
+#include "runtime/data/data_source.h"
+#include "runtime/data/odbc_connection.h"
+#include "runtime/data/sqlite_connection.h"
 
 namespace rt {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "odbc.h"
-#include "value.h"
+#include "runtime/db/odbc.h"
+#include "runtime/core/value.h"
 
 namespace rt {
 

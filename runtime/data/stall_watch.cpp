@@ -1,4 +1,4 @@
-#include "stall_watch.h"
+#include "runtime/data/stall_watch.h"
 
 #include <dirent.h>
 #include <netinet/in.h>

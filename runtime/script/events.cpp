@@ -1,9 +1,9 @@
-#include "events.h"
+#include "runtime/script/events.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include "library.h"
+#include "runtime/core/library.h"
 
 namespace rt {
 

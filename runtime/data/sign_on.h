@@ -2,7 +2,7 @@
 // The values typed at sign-on, and the one place they become a transaction's logon properties.
 #include <string>
 
-#include "runtime/transaction.h"
+#include "runtime/data/transaction.h"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "dialect.h"
+#include "runtime/db/dialect.h"
 
 #include <algorithm>
 #include <cctype>

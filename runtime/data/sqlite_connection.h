@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "connection.h"
+#include "runtime/db/connection.h"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "protect.h"
+#include "runtime/script/protect.h"
 
 #include <sodium.h>
 

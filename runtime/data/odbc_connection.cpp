@@ -1,11 +1,11 @@
 // The connection through an ODBC driver: every server.
-#include "odbc_connection.h"
+#include "runtime/data/odbc_connection.h"
 
 #include <algorithm>
 #include <set>
 #include <vector>
 
-#include "stall_watch.h"
+#include "runtime/data/stall_watch.h"
 
 namespace rt {
 namespace {

@@ -1,6 +1,6 @@
-#include "fault.h"
+#include "runtime/db/fault.h"
 
-#include "builtins.h"
+#include "runtime/core/builtins.h"
 
 namespace rt {
 

@@ -1,6 +1,6 @@
-#include "library.h"
+#include "runtime/core/library.h"
 
-#include "builtins.h"
+#include "runtime/core/builtins.h"
 
 namespace rt {
 

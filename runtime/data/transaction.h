@@ -5,12 +5,12 @@
 // same outcome.
 // No call throws: each sets SQLCode (0 done, 100 no row, -1 failed) and SQLErrText (the database's
 // own message) for the caller to read, as the scripts expect. GUI thread only, like the scripts.
-#include "connection.h"
-#include "dialect.h"
-#include "fault.h"
-#include "odbc.h"
-#include "statement.h"
-#include "value.h"
+#include "runtime/db/connection.h"
+#include "runtime/db/dialect.h"
+#include "runtime/db/fault.h"
+#include "runtime/db/odbc.h"
+#include "runtime/db/statement.h"
+#include "runtime/core/value.h"
 
 #include <initializer_list>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "sign_on.h"
+#include "runtime/data/sign_on.h"
 
 namespace rt {
 

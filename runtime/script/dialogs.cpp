@@ -1,4 +1,4 @@
-#include "dialogs.h"
+#include "runtime/script/dialogs.h"
 
 #include <QApplication>
 #include <QFile>
@@ -11,7 +11,7 @@
 
 #include <cstdlib>
 
-#include "settings.h"
+#include "runtime/script/settings.h"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "value.h"
+#include "runtime/core/value.h"
 
 #include <charconv>
 #include <cmath>

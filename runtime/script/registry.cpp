@@ -1,8 +1,8 @@
-#include "registry.h"
+#include "runtime/script/registry.h"
 
 #include <QSettings>
 
-#include "builtins.h"
+#include "runtime/core/builtins.h"
 
 namespace rt {
 namespace {

@@ -38,7 +38,7 @@
 #include <filesystem>
 #include <set>
 
-#include "sqlite_connection.h"
+#include "runtime/data/sqlite_connection.h"
 
 namespace rt {
 namespace {

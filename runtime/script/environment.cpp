@@ -1,4 +1,4 @@
-#include "environment.h"
+#include "runtime/script/environment.h"
 
 #include <QGuiApplication>
 #include <QScreen>
