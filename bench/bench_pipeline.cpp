@@ -32,7 +32,8 @@
 #include "bench/delay_proxy.h"
 #include "bench/library_copy.h"
 #include "bench/libpq_upsert.h"
-#include "runtime/db/dialect.h"
+#include "runtime/db/sql_text.h"
+#include "runtime/dialects/dialect.h"
 #include "runtime/pipeline/engine.h"
 #include "runtime/pipeline/writer.h"
 #include "runtime/data/transaction.h"
@@ -248,22 +249,22 @@ struct Copy {
         }
         std::vector<bench::CopyColumn> cols;
         std::string names, marks, sets, qnames;
-        rt::Target dt = to.lite ? rt::Target::SQLite : pg.target();
+        const rt::Dialect& dt = to.lite ? rt::sqliteDialect() : pg.dialect();
         for (const Col& c : layout()) {
             if (c.text) cols.push_back({SQL_C_CHAR, SQL_VARCHAR, c.size * 4 + 1, static_cast<SQLULEN>(c.size)});
             else cols.push_back({SQL_C_SBIGINT, SQL_BIGINT, sizeof(long long), 19});
-            std::string q = rt::quoteIdentifier(c.name, dt);
+            std::string q = dt.quoteIdentifier(c.name);
             names += (names.empty() ? "" : ", ") + c.name;
             qnames += (qnames.empty() ? "" : ", ") + q;
             marks += marks.empty() ? "?" : ", ?";
             if (c.name != "schcd" && c.name != "ac_year") sets += (sets.empty() ? "" : ", ") + q + " = excluded." + q;
         }
-        std::string table = rt::quoteIdentifier(exporting ? "korel_enrolment" : "KOREL_ENROLMENT_IN", dt);
+        std::string table = dt.quoteIdentifier(exporting ? "korel_enrolment" : "KOREL_ENROLMENT_IN");
         std::string select = "SELECT " + names + " FROM korel_enrolment WHERE ac_year = '" + kYear +
                              "' AND SUBSTR(schcd, 1, 4) LIKE '%'";
         std::string head = "INSERT INTO " + table + " (" + qnames + ") VALUES ";
-        std::string tail = " ON CONFLICT (" + rt::quoteIdentifier("schcd", dt) + ", " +
-                           rt::quoteIdentifier("ac_year", dt) + ") DO UPDATE SET " + sets;
+        std::string tail = " ON CONFLICT (" + dt.quoteIdentifier("schcd") + ", " +
+                           dt.quoteIdentifier("ac_year") + ") DO UPDATE SET " + sets;
         auto insertFor = [&](size_t n) {
             std::string sql = head;
             for (size_t i = 0; i < n; ++i) sql += (i ? ", (" : "(") + marks + ")";
@@ -301,10 +302,10 @@ double libpqReference(Copy& c) {
     std::string port = proxy ? env("T4RX_PROXY_PORT") : env("T4RX_PG_PORT");
     to.conninfo = "host=127.0.0.1 port=" + port + " dbname=postgres user='" + env("T4RX_PG_USER") + "' password='" +
                   env("T4RX_PG_PASSWORD") + "'";
-    to.table = rt::quoteIdentifier("KOREL_ENROLMENT_IN", rt::Target::PostgreSQL);
+    to.table = rt::postgresDialect().quoteIdentifier("KOREL_ENROLMENT_IN");
     std::string names;
     for (const Col& col : layout()) {
-        to.columns.push_back(rt::quoteIdentifier(col.name, rt::Target::PostgreSQL));
+        to.columns.push_back(rt::postgresDialect().quoteIdentifier(col.name));
         if (col.name == "schcd" || col.name == "ac_year") to.keys.push_back(to.columns.back());
         names += (names.empty() ? "" : ", ") + col.name;
     }

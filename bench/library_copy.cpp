@@ -12,6 +12,11 @@
 #include <memory>
 
 namespace bench {
+
+// With server-side prepare the PostgreSQL driver has the server describe a statement: 4 bytes a
+// parameter after 6 of header, in a reply the client library refuses past 30000 bytes. A multi-row
+// INSERT takes no more parameters than that.
+constexpr size_t kMostServerParameters = (30000 - 6) / 4;
 namespace {
 
 
@@ -244,7 +249,7 @@ CopyResult libraryCopy(Endpoint source, Endpoint destination, const std::string&
 
     size_t sinceCommit = 0;
     while (ok && read() && b.rows > 0) {
-        size_t most = destination.lite ? b.rows : std::max<size_t>(1, rt::postgresDialect().maxParameters() / cols.size());
+        size_t most = destination.lite ? b.rows : std::max<size_t>(1, kMostServerParameters / cols.size());
         for (size_t first = 0; ok && first < b.rows;) {
             size_t k = std::min({b.rows - first, commitEvery - sinceCommit, most});
             ok = write(first, k);

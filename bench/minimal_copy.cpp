@@ -126,7 +126,7 @@ bool OdbcLink::open(const std::string& dsn, const std::string& user, const std::
     SQLCHAR dbms[128] = {0};
     SQLSMALLINT n = 0;
     SQLGetInfo(h, SQL_DBMS_NAME, dbms, sizeof dbms, &n);
-    target_ = rt::targetFromDbmsName(reinterpret_cast<char*>(dbms));
+    dialect_ = &rt::dialectOfDbms(reinterpret_cast<char*>(dbms));
     return true;
 }
 
@@ -142,12 +142,6 @@ void OdbcLink::close() {
 CopyResult minimalCopy(SQLHDBC source, SQLHDBC destination, const std::string& selectSql, const std::string& insertSql,
                        const std::vector<CopyColumn>& cols, size_t rowset, size_t commitEvery) {
     return copy(source, destination, selectSql, insertSql, nullptr, cols, rowset, commitEvery);
-}
-
-CopyResult minimalCopyManyRows(SQLHDBC source, SQLHDBC destination, const std::string& selectSql,
-                               const std::function<std::string(size_t rows)>& insertFor,
-                               const std::vector<CopyColumn>& cols, size_t rowset, size_t commitEvery) {
-    return copy(source, destination, selectSql, {}, &insertFor, cols, rowset, commitEvery);
 }
 
 long peakMemoryKb() {

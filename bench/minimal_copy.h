@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/db/dialect.h"
 #include "runtime/db/odbc.h"
+#include "runtime/dialects/dialect.h"
 
 namespace bench {
 
@@ -27,12 +27,13 @@ public:
     bool open(const std::string& dsn, const std::string& user, const std::string& password, std::string& error);
     void close(); // rolls back what is not committed
     SQLHDBC get() const { return dbc_.get(); }
-    rt::Target target() const { return target_; }
+    // What the connected database speaks, by its driver's name.
+    const rt::Dialect& dialect() const { return *dialect_; }
 
 private:
     rt::odbc::Dbc dbc_;
     bool connected_ = false;
-    rt::Target target_ = rt::Target::Other;
+    const rt::Dialect* dialect_ = &rt::genericDialect();
 };
 
 struct CopyColumn {
@@ -53,12 +54,6 @@ struct CopyResult {
 // The destination is in manual-commit mode.
 CopyResult minimalCopy(SQLHDBC source, SQLHDBC destination, const std::string& selectSql, const std::string& insertSql,
                        const std::vector<CopyColumn>& cols, size_t rowset, size_t commitEvery);
-
-// The same with many rows per INSERT statement: insertFor(n) is the statement for n rows (n groups
-// of one '?' per column, row after row); each block of the commit interval goes as one statement.
-CopyResult minimalCopyManyRows(SQLHDBC source, SQLHDBC destination, const std::string& selectSql,
-                               const std::function<std::string(size_t rows)>& insertFor,
-                               const std::vector<CopyColumn>& cols, size_t rowset, size_t commitEvery);
 
 // Peak resident memory of this process (VmHWM) in kB; 0 when it cannot be read.
 long peakMemoryKb();

@@ -33,7 +33,8 @@
 #include "console/uo_pipe.h"
 #include "pipelines/definitions.h"
 #include "runtime/core/builtins.h"
-#include "runtime/db/dialect.h"
+#include "runtime/db/sql_text.h"
+#include "runtime/dialects/dialect.h"
 #include "support/scripted_dialogs.h"
 #include "runtime/core/library.h"
 #include "runtime/db/odbc.h"
@@ -197,9 +198,9 @@ long writtenOf(const std::vector<std::string>& log) {
 
 // The minimal copy of what one definition copies, with the values the export gives its arguments.
 bench::CopyResult minimalTable(const rt::pipe::Definition& d, const bench::OdbcLink& src, const bench::OdbcLink& dst) {
-    std::string sql = rt::rewriteSql(rt::pipe::selectSql(d.retrieval), src.target());
+    std::string sql = src.dialect().rewrite(rt::pipe::selectSql(d.retrieval));
     std::vector<std::string> names;
-    sql = rt::replaceHostVariables(sql, names);
+    sql = rt::sql::replaceHostVariables(sql, names);
     std::string select;
     size_t n = 0;
     for (char c : sql) {
@@ -208,14 +209,14 @@ bench::CopyResult minimalTable(const rt::pipe::Definition& d, const bench::OdbcL
             continue;
         }
         std::string name = rt::lowerName(names[n++]);
-        select += name == "tyear" ? rt::quoteLiteral(kYear) : name == "tcasteid" ? std::string("0") : "NULL";
+        select += name == "tyear" ? rt::sql::quoteLiteral(kYear) : name == "tcasteid" ? std::string("0") : "NULL";
     }
     std::vector<bench::CopyColumn> cols;
     std::string list, marks, keys, sets;
     for (size_t i = 0; i < d.destination.size(); ++i) {
         const auto& c = d.destination[i];
         const auto& s = d.source[i];
-        std::string q = rt::quoteIdentifier(c.name, dst.target());
+        std::string q = dst.dialect().quoteIdentifier(c.name);
         list += (i ? ", " : "") + q;
         marks += i ? ", ?" : "?";
         if (c.key) keys += (keys.empty() ? "" : ", ") + q;
@@ -230,7 +231,7 @@ bench::CopyResult minimalTable(const rt::pipe::Definition& d, const bench::OdbcL
         else // the widest UTF-8 encoding of size characters
             cols.push_back({SQL_C_CHAR, SQL_VARCHAR, size * 4 + 1, static_cast<SQLULEN>(size)});
     }
-    std::string insert = "INSERT INTO " + rt::quoteIdentifier(d.destinationTable, dst.target()) + " (" + list +
+    std::string insert = "INSERT INTO " + dst.dialect().quoteIdentifier(d.destinationTable) + " (" + list +
                          ") VALUES (" + marks + ") ON CONFLICT (" + keys + ") DO " +
                          (sets.empty() ? std::string("NOTHING") : "UPDATE SET " + sets);
     return bench::minimalCopy(src.get(), dst.get(), select, insert, cols, d.commit, d.commit);

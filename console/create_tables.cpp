@@ -16,19 +16,11 @@ std::string joined(const std::vector<std::string>& defs) {
 }
 
 // The statement failed because its change is there already: the table, or one of its columns.
-bool alreadyThere(const rt::Transaction& t) {
-    const std::string& st = t.SQLState;
-    std::string w = rt::lower(t.SQLErrText);
-    return st == "42S01" || st == "42S21" || st == "42P07" || st == "42701" ||
-           w.find("already exists") != std::string::npos || w.find("already used") != std::string::npos ||
-           w.find("duplicate column") != std::string::npos;
-}
+bool alreadyThere(const rt::Transaction& t) { return t.lastFailure() == rt::Fault::AlreadyThere; }
 
 // An ALTER failed because the file has no such table to change.
 bool noTableToAlter(const rt::Transaction& t, const std::string& sql) {
-    const std::string& st = t.SQLState;
-    return rt::lower(rt::trim(sql)).rfind("alter table", 0) == 0 &&
-           (st == "42S02" || st == "42P01" || rt::lower(t.SQLErrText).find("no such table") != std::string::npos);
+    return rt::lower(rt::trim(sql)).rfind("alter table", 0) == 0 && t.lastFailure() == rt::Fault::MissingObject;
 }
 
 // "Create Table Korel_Population_All", "Alter Table KOREL_MDM": the statement's first three words.

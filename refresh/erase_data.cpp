@@ -1,7 +1,7 @@
 #include "erase_data.h"
 
 #include "runtime/core/builtins.h"
-#include "runtime/db/dialect.h"
+#include "runtime/db/sql_text.h"
 #include "statement_run.h"
 
 namespace refresh {
@@ -9,7 +9,7 @@ namespace {
 
 // "Substr ( column ,1 ,4 ) = 'code'": the district's rows by the first four characters of a code.
 std::string ofDistrict(const std::string& column, const std::string& distCd) {
-    return "Substr ( " + column + " ,1 ,4 ) = " + rt::quoteLiteral(distCd);
+    return "Substr ( " + column + " ,1 ,4 ) = " + rt::sql::quoteLiteral(distCd);
 }
 
 } // namespace
@@ -22,7 +22,7 @@ const std::vector<std::string>& yearlySuffixes() {
 
 std::string yearlyStatement(const std::string& suffix, const std::string& distCd, const std::string& year) {
     return "Delete From Vanu2k_" + suffix + " Where " + ofDistrict("SchCode", distCd) +
-           " And Ac_Year = " + rt::quoteLiteral(year);
+           " And Ac_Year = " + rt::sql::quoteLiteral(year);
 }
 
 std::vector<std::string> codeTableStatements(const std::string& distCd) {

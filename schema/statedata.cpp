@@ -1,5 +1,7 @@
 #include "statedata.h"
 
+#include <map>
+
 #include <sstream>
 
 namespace statedata {
@@ -69,16 +71,17 @@ bool createIntermediateTemplate(rt::Transaction& t, std::string& error, int* tab
 }
 
 bool createStateTables(rt::Transaction& t, std::string& error, int* tablesMade) {
-    const char* name = t.target() == rt::Target::PostgreSQL ? "state_postgres"
-                       : t.target() == rt::Target::Oracle   ? "state_oracle"
-                                                            : "state_sqlite";
-    return runScript(t, name, error, tablesMade);
+    // The script the package ships for a server of the dialect's name; SQLite's for any other.
+    static const std::map<std::string, std::string> scripts = {
+        {"PostgreSQL", "state_postgres"}, {"Oracle", "state_oracle"}, {"SQLite", "state_sqlite"}};
+    auto script = scripts.find(t.dialect().name());
+    return runScript(t, script == scripts.end() ? "state_sqlite" : script->second, error, tablesMade);
 }
 
 bool createStateExtra(rt::Transaction& t, std::string& error, int* tablesMade) {
     if (tablesMade) *tablesMade = 0;
-    // Oracle's own dictionary view is read there; a table of that name would hide it.
-    if (t.target() == rt::Target::Oracle) return true;
+    // A server's own dictionary view is read there; a table of that name would hide it.
+    if (t.dialect().hasUserDictionary()) return true;
     return runScript(t, "state_extra", error, tablesMade);
 }
 

@@ -1,6 +1,8 @@
 // The connection through an ODBC driver: every server.
 #include "runtime/data/odbc_connection.h"
 
+#include "runtime/dialects/dialect.h"
+
 #include <algorithm>
 #include <set>
 #include <vector>

@@ -39,6 +39,7 @@
 #include <set>
 
 #include "runtime/data/sqlite_connection.h"
+#include "runtime/dialects/dialect.h"
 
 namespace rt {
 namespace {

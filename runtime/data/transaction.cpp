@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/core/builtins.h"
+#include "runtime/db/sql_text.h"
 #include "runtime/data/data_source.h"
 #include "runtime/data/odbc_connection.h"
 #include "runtime/data/sqlite_connection.h"
@@ -187,38 +188,62 @@ void Transaction::disconnect() {
 std::unique_ptr<Statement> Transaction::prepare(std::string_view sql, Outcome& failure,
                                                 std::vector<std::string>* hostNames) {
     odbc::Diag d;
-    std::unique_ptr<Statement> st = prepareAs(sql, hostNames, false, d);
+    std::unique_ptr<Statement> st = prepareAs(sql, hostNames, d);
     failure = outcomeOf(d);
     return st;
 }
 
 std::unique_ptr<Statement> Transaction::prepare(std::string_view sql, std::vector<std::string>* hostNames) {
     odbc::Diag d;
-    std::unique_ptr<Statement> st = prepareAs(sql, hostNames, false, d);
+    std::unique_ptr<Statement> st = prepareAs(sql, hostNames, d);
     setOutcome(d);
     return st;
 }
 
-std::unique_ptr<Statement> Transaction::prepareSentWhole(std::string_view sql, Outcome& failure,
-                                                         std::vector<std::string>* hostNames) {
+std::unique_ptr<Statement> Transaction::prepareAsWritten(const std::string& text, Outcome& failure, Sending sending) {
     odbc::Diag d;
-    std::unique_ptr<Statement> st = prepareAs(sql, hostNames, true, d);
+    if (!conn_) {
+        failure = outcomeOf(failureOf("Transaction not connected", "08003"));
+        return nullptr;
+    }
+    std::unique_ptr<Statement> st;
+    {
+        Waiting waiting(*this);
+        st = sending == Sending::Whole ? conn_->prepareSentWhole(text, d) : conn_->prepare(text, d);
+    }
+    failure = outcomeOf(d);
+    return st;
+}
+
+std::unique_ptr<Statement> Transaction::prepareRead(std::string_view sql, std::vector<std::string>& hostNames,
+                                                    size_t rows, Outcome& failure) {
+    if (!conn_) {
+        failure = outcomeOf(failureOf("Transaction not connected", "08003"));
+        return nullptr;
+    }
+    std::string text = sql::replaceHostVariables(dialect_->rewrite(sql), hostNames);
+    odbc::Diag d;
+    std::unique_ptr<Statement> st;
+    {
+        Waiting waiting(*this);
+        st = dialect_->prepareRead(*conn_, text, rows, d);
+    }
     failure = outcomeOf(d);
     return st;
 }
 
 std::unique_ptr<Statement> Transaction::prepareAs(std::string_view sql, std::vector<std::string>* hostNames,
-                                                  bool sentWhole, odbc::Diag& d) {
+                                                  odbc::Diag& d) {
     if (!conn_) {
         d = failureOf("Transaction not connected", "08003");
         return nullptr;
     }
     std::vector<std::string> names;
-    std::string text = replaceHostVariables(dialect_->rewrite(sql), names);
+    std::string text = sql::replaceHostVariables(dialect_->rewrite(sql), names);
     if (hostNames) *hostNames = names;
     d = {};
     Waiting waiting(*this);
-    return sentWhole ? conn_->prepareSentWhole(text, d) : conn_->prepare(text, d);
+    return conn_->prepare(text, d);
 }
 
 namespace {
@@ -241,7 +266,7 @@ odbc::Diag bindHostValues(Statement& st, const std::vector<Value>& in, BoundValu
 std::unique_ptr<Statement> Transaction::run(std::string_view sql, const std::vector<Value>& in,
                                             BoundValues& keep) {
     odbc::Diag d;
-    std::unique_ptr<Statement> st = prepareAs(sql, nullptr, false, d);
+    std::unique_ptr<Statement> st = prepareAs(sql, nullptr, d);
     if (!st) {
         setOutcome(d);
         return nullptr;
@@ -292,7 +317,7 @@ void Transaction::execute(std::string_view sql, const std::vector<Value>& in) {
 void Transaction::executeImmediate(std::string_view sql) {
     if (!conn_) return setFailure("Transaction not connected", "08003");
     std::string text = dialect_->rewrite(sql);
-    bool ddl = !dialect_->ddlCommitsItself() && isDdl(sql);
+    bool ddl = !dialect_->ddlCommitsItself() && sql::isDdl(sql);
     Waiting waiting(*this);
     long n = 0;
     odbc::Diag d = conn_->executeDirect(text, n);

@@ -6,7 +6,7 @@
 // No call throws: each sets SQLCode (0 done, 100 no row, -1 failed) and SQLErrText (the database's
 // own message) for the caller to read, as the scripts expect. GUI thread only, like the scripts.
 #include "runtime/db/connection.h"
-#include "runtime/db/dialect.h"
+#include "runtime/dialects/dialect.h"
 #include "runtime/db/fault.h"
 #include "runtime/db/odbc.h"
 #include "runtime/db/statement.h"
@@ -71,7 +71,6 @@ public:
     // The data source of the current connection, and the dialect its connection speaks.
     const std::string& dataSource() const { return dsn_; }
     const Dialect& dialect() const { return *dialect_; }
-    Target target() const { return dialect_->target(); }
     // Until the next CONNECT the connection is taken to speak d (a test: a server of known dialect
     // taken for one of no known, as a site's Oracle server is).
     void useDialect(const Dialect& d) { dialect_ = &d; }
@@ -133,10 +132,18 @@ public:
     // be used after the transaction disconnects.
     std::unique_ptr<Statement> prepare(std::string_view sql, Outcome& failure,
                                        std::vector<std::string>* hostNames = nullptr);
-    // The same for a statement that is cheaper sent whole each time it runs, its parameters with it,
-    // than prepared once (see Connection::prepareSentWhole).
-    std::unique_ptr<Statement> prepareSentWhole(std::string_view sql, Outcome& failure,
-                                                std::vector<std::string>* hostNames = nullptr);
+    // The runtime's own statement, already in the dialect's words (its "?" marks the parameters):
+    // prepared as it is written, neither rewritten nor read for host variables. Sent whole each time
+    // it runs, its parameters with it, where that is cheaper than prepared once
+    // (Connection::prepareSentWhole). nullptr on failure, failure then saying why.
+    enum class Sending { Prepared, Whole };
+    std::unique_ptr<Statement> prepareAsWritten(const std::string& text, Outcome& failure,
+                                                Sending sending = Sending::Prepared);
+    // The statement a pipeline reads the retrieval sql (in the scripts' words, host variables
+    // ":name") through, rows at a time, as the dialect streams it; hostNames receives its host
+    // variables in order. nullptr on failure, failure then saying why.
+    std::unique_ptr<Statement> prepareRead(std::string_view sql, std::vector<std::string>& hostNames, size_t rows,
+                                           Outcome& failure);
 
     // Sets the outcome from the diagnostics of a statement (used by cursors and the scripts).
     void setOutcome(const odbc::Diag& d);
@@ -151,9 +158,8 @@ public:
     std::unique_ptr<Statement> run(std::string_view sql, const std::vector<Value>& in, BoundValues& keep);
 
 private:
-    // What prepare, prepareSentWhole and run share: d says why on failure (nullptr).
-    std::unique_ptr<Statement> prepareAs(std::string_view sql, std::vector<std::string>* hostNames,
-                                         bool sentWhole, odbc::Diag& d);
+    // What prepare and run share: d says why on failure (nullptr).
+    std::unique_ptr<Statement> prepareAs(std::string_view sql, std::vector<std::string>* hostNames, odbc::Diag& d);
     // The COMMIT of commit(), commitAndContinue() and commitWork(); the piece of work not yet ended.
     odbc::Diag commitDiag();
     friend class Waiting;

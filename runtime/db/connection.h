@@ -7,11 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "runtime/dialects/dialect.h"
 #include "runtime/db/odbc.h"
 #include "runtime/db/statement.h"
 
 namespace rt {
+
+class Dialect;
 
 // The journal a SQLite file is written with: Auto takes the write-ahead log inside a piece of work
 // unless the file lies on a network file system (where the log is not safe); Rollback never takes it;

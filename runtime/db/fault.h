@@ -3,6 +3,7 @@
 // into one of them (Dialect::classify); nobody above the dialects reads a raw code. The last five
 // concern a connection as a whole rather than one statement: after one of them every further
 // statement on that connection fails the same way, so a run stops trying. Pure, any thread.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,7 @@ enum class Fault {
     MissingKey,     // no unique key of the table matches the upsert's key columns
     Unsupported,    // the database does not take the statement's form on this table (a rule, a view)
     Locked,         // a row the statement needs is held by another session past the lock timeout
+    AlreadyThere,   // what the statement makes (a table, a column) is there already
     SeveralRows,    // a singleton select found more than one row
     ConnectionLost, // the server closed the connection, or it is gone
     InUse,          // the database file is held by another program
@@ -36,8 +38,11 @@ struct Outcome {
     bool ok() const { return kind == Fault::None; }
 };
 
-// What the servers have in common: a connection exception (SQLSTATE class 08, except the refusals
-// of a connection attempt itself) or a driver's words for a connection that is gone. None otherwise.
-Fault lostConnection(std::string_view state, std::string_view words);
+// Whether a SQLSTATE is a connection exception (class 08) other than the refusal of a connection
+// attempt itself (08001, 08004): what every server's connection that is gone gives.
+bool connectionException(std::string_view state);
+
+// Whether words (any case) hold one of the phrases.
+bool saysAny(std::string_view words, std::initializer_list<std::string_view> phrases);
 
 } // namespace rt

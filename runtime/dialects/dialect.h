@@ -1,11 +1,11 @@
 #pragma once
 // What a database speaks, apart from how it is reached (connection.h): one object per dialect
-// (Oracle, PostgreSQL, SQLite, another server), given by the connection. It owns the rewrites and
-// quoting of statements, the way a block of rows is written, the formatting of values in its
-// statements, what it refuses of a text or a number, its parameter limit, the streaming read of a
-// source and the kinds of its failures. Engine, writer, row set, console and transfers ask it,
-// never which database it is. The objects hold no state; any thread, but a call that takes a
-// connection or transaction runs on that one's thread.
+// (Oracle, PostgreSQL, SQLite, another server), given by the connection. Each class holds the whole
+// of its database's knowledge: the rewrites and quoting of statements, its upsert and the way a block
+// of rows is written, the formatting of values in its statements, what it refuses of a text or a
+// number, the streaming read of a source, the kinds of its failures and their words. Engine,
+// writer, row set, console and transfers ask it, never which database it is. The objects hold no
+// state; any thread, but a call that takes a connection runs on that connection's thread.
 #include <sql.h>
 #include <sqlext.h>
 
@@ -14,14 +14,12 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/db/dialect.h"
 #include "runtime/db/fault.h"
 #include "runtime/db/statement.h"
 
 namespace rt {
 
 class Connection;
-class Transaction;
 
 // How a block of rows is written by key.
 enum class BlockWay {
@@ -53,35 +51,41 @@ class Dialect {
 public:
     virtual ~Dialect() = default;
 
-    // Which dialect it is, for names in messages and for tests; nothing above the dialects asks.
-    virtual Target target() const = 0;
+    // Its name, for messages and logs ("PostgreSQL"); nothing decides by it.
+    virtual const char* name() const = 0;
 
     // --- statements ---
-    // An Oracle-dialect statement in this dialect's words (see rewriteSql).
-    virtual std::string rewrite(std::string_view sql) const { return rewriteSql(sql, target()); }
+    // A statement of the system's, written in Oracle's words, in this dialect's words.
+    virtual std::string rewrite(std::string_view sql) const = 0;
     // A table or column name as this dialect reads it whatever its letter case.
-    virtual std::string quoteIdentifier(std::string_view name) const { return rt::quoteIdentifier(name, target()); }
+    virtual std::string quoteIdentifier(std::string_view name) const = 0;
     // Whether the database commits DDL on its own (Oracle): the runtime then leaves it to it.
     virtual bool ddlCommitsItself() const { return false; }
-    // Most parameters one statement may take, whatever the data source's settings.
-    virtual size_t maxParameters() const { return 30000; }
+    // Whether the database has its own Dba_Users dictionary view (Oracle), where another keeps a
+    // table of that name for the console's tablespace query.
+    virtual bool hasUserDictionary() const { return false; }
     // The statements that set up a session once it is connected, in autocommit mode: a statement
     // waiting for a row another session holds fails after lockSeconds (0: no limit). None by default.
-    virtual std::vector<std::string> sessionSetup(int lockSeconds) const { return {}; }
+    virtual std::vector<std::string> sessionSetup(int lockSeconds) const {
+        (void)lockSeconds;
+        return {};
+    }
     // The statement that makes the constraints of the transaction it begins checked at each
     // statement, those declared to be checked at the commit too; "" where the database has none.
     virtual std::string checkConstraintsNow() const { return {}; }
 
     // --- writing blocks of rows by key ---
     virtual BlockWay blockWay() const = 0;
-    // " ON CONFLICT (k1, k2) DO UPDATE SET c = excluded.c" (DO NOTHING when every column is a key),
-    // for the upserts of RerunPrepared and OneStatement; names as quoteIdentifier gives them.
-    std::string conflictClause(const std::vector<std::string>& keys, const std::vector<std::string>& others) const;
-    // The MergeArray way's upsert of one row (see mergeRowSql).
+    // The clause that makes an INSERT of the columns an upsert by the key columns (names as
+    // quoteIdentifier gives them), for the RerunPrepared and OneStatement ways; "" for another way.
+    virtual std::string conflictClause(const std::vector<std::string>& keys,
+                                       const std::vector<std::string>& others) const;
+    // The MergeArray way: the upsert of one row by its key columns (names as quoteIdentifier gives
+    // them; key[i] marks a key column): the row whose key is there is updated, else the row
+    // inserted. params receives, for each "?" in order, the column whose value it takes. "" for
+    // another way.
     virtual std::string mergeRow(std::string_view table, const std::vector<std::string>& columns,
-                                 const std::vector<bool>& key, std::vector<size_t>& params) const {
-        return mergeRowSql(target(), table, columns, key, params);
-    }
+                                 const std::vector<bool>& key, std::vector<size_t>& params) const;
     // The OneStatement way: the statement that upserts a block of rows of the columns into table
     // (columns: their names; tail: conflictClause), whatever its number of rows; its parameter k
     // (from 0), a text, holds column k's values (blockValues). Empty for another way.
@@ -102,12 +106,11 @@ public:
     virtual bool refusesInvalidUtf8(Connection& c) const;
 
     // --- reading a source ---
-    // The statement a pipeline reads the retrieval sql of source through, rows at a time; the
-    // retrieval itself unless the dialect streams it its own way. nullptr on failure (failure says
-    // why; the source's SQLCode is not touched).
-    virtual std::unique_ptr<Statement> prepareRead(Transaction& source, const std::string& sql,
-                                                   std::vector<std::string>& hostNames, size_t rows,
-                                                   Outcome& failure) const;
+    // The statement a pipeline reads a retrieval through, rows at a time: text is the retrieval in
+    // this dialect's words, its host variables "?". The retrieval itself unless the dialect streams
+    // it its own way. nullptr on failure, failure then saying why.
+    virtual std::unique_ptr<Statement> prepareRead(Connection& c, const std::string& text, size_t rows,
+                                                   odbc::Diag& failure) const;
 
     // --- failures ---
     // The kind of a failure: state its SQLSTATE ("" when the backend has none), native its own
@@ -125,11 +128,11 @@ public:
 class AnotherServersWrites : public Dialect {
 public:
     explicit AnotherServersWrites(const Dialect& server) : server_(server) {}
-    Target target() const override { return server_.target(); }
+    const char* name() const override { return server_.name(); }
     std::string rewrite(std::string_view sql) const override { return server_.rewrite(sql); }
     std::string quoteIdentifier(std::string_view name) const override { return genericDialect().quoteIdentifier(name); }
     bool ddlCommitsItself() const override { return server_.ddlCommitsItself(); }
-    size_t maxParameters() const override { return server_.maxParameters(); }
+    bool hasUserDictionary() const override { return server_.hasUserDictionary(); }
     std::vector<std::string> sessionSetup(int lockSeconds) const override { return server_.sessionSetup(lockSeconds); }
     std::string checkConstraintsNow() const override { return server_.checkConstraintsNow(); }
     BlockWay blockWay() const override { return BlockWay::MergeArray; }
@@ -141,10 +144,9 @@ public:
     bool holdsNul() const override { return server_.holdsNul(); }
     bool keepsDeclaredDigits() const override { return server_.keepsDeclaredDigits(); }
     bool refusesInvalidUtf8(Connection& c) const override { return server_.refusesInvalidUtf8(c); }
-    std::unique_ptr<Statement> prepareRead(Transaction& source, const std::string& sql,
-                                           std::vector<std::string>& hostNames, size_t rows,
-                                           Outcome& failure) const override {
-        return server_.prepareRead(source, sql, hostNames, rows, failure);
+    std::unique_ptr<Statement> prepareRead(Connection& c, const std::string& text, size_t rows,
+                                           odbc::Diag& failure) const override {
+        return server_.prepareRead(c, text, rows, failure);
     }
     Fault classify(std::string_view state, long native, std::string_view words) const override {
         Fault f = server_.classify(state, native, words);

@@ -1,7 +1,9 @@
-// PostgreSQL: quoted names in lower case; a block of rows written as one statement of one array a
-// column, each array a parameter; no NUL in a text, and no text that is not valid in the client's
-// encoding when it is UTF-8; a request the server could not read whole takes back the transaction;
-// a source read through a cursor of the pipeline's own.
+// PostgreSQL: the Oracle forms it lacks written its way (COALESCE, LIMIT, columns added or changed
+// in one ALTER, no synonyms, quoted names and numeric defaults as it reads them); quoted names in
+// lower case; a block of rows written as one INSERT ... ON CONFLICT of one array a column, each array
+// a parameter; no NUL in a text, and no text that is not valid in the client's encoding when it is
+// UTF-8; a request the server could not read whole takes back the transaction; a source read through
+// a cursor of the pipeline's own; its failures by their SQLSTATEs and its words.
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +12,8 @@
 #include "runtime/dialects/postgres.h"
 #include "runtime/core/builtins.h"
 #include "runtime/db/connection.h"
+#include "runtime/dialects/on_conflict.h"
+#include "runtime/dialects/oracle_forms.h"
 #include "runtime/data/transaction.h"
 
 namespace rt {
@@ -87,16 +91,48 @@ const char* arrayType(const BlockColumn& b) {
     return "text[]";
 }
 
+// ALTER TABLE t ADD ( a, b ) as ALTER TABLE t ADD a, ADD b; MODIFY a type as ALTER COLUMN a TYPE
+// type; a synonym is no object of its own.
+std::string postgresDdl(std::string_view sql) {
+    std::string table, out;
+    std::vector<std::string> added;
+    std::vector<std::pair<std::string, std::string>> changed;
+    if (oracle_forms::alterAdd(sql, table, added)) {
+        for (const std::string& col : added) out += (out.empty() ? "ALTER TABLE " + table + " ADD " : ", ADD ") + col;
+        return out;
+    }
+    if (oracle_forms::alterModify(sql, table, changed)) {
+        for (const auto& [col, type] : changed)
+            out += (out.empty() ? "ALTER TABLE " + table + " " : ", ") + "ALTER COLUMN " + col + " TYPE " + type;
+        return out;
+    }
+    if (oracle_forms::synonymAsView(sql, out)) return out;
+    return std::string(sql);
+}
+
 class PostgresDialect : public Dialect {
 public:
-    Target target() const override { return Target::PostgreSQL; }
+    const char* name() const override { return "PostgreSQL"; }
 
-    // With server-side prepare (UseServerSidePrepare=1, as the data sources set it) the driver has
-    // the server describe the statement: the reply lists 4 bytes per parameter after 6 bytes of
-    // header, and the client library refuses a reply of this kind longer than 30000 bytes as a loss
-    // of synchronisation, dropping the connection. So at most (30000 - 6) / 4 = 7498 parameters;
-    // without server-side prepare there is no such reply, and the same bound holds safely.
-    size_t maxParameters() const override { return (30000 - 6) / 4; }
+    std::string rewrite(std::string_view sql) const override {
+        std::string s = oracle_forms::limitForRowNum(oracle_forms::coalesceForNvl(postgresDdl(sql)));
+        return oracle_forms::unquoteNumericDefaults(oracle_forms::lowerQuotedNames(s));
+    }
+
+    // Quoted in lower case, as the server folds an unquoted name.
+    std::string quoteIdentifier(std::string_view name) const override {
+        std::string out = "\"";
+        for (char c : name) {
+            if (c == '"') out += '"';
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        return out + "\"";
+    }
+
+    std::string conflictClause(const std::vector<std::string>& keys,
+                               const std::vector<std::string>& others) const override {
+        return onConflictClause(keys, others);
+    }
 
     BlockWay blockWay() const override { return BlockWay::OneStatement; }
 
@@ -140,11 +176,10 @@ public:
     }
 
     // A cursor without hold lives inside a transaction: in autocommit mode the driver reads as it does.
-    std::unique_ptr<Statement> prepareRead(Transaction& source, const std::string& sql,
-                                           std::vector<std::string>& hostNames, size_t rows,
-                                           Outcome& failure) const override {
-        if (source.autocommit()) return Dialect::prepareRead(source, sql, hostNames, rows, failure);
-        return prepareCursorRead(source, sql, hostNames, rows, failure);
+    std::unique_ptr<Statement> prepareRead(Connection& c, const std::string& text, size_t rows,
+                                           odbc::Diag& failure) const override {
+        if (c.autocommit()) return Dialect::prepareRead(c, text, rows, failure);
+        return prepareCursorRead(c, text, rows, failure);
     }
 
     std::vector<std::string> sessionSetup(int lockSeconds) const override {
@@ -161,11 +196,17 @@ public:
     Fault classify(std::string_view state, long, std::string_view words) const override {
         // The server's own shutdown of the session (57P01 administrator, 57P02 crash, 57P03 not now).
         if (state == "57P01" || state == "57P02" || state == "57P03") return Fault::ConnectionLost;
-        if (Fault lost = lostConnection(state, words); lost != Fault::None) return lost;
+        // Its client's and driver's words for a connection that is gone, whatever the SQLSTATE.
+        if (connectionException(state) ||
+            saysAny(words, {"connection has been lost", "connection lost", "server closed the connection",
+                            "no connection to the server", "could not receive data from server",
+                            "could not send data to server", "terminating connection"}))
+            return Fault::ConnectionLost;
         if (state == "42P10") return Fault::MissingKey; // no unique constraint matching ON CONFLICT
         if (state == "42P01" || state == "42703") return Fault::MissingObject; // undefined table, column
         if (state == "55P03" || state == "40P01") return Fault::Locked; // lock_timeout, a deadlock
         if (state == "0A000") return Fault::Unsupported; // a rule or a view that does not take the statement
+        if (state == "42P07" || state == "42701") return Fault::AlreadyThere; // the table, the column is there
         // The same code says no privilege on the table and a policy's refusal of one row.
         if (state == "42501")
             return lower(words).find("row-level security") != std::string::npos ? Fault::RowRefused : Fault::Statement;

@@ -10,17 +10,17 @@
 // break is reported as the lost connection.
 #include "runtime/dialects/postgres.h"
 
-#include "runtime/data/transaction.h"
+#include "runtime/db/connection.h"
+#include "runtime/dialects/dialect.h"
 
 namespace rt {
 namespace {
 
 class CursorRead : public Statement {
 public:
-    CursorRead(Transaction& source, std::unique_ptr<Statement> declare, std::unique_ptr<Statement> fetch,
+    CursorRead(Connection& c, std::unique_ptr<Statement> declare, std::unique_ptr<Statement> fetch,
                std::unique_ptr<Statement> close, size_t rows)
-        : source_(source), declare_(std::move(declare)), fetch_(std::move(fetch)), close_(std::move(close)),
-          rows_(rows) {}
+        : c_(c), declare_(std::move(declare)), fetch_(std::move(fetch)), close_(std::move(close)), rows_(rows) {}
     // The cursor is closed unless its connection is known to be gone: no call goes to a lost one.
     ~CursorRead() override { closeCursor(); }
 
@@ -32,7 +32,7 @@ public:
 
     odbc::Diag execute(size_t sets, size_t* processed) override {
         closeCursor();
-        if (odbc::Diag d = declare_->execute(sets, processed); !d.ok()) return d;
+        if (odbc::Diag d = noted(declare_->execute(sets, processed)); !d.ok()) return d;
         open_ = true;
         return fetchMore();
     }
@@ -48,11 +48,11 @@ public:
     }
 
     odbc::Diag fetch() override {
-        odbc::Diag d = fetch_->fetch();
+        odbc::Diag d = noted(fetch_->fetch());
         // A FETCH that gave fewer rows than it asked for was the last.
         if (d.noData() && delivered_ == rows_) {
             if (d = fetchMore(); !d.ok()) return d;
-            d = fetch_->fetch();
+            d = noted(fetch_->fetch());
         }
         if (d.ok() && !d.noData()) delivered_ += fetched_ ? static_cast<size_t>(*fetched_) : 1;
         return d;
@@ -63,24 +63,33 @@ public:
         fetch_->closeCursor();
         if (!open_) return;
         open_ = false;
-        if (source_.fault() != Fault::None || !source_.connected()) return;
-        Waiting waiting(source_);
+        if (gone_ || c_.dead() || c_.stalled()) return;
+        c_.beginWait(); // a stalled server does not hold the close
         close_->execute();
+        c_.endWait();
     }
 
 private:
     odbc::Diag fetchMore() {
         fetch_->closeCursor();
         delivered_ = 0;
-        return fetch_->execute();
+        return noted(fetch_->execute());
     }
 
-    Transaction& source_;
+    // A call's outcome, noting a connection that is gone.
+    odbc::Diag noted(odbc::Diag d) {
+        if (!d.ok() && wholeConnection(postgresDialect().classify(d.firstState(), d.firstNative(), d.text())))
+            gone_ = true;
+        return d;
+    }
+
+    Connection& c_;
     std::unique_ptr<Statement> declare_, fetch_, close_;
     size_t rows_;
     size_t delivered_ = 0; // rows of the current FETCH handed out
     SQLULEN* fetched_ = nullptr;
     bool open_ = false;
+    bool gone_ = false; // a call found the connection gone
 };
 
 // A name no other cursor of the process has.
@@ -91,23 +100,20 @@ std::string cursorName() {
 
 } // namespace
 
-std::unique_ptr<Statement> prepareCursorRead(Transaction& source, const std::string& sql,
-                                             std::vector<std::string>& hostNames, size_t rows,
-                                             Outcome& failure) {
+std::unique_ptr<Statement> prepareCursorRead(Connection& c, const std::string& text, size_t rows,
+                                             odbc::Diag& failure) {
     std::string name = cursorName();
     // The DECLARE is sent whole with its arguments (one request where a prepared one costs the
     // driver four: parse, describe, execute and its release).
-    std::unique_ptr<Statement> declare =
-        source.prepareSentWhole("DECLARE " + name + " NO SCROLL CURSOR FOR " + sql, failure, &hostNames);
+    std::unique_ptr<Statement> declare = c.prepareSentWhole("DECLARE " + name + " NO SCROLL CURSOR FOR " + text, failure);
     if (!declare) return nullptr;
     // FETCH runs once a block of rows, CLOSE once: sent whole, each is one request to the server,
     // where the driver spends five on a prepared one.
-    std::unique_ptr<Statement> fetch =
-        source.prepareSentWhole("FETCH FORWARD " + std::to_string(rows) + " FROM " + name, failure);
+    std::unique_ptr<Statement> fetch = c.prepareSentWhole("FETCH FORWARD " + std::to_string(rows) + " FROM " + name, failure);
     if (!fetch) return nullptr;
-    std::unique_ptr<Statement> close = source.prepareSentWhole("CLOSE " + name, failure);
+    std::unique_ptr<Statement> close = c.prepareSentWhole("CLOSE " + name, failure);
     if (!close) return nullptr;
-    return std::make_unique<CursorRead>(source, std::move(declare), std::move(fetch), std::move(close), rows);
+    return std::make_unique<CursorRead>(c, std::move(declare), std::move(fetch), std::move(close), rows);
 }
 
 } // namespace rt

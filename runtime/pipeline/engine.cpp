@@ -111,8 +111,8 @@ private:
         const size_t block =
             d_.commit > 0 ? std::clamp<size_t>(static_cast<size_t>(d_.commit), 1, kMaxBlock) : kDefaultBlock;
         Outcome prepared;
-        st_ = src_.dialect().prepareRead(src_, selectSql(d_.retrieval), hostNames,
-                                         block * std::max<size_t>(1, kServerRows / block), prepared);
+        st_ = src_.prepareRead(selectSql(d_.retrieval), hostNames, block * std::max<size_t>(1, kServerRows / block),
+                               prepared);
         if (!st_) return p_.fail(kSourceSqlError, sourceFailure() + prepared.words);
         if (!bindArguments(*st_, hostNames, declared, given, binding_, why_))
             return p_.fail(kWrongArguments, name() + ": " + why_);

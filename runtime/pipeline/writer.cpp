@@ -29,11 +29,10 @@ Outcome Writer::probe(const std::string& sql) {
     return dst_.sendAsWritten(sql); // sent whole: one request, where a prepared one costs the driver more
 }
 
-// The statement is in the destination's words already; the rewrite of Oracle forms that every
-// prepared statement goes through finds none in it (quoted names, "?" marks) and leaves it as it is.
+// The statement is in the destination's words already: prepared as it is written.
 bool Writer::prepare(Prepared& s, const std::string& sql, std::vector<size_t> params, std::string& message) {
     Outcome failure;
-    s.stmt = dst_.prepare(sql, failure);
+    s.stmt = dst_.prepareAsWritten(sql, failure);
     if (!s.stmt) {
         message = failure.words;
         return false;
@@ -214,7 +213,8 @@ Outcome Writer::sendBlock(size_t first, size_t count) {
     // request to describe it and another to free it.
     Outcome failure;
     if (!block_.stmt) {
-        block_.stmt = dst_.prepareSentWhole(dialect_.blockStatement(table_, cols_, conflict_, values), failure);
+        block_.stmt = dst_.prepareAsWritten(dialect_.blockStatement(table_, cols_, conflict_, values), failure,
+                                            Transaction::Sending::Whole);
         if (!block_.stmt) return failure;
     }
     blockText_.resize(values.size());

@@ -9,7 +9,8 @@
 #include <sstream>
 
 #include "console/log_file.h"
-#include "runtime/db/dialect.h"
+#include "runtime/db/sql_text.h"
+#include "runtime/dialects/dialect.h"
 #include "runtime/script/settings.h"
 #include "schema/layout.h"
 #include "schema/statedata.h"
@@ -56,7 +57,7 @@ CREATE TABLE KOREL_SUPPVAR ( VARID NUMERIC(3,0) NOT NULL, AC_YEAR CHAR(7) NOT NU
         << error;
     for (const auto& l : village)
         if (l.name == "korel_vilmaster") tables.push_back(l);
-    testdb::exec(t, t.target() == rt::Target::PostgreSQL ? schema::stateDdlPostgres(tables)
+    testdb::exec(t, testdb::isPostgres(t) ? schema::stateDdlPostgres(tables)
                                                          : schema::stateDdlSqlite(tables));
     testdb::exec(t, R"(
 INSERT INTO Dba_Users ( UserName, Default_TableSpace ) VALUES ( 'SCOTT', 'users_ts' );

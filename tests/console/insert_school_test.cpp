@@ -17,7 +17,7 @@ protected:
     // A school's name as the state gives it back: its CHAR(100) pads it with blanks on PostgreSQL, as
     // on Oracle; SQLite keeps it as written.
     std::string asStored(const std::string& name) const {
-        return tran_orcl->target() == rt::Target::PostgreSQL ? name + std::string(100 - name.size(), ' ') : name;
+        return testdb::isPostgres(*tran_orcl) ? name + std::string(100 - name.size(), ' ') : name;
     }
 };
 

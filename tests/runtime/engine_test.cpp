@@ -290,7 +290,7 @@ TEST_P(EngineFromFileTest, ANulByteArrivesWholeOrTheRowIsRefused) {
     ASSERT_EQ(p.run(def, *src, *dst, errors, {Value("2009-10"), Value()}), kOk) << p.lastError;
     const std::string nul("nul\0byte", 8);
     auto rows = destinationRows();
-    if (dst->target() == rt::Target::PostgreSQL) {
+    if (testdb::isPostgres(*dst)) {
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors.rows[0].values[2], nul);
         EXPECT_EQ(errors.rows[0].reason, "the value of " + def.destination[2].name +
@@ -413,7 +413,7 @@ TEST_P(EngineTest, EveryRowArrivesOnceWhereverTheBlocksAndTheServerReadsEnd) {
         // One row past the first read is refused by the destination when the run is to stop.
         std::string n = stops ? "CASE WHEN i = 5500 THEN 5000 ELSE i % 1000 END" : "i % 1000";
         std::string n_rows = std::to_string(c.rows);
-        if (src->target() == rt::Target::PostgreSQL)
+        if (testdb::isPostgres(*src))
             fill("INSERT INTO KOREL_SCHOOL SELECT '2801' || lpad(i::text, 7, '0'), '2009-10', 'S', " + n +
                  " FROM generate_series(1, " + n_rows + ") i");
         else
@@ -618,7 +618,7 @@ TEST_P(EngineTest, EveryValueArrivesExactlyOrIsRefusedNamingItsColumnAndValue) {
         {"into the next year", 5, "'2009-12-31 23:59:59.9999999995'", false, "2010-01-01 00:00:00", nullptr,
          nullptr, nullptr},
     };
-    bool pgSource = src->target() == rt::Target::PostgreSQL;
+    bool pgSource = testdb::isPostgres(*src);
     std::string any = pgSource ? "NUMERIC" : "NUMERIC(6,0)", anyArea = pgSource ? "NUMERIC" : "NUMERIC(7,2)";
     testdb::exec(*src, "DROP TABLE KOREL_SCHOOL;\nCREATE TABLE KOREL_SCHOOL (schcd VARCHAR(11) NOT NULL, "
                        "ac_year VARCHAR(7) NOT NULL, schname VARCHAR(35), n " + any + ", area " + anyArea +
@@ -654,7 +654,7 @@ TEST_P(EngineTest, EveryValueArrivesExactlyOrIsRefusedNamingItsColumnAndValue) {
     for (size_t i = 0; i < cases.size(); ++i) {
         ValueCase c = cases[i];
         if (pgSource && c.sqliteOnly) continue;
-        if (c.fileHolds && dst->target() == rt::Target::SQLite) c.arrives = c.fileHolds;
+        if (c.fileHolds && !testdb::isPostgres(*dst)) c.arrives = c.fileHolds;
         SCOPED_TRACE(c.label);
         std::string code = schoolCode(static_cast<int>(i + 1));
         if (c.arrives) {
@@ -719,9 +719,10 @@ TEST_P(EngineTest, StartFindsTheStoredDefinitionWhateverTheCase) {
     EXPECT_EQ(p.events.back(), "meter 1/1/0");
 }
 
-// A block of rows whose values outnumber the parameters one statement may take on the server, in
-// a table as wide as the enrolment table: every row arrives once, with its values.
-TEST_P(EngineTest, ABlockWiderThanTheParameterLimitArrivesWhole) {
+// A block of rows whose values outnumber the parameters the PostgreSQL driver can have a server
+// describe for one statement (7498: 4 bytes each in a reply the client library takes up to 30000
+// bytes long), in a table as wide as the enrolment table: every row arrives once, with its values.
+TEST_P(EngineTest, ABlockOfMoreValuesThanOneStatementMayBindArrivesWhole) {
     static std::vector<std::string> names;
     for (int c = static_cast<int>(names.size()) + 1; c <= 121; ++c) names.push_back("c" + std::to_string(c));
     std::vector<Spec> wide = {kSchool[0], kSchool[1]};
@@ -739,7 +740,7 @@ TEST_P(EngineTest, ABlockWiderThanTheParameterLimitArrivesWhole) {
     Definition d = makeDefinition(srcName, dstName, wide);
     byYearAndDistrict(d);
     d.commit = 500; // 500 rows of 123 values in one block: far past the limit of any one statement
-    ASSERT_GT(500u * wide.size(), dst->dialect().maxParameters());
+    ASSERT_GT(500u * wide.size(), (30000u - 6) / 4);
     Pipeline p;
     ASSERT_EQ(p.run(d, *src, *dst, errors, {Value("2009-10"), Value()}), kOk) << p.lastError;
     EXPECT_EQ(p.RowsWritten, rows);

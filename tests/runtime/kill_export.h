@@ -5,7 +5,6 @@
 #include <cctype>
 #include <string>
 
-#include "runtime/db/dialect.h"
 #include "runtime/pipeline/definition.h"
 
 namespace killexport {
@@ -35,17 +34,17 @@ inline std::string createTable(const std::string& name) {
     return sql + ", PRIMARY KEY (schcd, ac_year))";
 }
 
-// Fills the state's table with kRows rows of the year in one statement.
-inline std::string fillSql(rt::Target t) {
-    std::string code = t == rt::Target::PostgreSQL ? "'28' || lpad(i::text, 9, '0')" : "printf('28%09d', i)";
+// Fills the state's table with kRows rows of the year in one statement, in PostgreSQL's words or SQLite's.
+inline std::string fillSql(bool postgres) {
+    std::string code = postgres ? "'28' || lpad(i::text, 9, '0')" : "printf('28%09d', i)";
     // The name in Devanagari at the full width of its column in characters: words, then the row's number.
     std::string words;
     for (int w = 0; w < 4; ++w) words += "\u0935\u093f\u0926\u094d\u092f\u093e\u0932\u092f "; // 9 characters each
-    std::string number = t == rt::Target::PostgreSQL ? "i::text" : "i";
+    std::string number = postgres ? "i::text" : "i";
     std::string values = code + ", '" + kYear + "', substr('" + words + "', 1, 35 - length(" + number + ")) || " + number;
     for (int k = 1; k <= kCounts; ++k) values += ", (i * " + std::to_string(k) + ") % 100000";
     std::string n = std::to_string(kRows);
-    if (t == rt::Target::PostgreSQL)
+    if (postgres)
         return "INSERT INTO KOREL_KILL SELECT " + values + " FROM generate_series(1, " + n + ") i";
     return "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " + n +
            ") INSERT INTO KOREL_KILL SELECT " + values + " FROM s";

@@ -51,7 +51,7 @@ TEST_P(KilledExport, LeavesASoundFileWithItsCommittedRowsAndARunAgainMakesItEqua
         rt::Transaction state, inter;
         testdb::connectState(state, GetParam());
         ASSERT_EQ(state.SQLCode, 0) << state.SQLErrText;
-        testdb::exec(state, killexport::createTable("KOREL_KILL") + ";\n" + killexport::fillSql(state.target()) + ";\n");
+        testdb::exec(state, killexport::createTable("KOREL_KILL") + ";\n" + killexport::fillSql(testdb::isPostgres(state)) + ";\n");
         testdb::connectIntermediate(inter);
         ASSERT_EQ(inter.SQLCode, 0) << inter.SQLErrText;
         testdb::exec(inter, killexport::createTable("korel_kill") + ";\n");

@@ -90,7 +90,7 @@ TEST(ServerStoppedDuringExport, EveryRunEndsByItselfWithTheLostConnectionAsItsRe
         rt::Transaction state;
         testdb::connectState(state, server.target());
         ASSERT_EQ(state.SQLCode, 0) << state.SQLErrText;
-        testdb::exec(state, killexport::createTable("KOREL_KILL") + ";\n" + killexport::fillSql(state.target()) + ";\n");
+        testdb::exec(state, killexport::createTable("KOREL_KILL") + ";\n" + killexport::fillSql(testdb::isPostgres(state)) + ";\n");
     }
     const std::string lost = "fault The connection to STOPPING_PG was lost.\n";
     int crashes = 0;

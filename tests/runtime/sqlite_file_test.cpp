@@ -194,7 +194,7 @@ TEST_F(SqliteFile, EverySqliteDataSourceIsOpenedByTheLibraryWhateverItsDriverIsC
         rt::Transaction t;
         testdb::connectState(t, {"sqlite", c.dsn, "", ""});
         ASSERT_EQ(t.SQLCode, 0) << c.dsn << ": " << t.SQLErrText;
-        EXPECT_EQ(t.target(), rt::Target::SQLite) << c.dsn;
+        EXPECT_STREQ(t.dialect().name(), "SQLite") << c.dsn;
         EXPECT_EQ(t.dialect().blockWay(), rt::BlockWay::RerunPrepared) << c.dsn << ": the SQLite library holds the file";
         t.executeImmediate("CREATE TABLE korel_" + rt::lower(c.dsn) + " (a VARCHAR(3))");
         ASSERT_EQ(t.SQLCode, 0) << c.dsn << ": " << t.SQLErrText;

@@ -153,7 +153,7 @@ TEST(Connect, DataSourceNamesIgnoreCase) {
     t.connect();
     EXPECT_EQ(t.SQLCode, 0) << t.SQLErrText;
     EXPECT_EQ(t.dataSource(), "T4RXport");
-    EXPECT_EQ(t.target(), rt::Target::SQLite);
+    EXPECT_STREQ(t.dialect().name(), "SQLite");
 }
 
 // A role of the test's own on the PostgreSQL server, dropped however the test ends.
@@ -233,7 +233,7 @@ TEST(Connect, PostgresChecksThePassword) {
     rt::Transaction t;
     testdb::connectState(t, s);
     EXPECT_EQ(t.SQLCode, 0) << t.SQLErrText;
-    EXPECT_EQ(t.target(), rt::Target::PostgreSQL);
+    EXPECT_STREQ(t.dialect().name(), "PostgreSQL");
     t.disconnect();
     s.password += "x";
     testdb::connectState(t, s);

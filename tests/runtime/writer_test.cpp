@@ -489,7 +489,7 @@ TEST(SourceRead, APostgresSourceInAutocommitModeReadsTheRetrievalItself) {
         src.setAutocommit(autocommit);
         std::vector<std::string> names;
         rt::Outcome failure;
-        auto st = src.dialect().prepareRead(src, "SELECT a FROM t WHERE b = :TYear", names, 4000, failure);
+        auto st = src.prepareRead("SELECT a FROM t WHERE b = :TYear", names, 4000, failure);
         ASSERT_TRUE(st) << failure.words;
         EXPECT_EQ(names, std::vector<std::string>{"TYear"});
         ASSERT_FALSE(db.prepared.empty());

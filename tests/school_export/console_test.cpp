@@ -251,7 +251,7 @@ TEST_P(Release12Console, EveryTableOfTheYearGoesToTheFileAndComesBackWhole) {
     // A state server's text columns are CHAR(n): PostgreSQL, like Oracle, pads a shorter value with
     // blanks to the width, SQLite keeps it as written. Names stand at full width and shorter.
     rt::Transaction& orcl = *tran_orcl;
-    const bool pads = orcl.target() == rt::Target::PostgreSQL;
+    const bool pads = testdb::isPostgres(orcl);
     if (pads) {
         EXPECT_EQ(column(orcl, "SELECT DISTINCT data_type || '(' || character_maximum_length || ')' FROM "
                                "information_schema.columns WHERE table_name = 'korel_district' AND column_name IN "

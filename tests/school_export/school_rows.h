@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "runtime/core/builtins.h"
-#include "runtime/db/dialect.h"
+#include "runtime/db/sql_text.h"
 #include "runtime/core/library.h"
 #include "runtime/pipeline/definition.h"
 #include "schema/statedata.h"
@@ -76,7 +76,7 @@ inline rt::pipe::Definition definitionOf(std::string_view name) {
 inline Rows selectRows(rt::Transaction& t, const rt::pipe::Definition& d, const std::string& year) {
     std::string sql = rt::pipe::selectSql(d.retrieval);
     std::vector<std::string> names;
-    rt::replaceHostVariables(sql, names);
+    rt::sql::replaceHostVariables(sql, names);
     std::vector<rt::Value> in; // the year; a district not given is null (every district)
     for (const std::string& n : names) {
         if (rt::lowerName(n) == "tyear") in.emplace_back(year);

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "runtime/core/builtins.h"
 #include "runtime/db/odbc.h"
 #include "runtime/script/settings.h"
 
@@ -187,6 +188,11 @@ void reset(const StateTarget& t) {
     ASSERT_EQ(tr.SQLCode, 0) << tr.SQLErrText;
     tr.executeImmediate("CREATE SCHEMA public");
     ASSERT_EQ(tr.SQLCode, 0) << tr.SQLErrText;
+}
+
+bool isPostgres(const rt::Transaction& t) {
+    const std::string dsn = rt::lower(t.dataSource());
+    return dsn == rt::lower(pgTarget.dsn) || dsn == "state_pg_win1252";
 }
 
 void resetIntermediate() { emptyFile(sqliteFile("T4RXport")); }

@@ -46,6 +46,10 @@ void reset(const StateTarget& t);
 // Leaves an empty intermediate database file in place of the old one.
 void resetIntermediate();
 
+// Whether t is connected to the test PostgreSQL server (one of its data sources), as a test that
+// writes a server's own SQL needs to know.
+bool isPostgres(const rt::Transaction& t);
+
 // Connects t as the system does: the state as "O72 ORACLE v7.2" (ServerName = dsn), the
 // intermediate database as "ODBC" with DBParm "Connectstring='DSN=T4RXport'".
 void connectState(rt::Transaction& t, const StateTarget& s);

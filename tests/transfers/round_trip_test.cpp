@@ -14,7 +14,7 @@
 #include "pipelines/definitions.h"
 #include "recording_console.h"
 #include "runtime/core/builtins.h"
-#include "runtime/db/dialect.h"
+#include "runtime/db/sql_text.h"
 #include "support/scripted_dialogs.h"
 #include "runtime/core/library.h"
 #include "runtime/pipeline/definition.h"
@@ -47,7 +47,7 @@ rt::pipe::Definition definitionOf(std::string_view name) {
 Rows selectRows(rt::Transaction& t, const rt::pipe::Definition& d, const std::vector<Value>& args) {
     std::string sql = rt::pipe::selectSql(d.retrieval);
     std::vector<std::string> names;
-    rt::replaceHostVariables(sql, names);
+    rt::sql::replaceHostVariables(sql, names);
     std::vector<Value> in;
     for (const std::string& n : names)
         for (size_t i = 0; i < d.arguments.size(); ++i)
