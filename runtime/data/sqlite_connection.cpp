@@ -168,6 +168,11 @@ public:
     int parameterCount() override { return static_cast<int>(params_.size()); }
 
     odbc::Diag execute(size_t sets, size_t* processed) override;
+    // The library runs the sets in turn and stops at the one that fails, which it marks.
+    bool setParamStatus(SQLUSMALLINT* status) override {
+        paramStatus_ = status;
+        return true;
+    }
     long rowCount() override { return rowCount_; }
     const std::vector<long>& rowsPerSet() const override { return setRows_; }
     int resultColumns() override { return st_ ? sqlite3_column_count(st_) : 0; }
@@ -236,6 +241,7 @@ private:
     odbc::Diag stepError_;
     long rowCount_ = 0;
     std::vector<long> setRows_; // rows each parameter set of the last execute took
+    SQLUSMALLINT* paramStatus_ = nullptr;
     // By row of the last fetch: the columns (from 1) not delivered, each with its value as stored.
     std::vector<std::vector<std::pair<int, std::string>>> refused_;
 };
@@ -497,6 +503,7 @@ odbc::Diag SqliteStatement::execute(size_t sets, size_t* processed) {
         else if (rc != SQLITE_DONE) {
             odbc::Diag d = failure(db_, rc, "sqlite3_step");
             sqlite3_reset(st_);
+            if (processed) *processed = 1;
             return d;
         }
         if (processed) *processed = 1;
@@ -512,12 +519,18 @@ odbc::Diag SqliteStatement::execute(size_t sets, size_t* processed) {
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
             odbc::Diag d = failure(db_, rc, "sqlite3_step");
             sqlite3_reset(st_);
+            if (processed) *processed = k + 1;
+            if (paramStatus_) {
+                paramStatus_[k] = SQL_PARAM_ERROR;
+                for (size_t u = k + 1; u < sets; ++u) paramStatus_[u] = SQL_PARAM_UNUSED;
+            }
             return d;
         }
         long took = sqlite3_total_changes64(db_) == before ? 0 : static_cast<long>(sqlite3_changes64(db_));
         sqlite3_reset(st_);
         setRows_.push_back(took);
         rowCount_ += took;
+        if (paramStatus_) paramStatus_[k] = SQL_PARAM_SUCCESS;
         if (processed) *processed = k + 1;
     }
     return {};

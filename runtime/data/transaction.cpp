@@ -102,6 +102,7 @@ std::string Transaction::faultReason() const {
     case Fault::MissingKey:
     case Fault::Unsupported:
     case Fault::Locked:
+    case Fault::AlreadyThere:
     case Fault::SeveralRows: return {}; // never a fault of the connection
     case Fault::ConnectionLost: return "The connection to " + dsn_ + " was lost.";
     case Fault::InUse: return fileName() + " is in use by another program.";

@@ -29,8 +29,10 @@ public:
                                      SQLSMALLINT digits, void* data, SQLLEN width, SQLLEN* ind) = 0;
     // Parameters the statement takes; -1 when the database does not say.
     virtual int parameterCount() = 0;
-    // Runs the statement for each of `sets` parameter sets in turn and stops at the first that fails;
-    // processed (when given) receives the number of sets that ran before it (all of them on success).
+    // Runs the statement for each of `sets` parameter sets in turn. processed (when given) receives
+    // the sets the database ran, the one that failed among them: all of them on success, and where
+    // the database runs every set whatever fails; fewer where it stopped at the failure. Where a
+    // status array is set (setParamStatus), the set that failed is marked in it.
     // A query is then open for fetch().
     virtual odbc::Diag execute(size_t sets = 1, size_t* processed = nullptr) = 0;
     // Whether execute() runs many parameter sets in one request to the database; false where the

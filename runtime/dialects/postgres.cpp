@@ -14,7 +14,6 @@
 #include "runtime/db/connection.h"
 #include "runtime/dialects/on_conflict.h"
 #include "runtime/dialects/oracle_forms.h"
-#include "runtime/data/transaction.h"
 
 namespace rt {
 namespace {

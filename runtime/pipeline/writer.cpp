@@ -153,6 +153,8 @@ int Writer::prepareMode(std::string& message) {
     std::string insert = "INSERT INTO " + table_ + " (" + join(cols_, ", ") + ") VALUES (" + join(marks, ", ") + ")";
     if (mode_ == Mode::Array) {
         if (!prepare(upsert_, insert + conflict_, all, message)) return kDestinationSqlError;
+        status_.assign(rows_.capacity(), SQL_PARAM_UNUSED);
+        upsert_.stmt->setParamStatus(status_.data());
         return kOk;
     }
     std::vector<std::string> assign, match;
@@ -347,10 +349,15 @@ Writer::Result Writer::writeLite(size_t first, size_t count, const OnRefused& on
     while (pos < end) {
         size_t n = end - pos;
         size_t processed = 0;
+        std::fill(status_.begin(), status_.begin() + static_cast<std::ptrdiff_t>(n), SQL_PARAM_UNUSED);
         Outcome o = execute(upsert_, pos, n, processed);
         // The rows that ran before a failure (all of them on success) were taken, each but those
         // the destination took no row for.
-        size_t done = o.ok() ? n : std::min<size_t>(processed, n - 1);
+        size_t done = o.ok() ? n : failedSet(n, processed);
+        if (done == n && !o.ok()) { // the database named no row of those it ran
+            message = o.words;
+            return Result::Failed;
+        }
         for (size_t k = 0; k < done; ++k) {
             if (k < setRows_.size() && setRows_[k] == 0) {
                 if (!onRefused(pos + k, kSkipped)) return Result::Stopped;
@@ -418,18 +425,9 @@ Writer::Result Writer::writeSets(size_t first, size_t count, const OnRefused& on
         return Result::Done;
     }
     if (Result r = refusedRow(o, onRefused, message); r != Result::Done) return r;
-    // The refused row: the one the driver marks so, else the last it processed when it stopped
-    // early. A driver that sends the array in batches may name none: it marks every row of the
-    // batch that failed as refused (the PostgreSQL driver, 100 at a time), or none
-    // (SQL_PARAM_DIAG_UNAVAILABLE); a row is taken as named only when it alone is marked.
-    // Whatever the driver kept or undid of the other rows, they go again: an upsert by key written
-    // twice is written once.
-    size_t bad = count, refused = 0;
-    for (size_t k = 0; k < count; ++k)
-        if (status_[k] == SQL_PARAM_ERROR && refused++ == 0) bad = k;
-    if (refused > 1) bad = count;
-    if (count == 1) bad = 0;
-    if (bad == count && refused == 0 && processed >= 1 && processed < count) bad = processed - 1;
+    // Whatever the driver kept or undid of the rows other than the refused one, they go again: an
+    // upsert by key written twice is written once.
+    size_t bad = failedSet(count, processed);
     if (bad == count) { // the driver names no row: halves until the refused one stands alone
         size_t half = count / 2;
         Result r = writeSets(first, half, onRefused, message);
@@ -439,6 +437,20 @@ Writer::Result Writer::writeSets(size_t first, size_t count, const OnRefused& on
     if (r != Result::Done) return r;
     if (!onRefused(first + bad, o.words)) return Result::Stopped;
     return writeSets(first + bad + 1, count - bad - 1, onRefused, message);
+}
+
+// The set the database names, of the last array of count sets that failed: the one the status
+// marks alone, else, where it stopped before the end, the last it ran. A driver that sends an
+// array in batches may name none: it marks every row of the batch that failed (the PostgreSQL
+// driver, 100 at a time), or none (SQL_PARAM_DIAG_UNAVAILABLE). count when it names none.
+size_t Writer::failedSet(size_t count, size_t processed) const {
+    if (count == 1) return 0;
+    size_t marked = count, marks = 0;
+    for (size_t k = 0; k < count; ++k)
+        if (status_[k] == SQL_PARAM_ERROR && marks++ == 0) marked = k;
+    if (marks == 1) return marked;
+    if (marks == 0 && processed >= 1 && processed < count) return processed - 1;
+    return count;
 }
 
 Writer::Result Writer::refusedRow(const Outcome& o, const OnRefused& onRefused, std::string& message) {

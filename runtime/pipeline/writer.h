@@ -117,7 +117,10 @@ private:
     // Writes the rows given (indexes of the row set, in order), run by run.
     Result writeRows(const std::vector<size_t>& rows, const OnRefused& onRefused, std::string& message);
     // Executes s for count rows from first; a parameter that cannot be bound fails as a Statement.
+    // processed: the sets the database ran, the failed one among them.
     Outcome execute(Prepared& s, size_t first, size_t count, size_t& processed);
+    // Which of the count sets of the last array failed, as the database says (count: it names none).
+    size_t failedSet(size_t count, size_t processed) const;
     int check(std::string& message); // the probes: the table, its columns and its key; sets mode_
     int prepareMode(std::string& message);
     int openMerge(std::string& message);
@@ -161,7 +164,7 @@ private:
     std::vector<SQLLEN> blockInd_;       // and their lengths
     long rowCount_ = 0;                // rows the last execute took, -1 when the database does not say
     std::vector<long> setRows_;        // and by parameter set, where the database counts them apart
-    std::vector<SQLUSMALLINT> status_; // the merge: one status per parameter set
+    std::vector<SQLUSMALLINT> status_; // one status per parameter set of the array statements
     size_t perArray_ = 1;              // the merge: most rows in one parameter array
     std::string note_;
     bool checked_ = true;        // the destination is known to take the statement

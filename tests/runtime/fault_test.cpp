@@ -92,6 +92,17 @@ TEST(Fault, EachDialectReadsItsOwnCodesIntoKinds) {
         {"another server's driver error", other, "HY010", 0, "Function sequence error", Fault::Statement},
         {"Oracle, a row another session holds", ora, "HY000", 30006, "ORA-30006: resource busy", Fault::Locked},
         {"SQLite, a trigger's RAISE", lite, "", 19 | (7 << 8), "school closed by the state", Fault::RowRefused},
+        // What a table's creation finds there already.
+        {"SQLite, a table there already", lite, "", 1, "table korel_mdm already exists", Fault::AlreadyThere},
+        {"SQLite, a column there already", lite, "", 1, "duplicate column name: tot_b", Fault::AlreadyThere},
+        {"PostgreSQL, a table there already", pg, "42P07", 7, "relation \"korel_mdm\" already exists",
+         Fault::AlreadyThere},
+        {"PostgreSQL, a column there already", pg, "42701", 7, "column \"tot_b\" of relation \"korel_mdm\" already exists",
+         Fault::AlreadyThere},
+        {"another server's table there already", other, "42S01", 0, "Base table or view already exists",
+         Fault::AlreadyThere},
+        {"Oracle, a name already used", ora, "HY000", 955, "ORA-00955: name is already used by an existing object",
+         Fault::AlreadyThere},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.dialect.classify(c.state, c.native, c.words), c.fault) << c.label;

@@ -19,6 +19,8 @@ enum class Driver {
     MarksOne,   // its status marks the refused row alone, the others written
     MarksBatch, // it sends the array in batches and marks every row of the batch that failed
     StopsEarly, // it marks none and stops at the refused row, the rows before it written
+    StopsAndMarks, // it stops at the refused row and marks it, leaving the marks after it as they were
+                   // (the SQLite library)
     NamesNone,  // it names no row (SQL_PARAM_DIAG_UNAVAILABLE) and writes none
 };
 
@@ -51,6 +53,7 @@ struct Database {
     bool autocommit = false;
     bool tookBack = false; // a refusal took back the open transaction, and nothing was written since
     bool immediate = false; // the open transaction checks its constraints at each statement
+    int executes = 0;       // statements of rows run (a parameter array counts once)
     int blocks = 0;        // block statements run
 };
 
@@ -185,6 +188,7 @@ private:
         rowCount_ = 0;
         setRows_.clear();
         if (isQuery()) return {};
+        ++db_.executes;
         if (!script_.wholeFailure.empty()) return failure(script_.wholeFailure, script_.wholeNative, "the database is gone", "SQLExecute");
         if (text_.find("unnest(") != std::string::npos) return runBlock();
         const char* op = "SQLExecute";
@@ -203,7 +207,8 @@ private:
             for (size_t k = 0; k < sets; ++k) setStatus(k, SQL_PARAM_DIAG_UNAVAILABLE);
             return refusal(dialect_, op);
         case Driver::MarksBatch:
-        case Driver::StopsEarly: break;
+        case Driver::StopsEarly:
+        case Driver::StopsAndMarks: break;
         }
         size_t step = script_.driver == Driver::MarksBatch ? script_.batch : 1;
         for (size_t from = 0; from < sets; from += step) {
@@ -216,10 +221,9 @@ private:
             }
             if (script_.driver == Driver::MarksBatch)
                 for (size_t k = from; k < to; ++k) setStatus(k, SQL_PARAM_ERROR);
-            // A driver counts the refused set among those processed; the SQLite library counts the sets
-            // that ran before it.
-            bool library = dialect_.blockWay() == rt::BlockWay::RerunPrepared;
-            done = script_.driver == Driver::StopsEarly ? from + (library ? 0 : 1) : to;
+            if (script_.driver == Driver::StopsAndMarks) setStatus(from, SQL_PARAM_ERROR);
+            // The refused set counts among those processed.
+            done = script_.driver == Driver::MarksBatch ? to : from + 1;
             return refusal(dialect_, op);
         }
         return {};

@@ -148,7 +148,9 @@ TEST(Writer, EachWayOfRefusingARowCostsThatRowAlone) {
          {"K2", "K6"}, {2, 6}},
         {"the driver names no row", rt::genericDialect(), Driver::NamesNone, {"K1"}, {1}},
         {"the last row refused, named by no driver", rt::genericDialect(), Driver::NamesNone, {"K7"}, {7}},
-        {"SQLite's upsert stops at the refused row", rt::sqliteDialect(), Driver::StopsEarly, {"K0", "K7"}, {0, 7}},
+        {"SQLite's upsert stops at the refused row", rt::sqliteDialect(), Driver::StopsAndMarks, {"K0", "K7"}, {0, 7}},
+        {"the driver stops at the refused row and marks it", rt::genericDialect(), Driver::StopsAndMarks,
+         {"K3", "K7"}, {3, 7}},
         {"PostgreSQL's one statement names no row", rt::postgresDialect(), Driver::MarksOne, {"K2", "K5"}, {2, 5}},
     };
     for (const Case& c : cases) {
@@ -207,6 +209,68 @@ TEST(Writer, ARowSkippedOrRefusedAtTheCommitCostsThatRowAlone) {
         EXPECT_EQ(b.db.kept, b.keptAllBut(gone));
         EXPECT_EQ(b.writer->kept(), 8 - gone.size()) << "counted is what the destination holds";
         EXPECT_EQ(b.writer->pending(), 0u);
+    }
+}
+
+// A row the driver names in the array's status costs the arrays around it and no more, array after
+// array: a mark an earlier array left where the driver writes none (after the row it stopped at) is
+// never taken for the next array's.
+TEST(Writer, ARowTheDriverNamesCostsTheArraysAroundItAlone) {
+    scripted::Script s;
+    s.driver = scripted::Driver::StopsAndMarks;
+    s.refused = {"K6", "K9"};
+    Bench b(rt::genericDialect(), s, 16);
+    ASSERT_EQ(b.write(0, 8), Writer::Result::Done) << b.message;
+    ASSERT_EQ(b.write(8, 8), Writer::Result::Done) << b.message;
+    EXPECT_EQ(b.refused, (std::vector<size_t>{6, 9}));
+    EXPECT_EQ(b.db.kept, b.keptAllBut({6, 9}, 16));
+    EXPECT_EQ(b.db.executes, 6) << "each array: the refused one, the rows before the named row, those after it";
+}
+
+// What the writer asks a table at its start: one probe where the statement is prepared at once,
+// none where the first block shows it (PostgreSQL); a table of no rows is asked at its end.
+TEST(Writer, ATablesStartSendsAsFewProbesAsItCan) {
+    struct Case {
+        const char* label;
+        const rt::Dialect& dialect;
+        size_t atOpen, atEnd;
+    } cases[] = {
+        {"SQLite's upsert", rt::sqliteDialect(), 1, 1},
+        {"another server's merge", rt::genericDialect(), 1, 1},
+        {"PostgreSQL's one statement", rt::postgresDialect(), 0, 1},
+    };
+    for (const Case& c : cases) {
+        Bench b(c.dialect, {});
+        EXPECT_EQ(b.db.direct.size(), c.atOpen) << c.label;
+        EXPECT_EQ(b.writer->confirm(b.message), kOk) << c.label << ": " << b.message;
+        EXPECT_EQ(b.db.direct.size(), c.atEnd) << c.label;
+    }
+}
+
+// The error allowance holds while a block is halved: the refusal past it stops the writing at once,
+// and no row after it is sent.
+TEST(Writer, TheRefusalPastTheAllowanceStopsTheHalvingAtOnce) {
+    struct Case {
+        const char* label;
+        const rt::Dialect& dialect;
+        scripted::Driver driver;
+    } cases[] = {
+        {"PostgreSQL's one statement", rt::postgresDialect(), scripted::Driver::MarksOne},
+        {"a merge whose driver names no row", rt::genericDialect(), scripted::Driver::NamesNone},
+    };
+    for (const Case& c : cases) {
+        scripted::Script s;
+        s.driver = c.driver;
+        s.refused = {"K1", "K5"};
+        Bench b(c.dialect, s);
+        size_t allowed = 1;
+        auto refuse = [&](size_t r, const std::string&) {
+            b.refused.push_back(r);
+            return b.refused.size() <= allowed;
+        };
+        EXPECT_EQ(b.writer->write(0, 8, refuse, b.message), Writer::Result::Stopped) << c.label;
+        EXPECT_EQ(b.refused, (std::vector<size_t>{1, 5})) << c.label;
+        EXPECT_EQ(b.db.kept.count("K6") + b.db.kept.count("K7"), 0u) << c.label << ": nothing after the stop is sent";
     }
 }
 
@@ -382,6 +446,22 @@ TEST(OwnCalls, AFailureComesBackAsTheResultAndTheScriptsOutcomeStays) {
         EXPECT_EQ(t.SQLCode, -1);
         EXPECT_EQ(t.SQLErrText, c.words);
     }
+}
+
+// The runtime's own statements reach the database as they are written: a cast's "::" and a name
+// after a colon are no host variables, and nothing is rewritten; the scripts' statements are.
+TEST(OwnCalls, AStatementOfTheRuntimesOwnIsPreparedAsWritten) {
+    scripted::Script script;
+    scripted::Database db;
+    rt::Transaction t;
+    std::vector<std::string> keys;
+    t.connectTo(std::make_unique<scripted::Connection>(rt::postgresDialect(), script, db, keys), "SCRIPTED");
+    const std::string own = "INSERT INTO t (a) SELECT unnest(?::int8[]) WHERE 'x' <> :TYear";
+    rt::Outcome failure;
+    ASSERT_TRUE(t.prepareAsWritten(own, failure)) << failure.words;
+    ASSERT_TRUE(t.prepareAsWritten(own, failure, rt::Transaction::Sending::Whole)) << failure.words;
+    ASSERT_TRUE(t.prepare("SELECT Nvl(a, 0) FROM t WHERE b = :TYear", failure)) << failure.words;
+    EXPECT_EQ(db.prepared, (std::vector<std::string>{own, own, "SELECT COALESCE(a, 0) FROM t WHERE b = ?"}));
 }
 
 // The writer's prepared statement and its switch of autocommit mode refused: the block or the
