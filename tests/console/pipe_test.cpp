@@ -114,17 +114,29 @@ TEST_F(PipeOnConsole, AStartThatCopiesNothingLeavesZeros) {
     for (const char* f : {"st_read", "st_written", "st_error", "st_time"}) EXPECT_EQ(w->text(f), "0") << f;
 }
 
-TEST(PipeWithoutConsole, NothingIsWrittenAndNothingFails) {
-    ASSERT_EQ(console::w_xport(), nullptr);
+// With no console open (its window closed: the global reference cleared), the object's creation, its
+// events and a Start change no window's fields and raise no error; open again, the same calls show.
+TEST_F(PipeOnConsole, WithoutAConsoleNothingIsWrittenAndNothingFails) {
+    auto w = open(1);
+    const char* const fields[] = {"st_read", "st_written", "st_error", "st_time"};
+    for (const char* f : fields) w->setText(f, "7");
+    console::setW_xport(nullptr);
+    {
+        MeteredPipe p;
+        p.pipeStart();
+        p.RowsRead = 5;
+        p.pipeMeter();
+        rt::Transaction a, b;
+        rt::pipe::ErrorRows e;
+        p.DataObject = "p_zup_nothing_todb";
+        EXPECT_NE(p.Start(a, b, e, {}), 1);
+        EXPECT_EQ(p.RowsRead, 0);
+    }
+    for (const char* f : fields) EXPECT_EQ(w->text(f), "7") << f << ": no console, no text";
+    console::setW_xport(w.get());
     MeteredPipe p;
     p.pipeStart();
-    p.RowsRead = 5;
-    p.pipeMeter();
-    rt::Transaction a, b;
-    rt::pipe::ErrorRows e;
-    p.DataObject = "p_zup_nothing_todb";
-    EXPECT_NE(p.Start(a, b, e, {}), 1);
-    EXPECT_EQ(p.RowsRead, 0);
+    for (const char* f : fields) EXPECT_EQ(w->text(f), "0") << f << ": the open console shows the counters";
 }
 
 } // namespace
