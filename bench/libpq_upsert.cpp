@@ -21,7 +21,7 @@ struct Conn {
 
 struct Result {
     PGresult* r = nullptr;
-    explicit Result(PGresult* r) : r(r) {}
+    explicit Result(PGresult* result) : r(result) {}
     ~Result() {
         if (r) PQclear(r);
     }

@@ -404,7 +404,7 @@ Writer::Result Writer::writeEach(size_t first, size_t count, const OnRefused& on
             }
             continue;
         }
-        if (Result r = refusedRow(o, onRefused, message); r != Result::Done) return r;
+        if (Result res = refusedRow(o, onRefused, message); res != Result::Done) return res;
         if (!onRefused(r, o.words)) return Result::Stopped;
     }
     return Result::Done;

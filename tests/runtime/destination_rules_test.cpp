@@ -287,6 +287,6 @@ std::vector<Case> intoTheState() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, DestinationRules, ::testing::ValuesIn(intoTheState()),
-                         [](const auto& info) { return label(info.param); });
+                         [](const auto& p) { return label(p.param); });
 
 } // namespace

@@ -788,13 +788,13 @@ TEST_P(EngineIntoServerTest, AConnectionLostInTheMiddleOfABlockLosesOnlyTheUncom
 bool serverDestination(const Case& c) { return !sqliteDestination(c); }
 
 INSTANTIATE_TEST_SUITE_P(Targets, EngineTest, ::testing::ValuesIn(cases()),
-                         [](const auto& info) { return label(info.param); });
+                         [](const auto& p) { return label(p.param); });
 INSTANTIATE_TEST_SUITE_P(Targets, EngineFromFileTest, ::testing::ValuesIn(casesWhere(sqliteSource)),
-                         [](const auto& info) { return label(info.param); });
+                         [](const auto& p) { return label(p.param); });
 INSTANTIATE_TEST_SUITE_P(Targets, EngineIntoFileTest, ::testing::ValuesIn(casesWhere(sqliteDestination)),
-                         [](const auto& info) { return label(info.param); });
+                         [](const auto& p) { return label(p.param); });
 INSTANTIATE_TEST_SUITE_P(Targets, EngineIntoServerTest, ::testing::ValuesIn(casesWhere(serverDestination)),
-                         [](const auto& info) { return label(info.param); });
+                         [](const auto& p) { return label(p.param); });
 
 // The retrievals as the definitions write them, run on the state: every target selects the same rows.
 class RetrievalTest : public ::testing::TestWithParam<testdb::StateTarget> {
@@ -893,7 +893,7 @@ TEST_P(RetrievalTest, NestedSelectionAndComputedColumnRunOnEveryTarget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, RetrievalTest, ::testing::ValuesIn(testdb::stateTargets()),
-                         [](const auto& info) { return info.param.label; });
+                         [](const auto& p) { return p.param.label; });
 
 } // namespace
 

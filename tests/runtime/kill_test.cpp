@@ -105,6 +105,6 @@ TEST_P(KilledExport, LeavesASoundFileWithItsCommittedRowsAndARunAgainMakesItEqua
 }
 
 INSTANTIATE_TEST_SUITE_P(States, KilledExport, ::testing::ValuesIn(testdb::stateTargets()),
-                         [](const auto& info) { return info.param.label; });
+                         [](const auto& p) { return p.param.label; });
 
 } // namespace

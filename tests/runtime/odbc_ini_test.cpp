@@ -277,10 +277,10 @@ TEST(SiteOdbcIni, EachDataSourceOpensWhatTheDriverManagerResolvesOrIsRefusedAndN
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dsn + (c.sysini ? " with ODBCSYSINI=" + *c.sysini : ""));
-        const auto envOf = [&](const std::string& folder, const std::string& home) {
+        const auto envOf = [&](const std::string& folder, const std::string& homeFolder) {
             return std::map<std::string, std::optional<std::string>>{
                 {"ODBCINI", folder + "/odbc.ini"}, {"ODBCSYSINI", c.sysini ? *c.sysini : folder + "/system"},
-                {"HOME", home}};
+                {"HOME", homeFolder}};
         };
         const std::set<std::string> before = entries(scratch);
         // isql reads its statement from its standard input: the file the driver has open.

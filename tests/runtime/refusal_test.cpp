@@ -138,7 +138,7 @@ TEST_P(RefusalTest, EachRefusalCostsItsRowAloneAndTheCountsAreWhatTheDestination
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, RefusalTest, ::testing::ValuesIn(cases()),
-                         [](const auto& info) { return label(info.param); });
+                         [](const auto& p) { return label(p.param); });
 
 // A byte the client's encoding does not have (0x81 in WIN1252), which the pipeline cannot know is
 // refused: the server refuses the value that holds it, the driver's savepoint before the statement

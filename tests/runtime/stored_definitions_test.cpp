@@ -136,6 +136,6 @@ TEST_P(StoredDefinitionsTest, EachFamilySelectsTheRowsOfItsFilter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, StoredDefinitionsTest, ::testing::ValuesIn(testdb::stateTargets()),
-                         [](const auto& info) { return info.param.label; });
+                         [](const auto& p) { return p.param.label; });
 
 } // namespace

@@ -132,7 +132,7 @@ TEST_P(TransactionTest, DialectRewritesRunOnTheTarget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, TransactionTest, ::testing::ValuesIn(testdb::stateTargets()),
-                         [](const auto& info) { return info.param.label; });
+                         [](const auto& p) { return p.param.label; });
 
 // Connection cases: what CONNECT reports, on each kind of target.
 TEST(Connect, UnknownDataSourceFailsWithTheDriverManagersMessage) {
