@@ -14,8 +14,9 @@ using schema::ColumnLayout;
 using schema::TableLayout;
 
 constexpr size_t kBatch = 500;
-// Parameters of one INSERT: well under the 7498 that the PostgreSQL client library takes when the
-// driver prepares on the server (see the pipeline's writer), and more gain nothing.
+// Parameters of one INSERT: well under the 7498 the PostgreSQL driver can have a server describe
+// when it prepares on the server (4 bytes each, in a reply the client library takes up to 30000
+// bytes long), and more gain nothing.
 constexpr size_t kMaxParameters = 1000;
 const char* const kState = "09";
 

@@ -84,7 +84,6 @@ OdbcIniFiles odbcIniFiles() {
     return {user, system};
 }
 
-std::string canonicalDataSource(std::string_view name) { return findDataSource(name).name; }
 
 std::string dataSourceFromDbParm(std::string_view p) {
     // Connectstring='DSN=name': the name is everything up to the quote that closes the connect

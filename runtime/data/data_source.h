@@ -46,10 +46,6 @@ struct DataSource {
     std::string value(std::string_view key) const;
 };
 
-// Data source names compare without regard to case: the name as odbc.ini spells it, or the
-// name given when none matches.
-std::string canonicalDataSource(std::string_view name);
-
 // The data source named in a DBParm of the form "Connectstring='DSN=...'", whole (a ' or ; in it
 // included); empty when it names none.
 std::string dataSourceFromDbParm(std::string_view dbparm);
