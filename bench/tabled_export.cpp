@@ -34,7 +34,7 @@
 #include "pipelines/definitions.h"
 #include "runtime/core/builtins.h"
 #include "runtime/db/dialect.h"
-#include "support/scripted_dialogs.h"
+#include "runtime/script/scripted_dialogs.h"
 #include "runtime/core/library.h"
 #include "runtime/db/odbc.h"
 #include "schema/statedata.h"

@@ -13,7 +13,7 @@
 #include "pipelines/definitions.h"
 #include "runtime/core/builtins.h"
 #include "runtime/db/dialect.h"
-#include "support/scripted_dialogs.h"
+#include "runtime/script/scripted_dialogs.h"
 #include "runtime/core/library.h"
 #include "runtime/pipeline/definition.h"
 #include "schema/statedata.h"

@@ -13,7 +13,7 @@
 #include "recording_console.h"
 #include "runtime/core/library.h"
 #include "schema/layout.h"
-#include "support/scripted_dialogs.h"
+#include "runtime/script/scripted_dialogs.h"
 #include "support/testdb.h"
 #include "transfers/stored_libraries.h"
 #include "transfers/tabled/table_transfer.h"

@@ -11,7 +11,7 @@
 #include "console/create_tables.h"
 #include "console/uo_pipe.h"
 #include "recording_console.h"
-#include "support/scripted_dialogs.h"
+#include "runtime/script/scripted_dialogs.h"
 #include "runtime/core/library.h"
 #include "schema/statedata.h"
 #include "support/faults.h"

@@ -9,7 +9,7 @@
 
 #include "console/uo_pipe.h"
 #include "runtime/core/builtins.h"
-#include "support/scripted_dialogs.h"
+#include "runtime/script/scripted_dialogs.h"
 #include "runtime/core/library.h"
 #include "schema/statedata.h"
 #include "support/testdb.h"
