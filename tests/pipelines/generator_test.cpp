@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "run_program.h"
+#include "support/run_program.h"
 #include "support/testdb.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 #include "console/create_tables.h"
 #include "console/uo_pipe.h"
 #include "pipelines/definitions.h"
-#include "recording_console.h"
+#include "support/recording_console.h"
 #include "runtime/core/builtins.h"
 #include "runtime/db/dialect.h"
 #include "runtime/script/scripted_dialogs.h"
@@ -20,7 +20,7 @@
 #include "runtime/pipeline/definition.h"
 #include "schema/statedata.h"
 #include "support/testdb.h"
-#include "transfers/stored_libraries.h"
+#include "support/stored_libraries.h"
 #include "transfers/tabled/table_transfer.h"
 
 

@@ -13,7 +13,7 @@
 #include "runtime/core/library.h"
 #include "schema/statedata.h"
 #include "support/testdb.h"
-#include "transfers/recording_console.h"
+#include "support/recording_console.h"
 #include "support/village_tables.h"
 #include "transfers/village/village_transfers.h"
 #include "village_fixture.h"
