@@ -35,7 +35,7 @@
 #include "runtime/core/builtins.h"
 #include "runtime/db/sql_text.h"
 #include "runtime/dialects/dialect.h"
-#include "support/scripted_dialogs.h"
+#include "runtime/script/scripted_dialogs.h"
 #include "runtime/core/library.h"
 #include "runtime/db/odbc.h"
 #include "schema/statedata.h"

@@ -14,7 +14,7 @@
 #include "refresh_port.h"
 #include "runtime/script/events.h"
 #include "runtime/data/transaction.h"
-#include "shell/response_window.h"
+#include "runtime/script/response_window.h"
 
 class QCheckBox;
 class QComboBox;
@@ -25,7 +25,7 @@ class QPushButton;
 
 namespace refresh {
 
-class w_delete : public shell::ResponseWindow, public RefreshPort {
+class w_delete : public rt::ResponseWindow, public RefreshPort {
 public:
     explicit w_delete(QWidget* parent = nullptr);
 

@@ -8,5 +8,5 @@ scripts/build.sh
 build=$(realpath "${BUILD_DIR:-build}")
 mkdir -p doc
 T4RX_SHOT="$build/tests/install/grab_window $(pwd)/doc/console.png" \
-  tests/support/with_xvfb.sh bash tests/shell/keyboard_export_test.sh "$build/host/t4rx" "$build/schema/t4rx-makedb"
+  tests/support/with_xvfb.sh bash tests/shell/keyboard_export_test.sh "$build/host/t4rx" "$build/tools/t4rx-makedb"
 echo "doc/console.png remade"

@@ -4,11 +4,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "response_window.h"
+#include "runtime/script/response_window.h"
 
 namespace shell {
 
-class w_about : public ResponseWindow {
+class w_about : public rt::ResponseWindow {
 public:
     explicit w_about(QWidget* parent = nullptr);
 

@@ -4,11 +4,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "response_window.h"
+#include "runtime/script/response_window.h"
 
 namespace shell {
 
-class w_devteam : public ResponseWindow {
+class w_devteam : public rt::ResponseWindow {
 public:
     explicit w_devteam(QWidget* parent = nullptr);
 

@@ -4,13 +4,13 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "response_window.h"
+#include "runtime/script/response_window.h"
 
 namespace shell {
 
 struct MemoryStatus;
 
-class w_freemem : public ResponseWindow {
+class w_freemem : public rt::ResponseWindow {
 public:
     explicit w_freemem(QWidget* parent = nullptr);
     // Fills the value fields from a memory status (the open event does so with this machine's).

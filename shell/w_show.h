@@ -8,12 +8,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "response_window.h"
+#include "runtime/script/response_window.h"
 #include "runtime/script/events.h"
 
 namespace shell {
 
-class w_show : public ResponseWindow, public rt::EventTarget {
+class w_show : public rt::ResponseWindow, public rt::EventTarget {
 public:
     explicit w_show(QWidget* parent = nullptr);
 

@@ -4,11 +4,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "response_window.h"
+#include "runtime/script/response_window.h"
 
 namespace shell {
 
-class w_splash : public ResponseWindow {
+class w_splash : public rt::ResponseWindow {
 public:
     explicit w_splash(QWidget* parent = nullptr);
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "response_window.h"
+#include "runtime/script/response_window.h"
 
 namespace shell {
 
-class w_system_error : public ResponseWindow {
+class w_system_error : public rt::ResponseWindow {
 public:
     explicit w_system_error(QWidget* parent = nullptr);
 

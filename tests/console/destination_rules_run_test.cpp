@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "fixture.h"
-#include "transfers/stored_libraries.h"
+#include "support/stored_libraries.h"
 #include "transfers/tabled/register.h"
 
 namespace {

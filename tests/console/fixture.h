@@ -8,7 +8,7 @@
 
 #include "console/log_file.h"
 #include "console/w_xport.h"
-#include "support/scripted_dialogs.h"
+#include "runtime/script/scripted_dialogs.h"
 #include "runtime/core/library.h"
 #include "support/testdb.h"
 

@@ -22,7 +22,7 @@
 #include "console/log_file.h"
 #include "fixture.h"
 #include "pipelines/w_suppvar.h"
-#include "transfers/stored_libraries.h"
+#include "support/stored_libraries.h"
 #include "transfers/tabled/register.h"
 #include "support/access_keys.h"
 

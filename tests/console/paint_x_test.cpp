@@ -17,7 +17,7 @@
 
 #include "fixture.h"
 #include "runtime/script/window.h"
-#include "transfers/stored_libraries.h"
+#include "support/stored_libraries.h"
 #include "transfers/tabled/register.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "run_program.h"
+#include "support/run_program.h"
 #include "support/testdb.h"
 
 namespace fs = std::filesystem;
@@ -34,7 +34,7 @@ std::string firstDifference(const std::string& a, const std::string& b) {
 TEST(Generator, CommittedFilesAreWhatTheGeneratorMakes) {
     const fs::path src = T4RX_SOURCE_DIR;
     const fs::path out = fs::path(testdb::folder()) / "generated";
-    std::vector<std::string> args{T4RX_GEN, "--tables", (src / "schema/tables.txt").string(), "--catalogue",
+    std::vector<std::string> args{T4RX_GEN, "export", "--tables", (src / "schema/tables.txt").string(), "--catalogue",
                                   (src / "pipelines/catalogue.txt").string(), "--out", out.string()};
     std::istringstream layouts(T4RX_STATE_LAYOUTS);
     for (std::string f; std::getline(layouts, f, '|');) args.insert(args.end(), {"--state-tables", f});
@@ -62,8 +62,17 @@ TEST(Generator, RefusesAMalformedLayoutWithItsLine) {
     fs::create_directories(dir);
     std::ofstream(dir / "tables.txt") << "table korel_x\nkey a\ncol a varchar(x) notnull\n";
     std::ofstream(dir / "catalogue.txt") << "def p_x\n  table korel_x\n";
-    EXPECT_EQ(runProgram({T4RX_GEN, "--tables", (dir / "tables.txt").string(), "--catalogue",
+    EXPECT_EQ(runProgram({T4RX_GEN, "export", "--tables", (dir / "tables.txt").string(), "--catalogue",
                           (dir / "catalogue.txt").string(), "--out", (dir / "out").string()}),
               1);
     EXPECT_FALSE(fs::exists(dir / "out/pipelines/definitions/p_x.pbp"));
+}
+
+// Each file set has its command; a missing or unknown one writes nothing and names them all.
+TEST(Generator, NamesItsCommandsWhenGivenNone) {
+    for (std::vector<std::string> args : {std::vector<std::string>{T4RX_GEN}, {T4RX_GEN, "regen", "."}}) {
+        ProgramRun run;
+        EXPECT_EQ(runProgram(args, &run), 2);
+        EXPECT_EQ(run.errors, "usage: t4rx-gen export|school|outside|village|carried ARGUMENTS...\n");
+    }
 }

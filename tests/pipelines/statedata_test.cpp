@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <set>
 
-#include "run_program.h"
+#include "support/run_program.h"
 #include "schema/statedata.h"
 #include "support/testdb.h"
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "console/create_tables.h"
-#include "pipelines/run_program.h"
+#include "support/run_program.h"
 #include "refresh/register.h"
 #include "refresh/truncate_tables.h"
 #include "runtime/core/builtins.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "refresh/w_delete.h"
-#include "support/scripted_dialogs.h"
+#include "runtime/script/scripted_dialogs.h"
 #include "runtime/core/library.h"
 
 namespace rfx {

@@ -16,7 +16,7 @@
 #include <sstream>
 
 #include "../console/fixture.h"
-#include "../pipelines/run_program.h"
+#include "support/run_program.h"
 #include "runtime/core/builtins.h"
 #include "schema/statedata.h"
 #include "school_rows.h"
@@ -26,7 +26,7 @@
 #include "transfers/school_import/register.h"
 #include "transfers/school_import/school_import.h"
 #include "transfers/stages/school_tables.h"
-#include "transfers/stored_libraries.h"
+#include "support/stored_libraries.h"
 
 namespace {
 

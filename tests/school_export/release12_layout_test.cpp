@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "../pipelines/run_program.h"
+#include "support/run_program.h"
 #include "runtime/core/builtins.h"
 #include "support/testdb.h"
 #include "transfers/stages/release12_layout.h"

@@ -15,7 +15,7 @@
 #include "stage_probe.h"
 #include "support/faults.h"
 #include "support/testdb.h"
-#include "transfers/recording_console.h"
+#include "support/recording_console.h"
 #include "transfers/school_export/register.h"
 #include "transfers/school_export/school_export.h"
 

@@ -10,7 +10,7 @@
 #include "runtime/core/library.h"
 #include "school_export/stage_probe.h"
 #include "support/testdb.h"
-#include "transfers/recording_console.h"
+#include "support/recording_console.h"
 #include "transfers/school_import/register.h"
 #include "transfers/school_import/school_import.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "support/scripted_dialogs.h"
+#include "runtime/script/scripted_dialogs.h"
 #include "runtime/core/library.h"
 #include "runtime/script/window.h"
 

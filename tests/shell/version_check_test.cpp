@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "console/create_tables.h"
-#include "pipelines/run_program.h"
+#include "support/run_program.h"
 #include "runtime/data/transaction.h"
 #include "shell/version_test.h"
 #include "shell_fixture.h"

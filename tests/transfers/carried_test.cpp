@@ -7,7 +7,7 @@
 
 #include "runtime/core/library.h"
 #include "transfers/carried/carried.h"
-#include "transfers/stored_libraries.h"
+#include "support/stored_libraries.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "pipelines/definitions.h"
 #include "runtime/core/library.h"
-#include "transfers/stored_libraries.h"
+#include "support/stored_libraries.h"
 #include "runtime/pipeline/definition.h"
 #include "transfers/tabled/derive.h"
 #include "transfers/tabled/outside_definitions.h"

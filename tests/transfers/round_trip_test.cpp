@@ -12,15 +12,15 @@
 #include "console/create_tables.h"
 #include "console/uo_pipe.h"
 #include "pipelines/definitions.h"
-#include "recording_console.h"
+#include "support/recording_console.h"
 #include "runtime/core/builtins.h"
 #include "runtime/db/sql_text.h"
-#include "support/scripted_dialogs.h"
+#include "runtime/script/scripted_dialogs.h"
 #include "runtime/core/library.h"
 #include "runtime/pipeline/definition.h"
 #include "schema/statedata.h"
 #include "support/testdb.h"
-#include "transfers/stored_libraries.h"
+#include "support/stored_libraries.h"
 #include "transfers/tabled/table_transfer.h"
 
 

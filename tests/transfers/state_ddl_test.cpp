@@ -9,13 +9,13 @@
 #include <sstream>
 
 #include "console/uo_pipe.h"
-#include "pipelines/run_program.h"
-#include "recording_console.h"
+#include "support/run_program.h"
+#include "support/recording_console.h"
 #include "runtime/core/library.h"
 #include "schema/layout.h"
-#include "support/scripted_dialogs.h"
+#include "runtime/script/scripted_dialogs.h"
 #include "support/testdb.h"
-#include "transfers/stored_libraries.h"
+#include "support/stored_libraries.h"
 #include "transfers/tabled/table_transfer.h"
 
 namespace {

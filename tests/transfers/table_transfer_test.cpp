@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "console/uo_pipe.h"
-#include "recording_console.h"
-#include "support/scripted_dialogs.h"
+#include "support/recording_console.h"
+#include "runtime/script/scripted_dialogs.h"
 #include "runtime/core/library.h"
 #include "runtime/pipeline/definition.h"
 #include "support/testdb.h"

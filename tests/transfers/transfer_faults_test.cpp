@@ -10,13 +10,13 @@
 
 #include "console/create_tables.h"
 #include "console/uo_pipe.h"
-#include "recording_console.h"
-#include "support/scripted_dialogs.h"
+#include "support/recording_console.h"
+#include "runtime/script/scripted_dialogs.h"
 #include "runtime/core/library.h"
 #include "schema/statedata.h"
 #include "support/faults.h"
 #include "support/testdb.h"
-#include "transfers/stored_libraries.h"
+#include "support/stored_libraries.h"
 #include "transfers/tabled/table_transfer.h"
 
 namespace {

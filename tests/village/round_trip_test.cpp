@@ -9,11 +9,11 @@
 
 #include "console/uo_pipe.h"
 #include "runtime/core/builtins.h"
-#include "support/scripted_dialogs.h"
+#include "runtime/script/scripted_dialogs.h"
 #include "runtime/core/library.h"
 #include "schema/statedata.h"
 #include "support/testdb.h"
-#include "transfers/recording_console.h"
+#include "support/recording_console.h"
 #include "support/village_tables.h"
 #include "transfers/village/village_transfers.h"
 #include "village_fixture.h"

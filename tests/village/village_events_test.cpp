@@ -9,11 +9,11 @@
 
 #include "console/uo_pipe.h"
 #include "runtime/core/builtins.h"
-#include "support/scripted_dialogs.h"
+#include "runtime/script/scripted_dialogs.h"
 #include "runtime/core/library.h"
 #include "schema/statedata.h"
 #include "support/testdb.h"
-#include "transfers/recording_console.h"
+#include "support/recording_console.h"
 #include "transfers/village/register.h"
 #include "support/village_tables.h"
 #include "village_fixture.h"

@@ -8,7 +8,7 @@
 #include "pipelines/definitions.h"
 #include "runtime/core/builtins.h"
 #include "runtime/core/library.h"
-#include "transfers/stored_libraries.h"
+#include "support/stored_libraries.h"
 #include "transfers/village/make_definitions.h"
 
 

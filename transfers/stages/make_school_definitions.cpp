@@ -1,6 +1,6 @@
 #include "make_school_definitions.h"
 
-#include "pipelines/tools/catalogue.h"
+#include "pipelines/catalogue.h"
 #include "runtime/core/builtins.h"
 #include "school_tables.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// What t4rx-school-gen writes into school_definitions/: the definitions of school_definitions.h,
+// What t4rx-gen school writes into school_definitions/: the definitions of school_definitions.h,
 // made from the release 1.2 layout of the school tables (release12_layout.h). Pure functions, any
 // thread.
 #include <string>

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "runtime/core/library.h"
-#include "schema/layout.h"
 
 namespace stages {
 

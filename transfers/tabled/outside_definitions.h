@@ -1,7 +1,7 @@
 #pragma once
 // The stored definitions of the library t4rximport: three export names the export's table spells
 // otherwise than the pipeline library, and the import definitions (export_definitions/ and
-// import_definitions/, made by t4rx-derive-imports).
+// import_definitions/, made by t4rx-gen outside).
 #include <string_view>
 #include <utility>
 #include <vector>

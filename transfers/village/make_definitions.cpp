@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "pipelines/tools/catalogue.h"
+#include "pipelines/catalogue.h"
 #include "runtime/core/library.h"
 
 namespace village {

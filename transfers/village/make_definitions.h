@@ -1,5 +1,5 @@
 #pragma once
-// What t4rx-village-gen writes, made from the village tables' layout (village_tables.txt):
+// What t4rx-gen village writes, made from the village tables' layout (village_tables.txt):
 //  - the village definitions of the fixed-stage transfers, for the five village tables:
 //    "_todb_m" and "_todb" copy the year's rows (AC_YEAR = :TYear) of a district (the first four
 //    characters of VILCD like Nvl( :TDistCd, '%' )) from the state's server into the intermediate

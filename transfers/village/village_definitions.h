@@ -1,6 +1,6 @@
 #pragma once
 // The definitions the village transfers and the import with code tables start, which neither
-// library holds (definitions/, made by t4rx-village-gen); the library t4rximport serves them.
+// library holds (definitions/, made by t4rx-gen village); the library t4rximport serves them.
 #include <string_view>
 #include <utility>
 #include <vector>

@@ -1,62 +1,35 @@
-// t4rx-gen: writes the stored definition files and the DDL scripts from the table layouts and the
-// catalogue of definitions.
-//   t4rx-gen --tables schema/tables.txt --catalogue pipelines/catalogue.txt
-//            [--state-tables LAYOUT]... --out DIR
+// t4rx-gen export: writes the stored definition files and the DDL scripts from the table layouts
+// and the catalogue of definitions.
+//   t4rx-gen export --tables schema/tables.txt --catalogue pipelines/catalogue.txt
+//                   [--state-tables LAYOUT]... --out DIR
 // writes DIR/pipelines/definitions/<name>.pbp (stale .pbp files there are removed),
 // DIR/schema/intermediate.sql (the exported tables) and DIR/schema/state_sqlite.sql,
 // state_postgres.sql, state_oracle.sql (the exported tables and those of each --state-tables
-// layout: every table the program reads or writes on the state's server). Exit code 0 on success.
-#include <cstdio>
+// layout: every table the program reads or writes on the state's server).
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
+#include "gen.h"
+#include "pipelines/catalogue.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool readFile(const fs::path& p, std::string& out) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return true;
-}
-
-bool writeFile(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) std::cerr << "t4rx-gen: cannot write " << p << "\n";
-    return static_cast<bool>(out);
-}
-
-int usage() {
-    std::cerr << "usage: t4rx-gen --tables FILE --catalogue FILE [--state-tables FILE]... --out DIR\n";
-    return 2;
-}
-
-} // namespace
-
-int main(int argc, char** argv) {
+int gen::exportDefinitions(const Args& args) {
     std::string tablesPath, cataloguePath, outDir;
     std::vector<std::string> stateLayoutPaths;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string k = argv[i];
-        if (k == "--tables") tablesPath = argv[i + 1];
-        else if (k == "--catalogue") cataloguePath = argv[i + 1];
-        else if (k == "--out") outDir = argv[i + 1];
-        else if (k == "--state-tables") stateLayoutPaths.push_back(argv[i + 1]);
-        else return usage();
+    const char* words = "export --tables FILE --catalogue FILE [--state-tables FILE]... --out DIR";
+    for (size_t i = 0; i + 1 < args.size(); i += 2) {
+        const std::string& k = args[i];
+        if (k == "--tables") tablesPath = args[i + 1];
+        else if (k == "--catalogue") cataloguePath = args[i + 1];
+        else if (k == "--out") outDir = args[i + 1];
+        else if (k == "--state-tables") stateLayoutPaths.push_back(args[i + 1]);
+        else return usage(words);
     }
-    if (tablesPath.empty() || cataloguePath.empty() || outDir.empty() || argc % 2 == 0) return usage();
+    if (tablesPath.empty() || cataloguePath.empty() || outDir.empty() || args.size() % 2 != 0) return usage(words);
 
     std::string tablesText, catalogueText, error;
     if (!readFile(tablesPath, tablesText) || !readFile(cataloguePath, catalogueText)) {

@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-namespace shell {
+namespace rt {
 
 ResponseWindow::ResponseWindow(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {
     setModal(true);
@@ -16,4 +16,4 @@ void ResponseWindow::keyPressEvent(QKeyEvent* e) {
     QDialog::keyPressEvent(e);
 }
 
-} // namespace shell
+} // namespace rt

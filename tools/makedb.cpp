@@ -30,7 +30,7 @@
 
 #include "runtime/data/data_source.h"
 #include "schema/layout.h"
-#include "statedata.h"
+#include "schema/statedata.h"
 #include "transfers/stages/release12_layout.h"
 
 namespace makedb {

@@ -1,12 +1,9 @@
 // Entry point of the pipeline library: the host calls it to put the library on the library list.
 #include <memory>
 
-#include "definitions.h"
+#include "pipelines/definitions.h"
+#include "pipelines/w_suppvar.h"
 #include "runtime/core/library.h"
-
-namespace pp2k {
-void registerSuppVar(rt::Library& lib);
-}
 
 extern "C" __attribute__((visibility("default"))) void t4rxpp2k_register(rt::LibraryList& list) {
     auto lib = std::make_shared<rt::Library>("t4rxpp2k");

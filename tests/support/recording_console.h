@@ -42,11 +42,7 @@ public:
     int createTablesCalls = 0;
 
     // The table of each refused row, in order.
-    std::vector<std::string> errorTables() const {
-        std::vector<std::string> out;
-        for (const rt::pipe::RefusedRow& r : errors.rows) out.push_back(r.table);
-        return out;
-    }
+    std::vector<std::string> errorTables() const;
 
     std::string gyear() const override { return year; }
     std::string titleText() const override { return title; }
@@ -56,71 +52,30 @@ public:
     void setCasteId(int id) override { caste = id; }
 
     bool isChecked(std::string_view box) const override { return ticked.count(std::string(box)) > 0; }
-    std::string text(std::string_view control) const override {
-        auto it = texts.find(control);
-        return it == texts.end() ? std::string() : it->second;
-    }
-    void setText(std::string_view control, const std::string& t) override {
-        texts[std::string(control)] = t;
-        textHistory.emplace_back(std::string(control), t);
-        if (onText) onText(control, t);
-    }
+    std::string text(std::string_view control) const override;
+    void setText(std::string_view control, const std::string& t) override;
     void setEnabled(std::string_view control, bool on) override { enabled[std::string(control)] = on; }
-    void setVisible(std::string_view control, bool on) override {
-        if (on) shown.insert(std::string(control));
-        else shown.erase(std::string(control));
-    }
+    void setVisible(std::string_view control, bool on) override;
     void addMessage(const std::string& line) override { messages.push_back(line); }
 
     rt::Transaction& newXportDb(const std::string& dbms, const std::string& database,
-                                const std::string& dbparm) override {
-        auto t = std::make_unique<rt::Transaction>();
-        t->DBMS = dbms;
-        t->Database = database;
-        t->DBParm = dbparm;
-        xportDbs.push_back(std::move(t));
-        return *xportDbs.back();
-    }
+                                const std::string& dbparm) override;
     rt::Transaction* xportDb() override { return xportDbs.empty() ? nullptr : xportDbs.back().get(); }
     rt::Transaction& tranOrcl() override { return *orcl; }
 
     rt::pipe::ErrorRows& errorRows() override { return errors; }
     void showErrorRows() override { shown.insert("dw_error"); }
-    void clearErrorRows() override {
-        errors.clear();
-        shown.erase("dw_error");
-    }
+    void clearErrorRows() override;
     void pipeError(int errVal, const std::string& errObject) override { pipeErrors.emplace_back(errVal, errObject); }
-    std::vector<console::CreationFailure> createTables() override {
-        ++createTablesCalls;
-        return onCreateTables ? onCreateTables(*xportDb()) : std::vector<console::CreationFailure>{};
-    }
+    std::vector<console::CreationFailure> createTables() override;
     void writeLog(const std::string& line) override { log.push_back(line); }
     std::string logFault() override { return logFaultSays; }
-    void repaint() override {
-        if (onRepaint) onRepaint();
-    }
+    void repaint() override;
 
     // The texts a control was given, in order.
-    std::vector<std::string> history(std::string_view control) const {
-        std::vector<std::string> out;
-        for (const auto& [c, t] : textHistory)
-            if (c == control) out.push_back(t);
-        return out;
-    }
+    std::vector<std::string> history(std::string_view control) const;
 };
 
 // A console of the table-driven transfers for one run over all districts with every optional group
 // ticked, in the mode of the direction, that creates the newer tables as the console does.
-inline std::unique_ptr<RecordingConsole> allDistrictsConsole(rt::Transaction& orcl, const std::string& year,
-                                                            bool isExport) {
-    auto c = std::make_unique<RecordingConsole>();
-    c->orcl = &orcl;
-    c->year = year;
-    c->title = isExport ? "Export School and Village data" : "Import School and Village data";
-    c->texts["ddlb_block"] = "0000 - All Districts";
-    c->ticked = {"cbx_enragebycaste", "cbx_suppvar", "cbx_attendance"};
-    c->onCreateTables = [](rt::Transaction& x) { return console::createTables(x); };
-    return c;
-}
-
+std::unique_ptr<RecordingConsole> allDistrictsConsole(rt::Transaction& orcl, const std::string& year, bool isExport);

@@ -3,7 +3,7 @@
 // buttons (or its control menu, where it has one) do. GUI thread only.
 #include <QDialog>
 
-namespace shell {
+namespace rt {
 
 class ResponseWindow : public QDialog {
 public:
@@ -13,4 +13,4 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 };
 
-} // namespace shell
+} // namespace rt

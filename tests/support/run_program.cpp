@@ -1,25 +1,9 @@
-#pragma once
-// Runs a program of the build without a shell and returns its exit code (-1 when it did not run),
-// optionally with text on its standard input, extra environment values, and its standard output and
-// standard error kept.
-#include <cstdio>
-#include <cstdlib>
-#include <string>
+#include "run_program.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utility>
-#include <vector>
 
-struct ProgramRun {
-    using Env = std::vector<std::pair<std::string, std::string>>;
-    explicit ProgramRun(std::string in = {}, Env e = {}) : input(std::move(in)), env(std::move(e)) {}
-    std::string input;  // its standard input
-    Env env;            // set for it alone
-    std::string errors; // its standard error, after the run
-    std::string output; // its standard output, after the run
-};
-
-inline int runProgram(const std::vector<std::string>& argv, ProgramRun* run = nullptr) {
+int runProgram(const std::vector<std::string>& argv, ProgramRun* run) {
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

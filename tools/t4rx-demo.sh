@@ -2,7 +2,7 @@
 # t4rx-demo: makes a demo state database and an intermediate database with their ODBC data sources
 # (KORELDEMO and T4RXport, added to the user's own odbc.ini, $ODBCINI or ~/.odbc.ini, only where not
 # defined yet), and sets a demo state name for the splash when none is set. The databases are made
-# by the t4rx-makedb that stands beside this command (installed: both in bin; built: both in schema/).
+# by the t4rx-makedb that stands beside this command (installed: both in bin; built: both in tools/).
 # The files stand where the program's own paths say they are: the console shows the intermediate
 # database as "C:\Korel\T4RXport\T4RXport.Db", and C:\ is the folder drive_c of the program's
 # settings ([paths] drive_c= in $T4RX_CONFIG or ~/.config/Korel/t4rx.ini; default
