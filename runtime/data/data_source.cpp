@@ -126,6 +126,7 @@ DataSource findDataSource(std::string_view name) {
     }
     ds.library = driverLibrary(ds.driver);
     ds.sqlite = !ds.library.path.empty() && isSqliteLibrary(ds.library.path);
+    ds.postgres = !ds.library.path.empty() && isPostgresLibrary(ds.library.path);
     if (ds.sqlite) {
         ds.database = ds.value("Database");
         // As the SQLite driver reads a yes: a value beginning with y, t or 1, in either case.

@@ -40,6 +40,7 @@ struct DataSource {
     bool sqlite = false;    // the library is the SQLite driver's: the SQLite library opens the file itself
     std::string database;   // its Database entry when sqlite: the file it opens ("" when none)
     bool foreignKeys = false; // sqlite: its FKSupport entry says yes, so the file's foreign keys are enforced
+    bool postgres = false;  // the library is PostgreSQL's driver: the server may be reached by libpq instead
     std::map<std::string, std::string, CaseLess> entries; // the entries the driver reads, Driver as above
 
     // The value of an entry as the driver reads it ("" when the data source has none).

@@ -112,12 +112,20 @@ DriverLibrary driverLibrary(const std::string& driverEntry) {
     return lib;
 }
 
-bool isSqliteLibrary(const std::string& path) {
+namespace {
+
+bool libraryNamed(const std::string& path, const char* word) {
     std::error_code ec;
     fs::path file = fs::canonical(path, ec);
     if (ec) return false;
-    return lower(file.filename().string()).find("sqlite") != std::string::npos ||
-           lower(soname(file.string())).find("sqlite") != std::string::npos;
+    return lower(file.filename().string()).find(word) != std::string::npos ||
+           lower(soname(file.string())).find(word) != std::string::npos;
 }
+
+} // namespace
+
+bool isSqliteLibrary(const std::string& path) { return libraryNamed(path, "sqlite"); }
+
+bool isPostgresLibrary(const std::string& path) { return libraryNamed(path, "psqlodbc"); }
 
 } // namespace rt

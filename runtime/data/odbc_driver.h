@@ -1,6 +1,7 @@
 #pragma once
 // The library the ODBC driver manager loads for a data source's Driver entry, found as the driver
-// manager finds it, without loading it; and whether that library is the SQLite driver's.
+// manager finds it, without loading it; and whether that library is the SQLite driver's or
+// PostgreSQL's.
 // Any thread; odbcinst.ini is read each call.
 #include <string>
 
@@ -21,5 +22,7 @@ DriverLibrary driverLibrary(const std::string& driverEntry);
 // The library is the SQLite ODBC driver: its own file's name (symbolic links followed) or the name
 // it was built under (its ELF SONAME) holds "sqlite".
 bool isSqliteLibrary(const std::string& path);
+// The library is PostgreSQL's ODBC driver (psqlodbca, psqlodbcw), read the same way.
+bool isPostgresLibrary(const std::string& path);
 
 } // namespace rt

@@ -5,6 +5,7 @@
 #include "runtime/core/builtins.h"
 #include "runtime/db/sql_text.h"
 #include "runtime/data/data_source.h"
+#include "runtime/data/libpq_connection.h"
 #include "runtime/data/odbc_connection.h"
 #include "runtime/data/sqlite_connection.h"
 
@@ -150,8 +151,12 @@ void Transaction::connect() {
         conn_ = openSqliteFile(file_, limits.busySeconds * 1000, limits.journal, ds.foreignKeys, d);
     } else {
         std::string user = login ? LogID : std::string(), password = login ? LogPass : std::string();
-        conn_ = connectOdbc(dsn_, user, password, limits.loginSeconds, limits.statementSeconds,
-                            lockSecondsWithin(limits), d);
+        if (ds.postgres && limits.postgres == PostgresReach::Libpq)
+            conn_ = connectLibpq(ds, user, password, limits.loginSeconds, limits.statementSeconds,
+                                 lockSecondsWithin(limits), d);
+        else
+            conn_ = connectOdbc(dsn_, user, password, limits.loginSeconds, limits.statementSeconds,
+                                lockSecondsWithin(limits), d);
     }
     if (!conn_) {
         setOutcome(d);

@@ -1,8 +1,9 @@
 #pragma once
 // Transaction objects and the embedded SQL of the scripts. A transaction holds one connection
 // (connection.h): the SQLite library itself when its data source names a SQLite file (the
-// intermediate database, a SQLite state), an ODBC driver for every other data source. Both give the
-// same outcome.
+// intermediate database, a SQLite state), PostgreSQL's client library when its driver is
+// PostgreSQL's (unless the settings ask for the driver), an ODBC driver for every other data
+// source. All give the same outcome.
 // No call throws: each sets SQLCode (0 done, 100 no row, -1 failed) and SQLErrText (the database's
 // own message) for the caller to read, as the scripts expect. GUI thread only, like the scripts.
 #include "runtime/db/connection.h"
@@ -23,7 +24,12 @@ namespace rt {
 inline constexpr const char* kOracleDbms = "O72 ORACLE v7.2";
 inline constexpr const char* kOdbcDbms = "ODBC";
 
-// Limits on waiting, for every connection; the program's settings fill them (Settings::load).
+// How a data source of PostgreSQL's ODBC driver is reached: through PostgreSQL's own client
+// library (libpq_connection.h), or through the driver.
+enum class PostgresReach { Libpq, Odbc };
+
+// Limits on waiting, and the ways of reaching a database, for every connection; the program's
+// settings fill them (Settings::load).
 struct ConnectionLimits {
     int loginSeconds = 15;     // CONNECT fails when the server has not accepted the sign-on by then
     int statementSeconds = 60; // a server that leaves a request unanswered this long is taken as stalled
@@ -33,6 +39,7 @@ struct ConnectionLimits {
     int lockSeconds = 30;      // a server's statement waiting for a row another session holds fails after this
                                // long (0: no limit); always less than statementSeconds, so that the
                                // server answers before the watch takes it as stalled
+    PostgresReach postgres = PostgresReach::Libpq;
 };
 const ConnectionLimits& connectionLimits();
 // The lock timeout a connection is given: the limit's, kept below the statement timeout (when there
@@ -59,8 +66,9 @@ public:
     // CONNECT USING: "ODBC" connects the data source that DBParm's Connectstring names;
     // "O72 ORACLE v7.2" the data source ServerName with LogID and LogPass. A SQLite data source,
     // whatever its driver, is opened by the SQLite library, for reading and writing; a file that is
-    // not there is refused, never made. A server's driver gets the user and password as they are,
-    // outside any connect string.
+    // not there is refused, never made. A data source of PostgreSQL's driver is reached by libpq
+    // (connectionLimits().postgres). A server gets the user and password as they are, outside any
+    // connect string.
     void connect();
     void disconnect();
     bool connected() const { return static_cast<bool>(conn_); }

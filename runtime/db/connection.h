@@ -1,8 +1,9 @@
 #pragma once
 // The connection behind a transaction, whichever way it reaches its database: an ODBC driver
-// (every server: odbc_connection.h), or the SQLite library itself for a data source that names a
-// SQLite file (sqlite_connection.h). Both run in manual-commit mode, as the runtime's transactions
-// do. What differs between them is asked of the connection here, never of which one it is.
+// (every server: odbc_connection.h), PostgreSQL's own client library for a data source of
+// PostgreSQL's driver (libpq_connection.h), or the SQLite library itself for a data source that
+// names a SQLite file (sqlite_connection.h). All run in manual-commit mode, as the runtime's
+// transactions do. What differs between them is asked of the connection here, never of which one it is.
 // One thread at a time.
 #include <memory>
 #include <string>
@@ -33,6 +34,14 @@ public:
     // spend requests of its own on preparing one (the PostgreSQL driver: four more each run).
     virtual std::unique_ptr<Statement> prepareSentWhole(const std::string& text, odbc::Diag& d) {
         return prepare(text, d);
+    }
+    // A query (text, its host variables "?") whose rows the connection streams by a means of its
+    // own, faster than a statement's fetch gives them, delivered the same way; nullptr (d ok) where
+    // the connection has none.
+    virtual std::unique_ptr<Statement> prepareStreamedRead(const std::string& text, odbc::Diag& d) {
+        (void)text;
+        d = {};
+        return nullptr;
     }
     // Runs text at once; rows receives the rows it changed.
     virtual odbc::Diag executeDirect(const std::string& text, long& rows) = 0;

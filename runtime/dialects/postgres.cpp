@@ -2,8 +2,9 @@
 // in one ALTER, no synonyms, quoted names and numeric defaults as it reads them); quoted names in
 // lower case; a block of rows written as one INSERT ... ON CONFLICT of one array a column, each array
 // a parameter; no NUL in a text, and no text that is not valid in the client's encoding when it is
-// UTF-8; a request the server could not read whole takes back the transaction; a source read through
-// a cursor of the pipeline's own; its failures by their SQLSTATEs and its words.
+// UTF-8; a request the server could not read whole takes back the transaction; a source streamed by
+// the connection where it can (libpq's COPY), else read through a cursor of the pipeline's own; its
+// failures by their SQLSTATEs and its words.
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -174,9 +175,13 @@ public:
         return queryOne(c, "SHOW client_encoding", encoding) && lower(encoding.text()) == "utf8";
     }
 
-    // A cursor without hold lives inside a transaction: in autocommit mode the driver reads as it does.
+    // The connection's own stream where it has one (libpq's COPY); else a cursor of the pipeline's
+    // own. A cursor without hold lives inside a transaction: in autocommit mode the driver reads as
+    // it does.
     std::unique_ptr<Statement> prepareRead(Connection& c, const std::string& text, size_t rows,
                                            odbc::Diag& failure) const override {
+        if (std::unique_ptr<Statement> streamed = c.prepareStreamedRead(text, failure); streamed || !failure.ok())
+            return streamed;
         if (c.autocommit()) return Dialect::prepareRead(c, text, rows, failure);
         return prepareCursorRead(c, text, rows, failure);
     }

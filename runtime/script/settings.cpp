@@ -58,6 +58,8 @@ void Settings::loadFrom(const std::string& file) {
     const std::string journal = lower(s.value("connection/journal").toString().trimmed().toStdString());
     if (journal == "rollback") connection.journal = Journal::Rollback;
     else if (journal == "wal") connection.journal = Journal::Wal;
+    const std::string postgres = lower(s.value("connection/postgresql").toString().trimmed().toStdString());
+    if (postgres == "odbc") connection.postgres = PostgresReach::Odbc;
     setConnectionLimits(connection);
 }
 

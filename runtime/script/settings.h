@@ -23,7 +23,9 @@ struct Settings {
     // [connection] login_timeout, statement_timeout, busy_timeout, lock_timeout: seconds (defaults
     // 15, 60, 5, 30; the lock timeout is kept below the statement timeout);
     // journal: how a SQLite file is written, rollback (never the write-ahead log), wal (the log
-    // wherever it can be taken) or auto (the default: the log, except on a network file system).
+    // wherever it can be taken) or auto (the default: the log, except on a network file system);
+    // postgresql: how a data source of PostgreSQL's ODBC driver is reached, libpq (the default:
+    // PostgreSQL's own client library) or odbc (the driver).
     // load() puts them in force for every later CONNECT.
     ConnectionLimits connection;
 
