@@ -60,7 +60,7 @@ protected:
 };
 
 TEST_P(ImportIntoRules, TheOperatorIsToldOfEachRowTheStatesRuleRefusedOrSkipped) {
-    const bool onServer = GetParam().label == "postgres";
+    const bool onServer = testdb::isPostgres(GetParam());
     ASSERT_EQ(proceed(1).rfind("Export School and Village data over.", 0), 0u);
 
     // The state's particulars of three schools: the first, one at the block's end, the last.

@@ -126,7 +126,7 @@ namespace {
 class OlderReleaseTest : public fx::StateTest {};
 
 TEST_P(OlderReleaseTest, TheServerVariantFindsTheColumnWhateverItsRows) {
-    const testdb::StateTarget& s = GetParam().dsn == testdb::postgresState().dsn ? testdb::postgresState() : GetParam();
+    const testdb::StateTarget& s = GetParam();
     signOn.connectString = s.dsn;
     signOn.user = s.user;
     signOn.password = s.password;

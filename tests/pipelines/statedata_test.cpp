@@ -181,8 +181,7 @@ TEST_P(StateData, AFailedFillIsReportedWithTheDatabasesWordsAndRolledBack) {
 }
 
 TEST_P(StateData, CommandLineMakesTheStateAndTheIntermediateTemplate) {
-    // The login is read when the test runs; the parameter was made before the server was known.
-    const auto& s = GetParam().label == "postgres" ? testdb::postgresState() : testdb::sqliteState();
+    const testdb::StateTarget& s = GetParam();
     std::vector<std::string> args{T4RX_MAKEDB, "--state", s.dsn};
     if (!s.user.empty()) args.insert(args.end(), {"--user", s.user});
     args.insert(args.end(), {"--schools", "12", "--years", "2010-11", "--seed", "3"});
@@ -196,7 +195,7 @@ TEST_P(StateData, CommandLineMakesTheStateAndTheIntermediateTemplate) {
     for (const char* table : {"KOREL_TOTENROLMENT", "KOREL_VILHHLD", "KOREL_VILMASTER", "VANU2K_MASTER"})
         EXPECT_EQ(count(t, std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
     // It says how many tables it made: as many as the database holds, the 64 exported tables filled.
-    long tables = count(t, GetParam().label == "postgres"
+    long tables = count(t, testdb::isPostgres(GetParam())
                                ? "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()"
                                : "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
     EXPECT_EQ(run.output.substr(0, run.output.find(',')), "t4rx-makedb: " + std::to_string(tables) + " tables")
@@ -208,14 +207,14 @@ TEST_P(StateData, CommandLineMakesTheStateAndTheIntermediateTemplate) {
 
 // --tables makes every table of the state's DDL and fills none; the tool's help names each option.
 TEST_P(StateData, CommandLineMakesAStatesTablesEmpty) {
-    const auto& s = GetParam().label == "postgres" ? testdb::postgresState() : testdb::sqliteState();
+    const testdb::StateTarget& s = GetParam();
     t.disconnect();
     ProgramRun run("", {{"T4RX_PASSWORD", s.password}});
     std::vector<std::string> args{T4RX_MAKEDB, "--tables", s.dsn};
     if (!s.user.empty()) args.insert(args.end(), {"--user", s.user});
     ASSERT_EQ(runProgram(args, &run), 0) << run.errors;
     testdb::connectState(t, s);
-    const bool pg = GetParam().label == "postgres";
+    const bool pg = testdb::isPostgres(GetParam());
     const std::vector<std::string> tables =
         column(t, pg ? "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()"
                      : "SELECT name FROM sqlite_master WHERE type = 'table'");

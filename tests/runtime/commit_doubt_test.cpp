@@ -29,13 +29,16 @@ private:
     int backend_, blocks_;
 };
 
-TEST(CommitInDoubt, RowsSentWithTheirCommitWhenTheServerStalledAreToldApart) {
+// The server on each of its reaches.
+class CommitInDoubt : public ::testing::TestWithParam<testdb::StateTarget> {};
+
+TEST_P(CommitInDoubt, RowsSentWithTheirCommitWhenTheServerStalledAreToldApart) {
     faults::Limits limits(5, 1, 1); // a second without an answer is a stall
-    testdb::reset(testdb::postgresState());
+    testdb::reset(GetParam());
     if (::testing::Test::IsSkipped()) return;
     testdb::resetIntermediate();
     rt::Transaction state, inter;
-    testdb::connectState(state, testdb::postgresState());
+    testdb::connectState(state, GetParam());
     ASSERT_EQ(state.SQLCode, 0) << state.SQLErrText;
     testdb::connectIntermediate(inter);
     ASSERT_EQ(inter.SQLCode, 0) << inter.SQLErrText;
@@ -83,5 +86,8 @@ TEST(CommitInDoubt, RowsSentWithTheirCommitWhenTheServerStalledAreToldApart) {
     }
     EXPECT_TRUE(held == 200 || held == 300) << held << " rows: the committed ones, with or without those in doubt";
 }
+
+INSTANTIATE_TEST_SUITE_P(Reaches, CommitInDoubt, ::testing::ValuesIn(testdb::postgresTargets()),
+                         [](const auto& p) { return p.param.label; });
 
 } // namespace

@@ -162,7 +162,7 @@ protected:
         state.commit();
     }
 
-    bool onServer() const { return GetParam().state.label == "postgres"; }
+    bool onServer() const { return testdb::isPostgres(GetParam().state); }
 
     // The destination anew, with the rule on the rows given; false when the rule does not exist there.
     bool prepare(const Rule& rule, const std::vector<int>& rows) {

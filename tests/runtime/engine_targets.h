@@ -1,7 +1,8 @@
 #pragma once
-// The ways the engine writes, as the engine's tests run them: each state target in both directions
-// (export: state to the intermediate file; import: the file to the state), and the state's server
-// written as one of no known dialect (a site's Oracle server): by MERGE; and a query read back as text.
+// The ways the engine writes, as the engine's tests run them: each state target (the server on both
+// of its reaches) in both directions (export: state to the intermediate file; import: the file to
+// the state), and the state's server written as one of no known dialect (a site's Oracle server):
+// by MERGE; and a query read back as text.
 #include <algorithm>
 #include <iterator>
 #include <ostream>
@@ -32,7 +33,7 @@ inline std::vector<Case> cases() {
     std::vector<Case> out;
     for (const auto& s : testdb::stateTargets()) {
         for (Direction d : {Direction::Export, Direction::Import}) out.push_back({s, d});
-        if (s.dsn == testdb::postgresState().dsn) out.push_back({s, Direction::Import, true});
+        if (testdb::isPostgres(s)) out.push_back({s, Direction::Import, true});
     }
     return out;
 }

@@ -2,8 +2,10 @@
 // data source named on the command line into the intermediate database T4RXport, telling on its
 // standard output the rows written (and committed) after each block, and at its end the code, the
 // fault that ended it ("fault " and the sentence, empty when none) and the message.
-//   export_child STATE_DSN [USER PASSWORD]      (ODBCINI names the data sources)
+//   export_child STATE_DSN [USER PASSWORD] [odbc]   (ODBCINI names the data sources; odbc: a
+//                                                   PostgreSQL server reached through its driver)
 #include <cstdio>
+#include <string>
 
 #include "kill_export.h"
 #include "runtime/pipeline/engine.h"
@@ -22,6 +24,12 @@ protected:
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[argc - 1]) == "odbc") {
+        rt::ConnectionLimits l = rt::connectionLimits();
+        l.postgres = rt::PostgresReach::Odbc;
+        rt::setConnectionLimits(l);
+        --argc;
+    }
     if (argc != 2 && argc != 4) return 2;
     rt::Transaction state, inter;
     state.DBMS = rt::kOracleDbms;

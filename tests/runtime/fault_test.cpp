@@ -108,9 +108,10 @@ TEST(Fault, EachDialectReadsItsOwnCodesIntoKinds) {
         EXPECT_EQ(c.dialect.classify(c.state, c.native, c.words), c.fault) << c.label;
 }
 
-// The connection section of the settings file: the limits on waiting and how a SQLite file is
-// journaled, each of them its default where the file gives none or no value that is one.
-TEST(Settings, TheLimitsOnWaitingAndTheJournalComeFromTheSettingsFileOrTheirDefaults) {
+// The connection section of the settings file: the limits on waiting, how a SQLite file is
+// journaled and how a PostgreSQL server is reached, each of them its default where the file gives
+// none or no value that is one.
+TEST(Settings, TheLimitsOnWaitingTheJournalAndTheReachComeFromTheSettingsFileOrTheirDefaults) {
     faults::Limits keep(1, 1, 1); // puts back what was in force
     using rt::Journal;
     struct Case {
@@ -127,6 +128,10 @@ TEST(Settings, TheLimitsOnWaitingAndTheJournalComeFromTheSettingsFileOrTheirDefa
         {"the rollback journal", "[connection]\njournal=rollback\n", {15, 60, 5, Journal::Rollback}},
         {"WAL, spaced and in capitals", "[connection]\njournal = WAL\n", {15, 60, 5, Journal::Wal}},
         {"auto named", "[connection]\njournal=auto\n", {15, 60, 5, Journal::Auto}},
+        {"PostgreSQL through its ODBC driver", "[connection]\npostgresql = ODBC\n",
+         {15, 60, 5, Journal::Auto, 30, rt::PostgresReach::Odbc}},
+        {"PostgreSQL through libpq, named", "[connection]\npostgresql=libpq\n", {15, 60, 5, Journal::Auto}},
+        {"a way that is none", "[connection]\npostgresql=jdbc\n", {15, 60, 5, Journal::Auto}},
     };
     const std::string file = testdb::folder() + "/limits.ini";
     for (const auto& c : cases) {
@@ -139,6 +144,7 @@ TEST(Settings, TheLimitsOnWaitingAndTheJournalComeFromTheSettingsFileOrTheirDefa
         EXPECT_EQ(l.busySeconds, c.limits.busySeconds) << c.label;
         EXPECT_EQ(l.journal, c.limits.journal) << c.label;
         EXPECT_EQ(l.lockSeconds, c.limits.lockSeconds) << c.label;
+        EXPECT_EQ(l.postgres, c.limits.postgres) << c.label;
         EXPECT_EQ(s.connection.statementSeconds, c.limits.statementSeconds) << c.label;
     }
 }
@@ -181,27 +187,30 @@ TEST(Connect, ASqliteDataSourceWhoseFileIsNotThereIsRefusedAndNoFileIsMade) {
 
 TEST(Connect, AServerThatNeverAnswersTheSignOnFailsItWithinTheLoginTimeout) {
     faults::Limits limits(2, 2, 1);
-    rt::Transaction t;
-    t.DBMS = rt::kOracleDbms;
-    t.ServerName = "STALLING";
-    t.LogID = "u";
-    t.LogPass = "p";
-    auto start = Clock::now();
-    t.connect();
-    double took = faults::secondsSince(start);
-    EXPECT_EQ(t.SQLCode, -1);
-    EXPECT_FALSE(t.connected());
-    EXPECT_NE(t.SQLErrText.find("timeout expired"), std::string::npos) << t.SQLErrText;
-    EXPECT_GE(took, 1.5);
-    EXPECT_LT(took, 8.0);
+    for (testdb::StateTarget s : testdb::postgresTargets()) {
+        SCOPED_TRACE(s.label);
+        s.dsn = "STALLING";
+        s.user = "u";
+        s.password = "p";
+        rt::Transaction t;
+        auto start = Clock::now();
+        testdb::connectState(t, s);
+        double took = faults::secondsSince(start);
+        EXPECT_EQ(t.SQLCode, -1);
+        EXPECT_FALSE(t.connected());
+        EXPECT_NE(t.SQLErrText.find("timeout expired"), std::string::npos) << t.SQLErrText;
+        EXPECT_GE(took, 1.5);
+        EXPECT_LT(took, 8.0);
+    }
 }
 
-class ServerFaults : public ::testing::Test {
+// The server on each of its reaches.
+class ServerFaults : public ::testing::TestWithParam<testdb::StateTarget> {
 protected:
     void SetUp() override {
-        testdb::reset(testdb::postgresState());
+        testdb::reset(GetParam());
         if (IsSkipped()) return;
-        testdb::connectState(t, testdb::postgresState());
+        testdb::connectState(t, GetParam());
         ASSERT_EQ(t.SQLCode, 0) << t.SQLErrText;
         testdb::exec(t, "CREATE TABLE KOREL_T (A NUMERIC(6,0));\n");
         pid = faults::backendPid(t);
@@ -213,7 +222,7 @@ protected:
     int pid = 0;
 };
 
-TEST_F(ServerFaults, AFrozenServerFailsTheStatementWithinTheStatementTimeout) {
+TEST_P(ServerFaults, AFrozenServerFailsTheStatementWithinTheStatementTimeout) {
     // An idle connection and a statement that answers within the limit are not taken as stalled.
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     std::vector<Value> into;
@@ -243,7 +252,7 @@ TEST_F(ServerFaults, AFrozenServerFailsTheStatementWithinTheStatementTimeout) {
     EXPECT_EQ(t.SQLCode, -1);
 }
 
-TEST_F(ServerFaults, ALostConnectionIsKnownAndItsUncommittedWorkIsNotReportedCommitted) {
+TEST_P(ServerFaults, ALostConnectionIsKnownAndItsUncommittedWorkIsNotReportedCommitted) {
     rt::Transaction admin;
     testdb::connectState(admin, testdb::postgresState());
     // Committed at once after the loss, or after a statement that met it: the driver reports the
@@ -251,7 +260,7 @@ TEST_F(ServerFaults, ALostConnectionIsKnownAndItsUncommittedWorkIsNotReportedCom
     for (bool statementFirst : {false, true}) {
         SCOPED_TRACE(statementFirst ? "a statement first" : "the commit at once");
         t.disconnect();
-        testdb::connectState(t, testdb::postgresState());
+        testdb::connectState(t, GetParam());
         ASSERT_EQ(t.SQLCode, 0) << t.SQLErrText;
         int backend = faults::backendPid(t);
         t.execute("INSERT INTO KOREL_T VALUES (7)");
@@ -273,6 +282,9 @@ TEST_F(ServerFaults, ALostConnectionIsKnownAndItsUncommittedWorkIsNotReportedCom
         EXPECT_EQ(into[0].number(), 0) << "nothing of the lost connection's work is in the table";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Reaches, ServerFaults, ::testing::ValuesIn(testdb::postgresTargets()),
+                         [](const auto& p) { return p.param.label; });
 
 TEST(FileInUse, AStatementWaitsTheBusyTimeoutAndTheConnectionKnowsTheFileIsHeld) {
     faults::Limits limits(5, 5, 1);

@@ -18,11 +18,9 @@ namespace {
 
 using rt::Value;
 
-// Starts the export program on the state s.
+// Starts the export program on the state s, by its reach.
 pid_t startExport(const testdb::StateTarget& s, int& out) {
-    bool pg = s.dsn == testdb::postgresState().dsn;
-    return killexport::spawnExport(s.dsn, pg ? testdb::postgresState().user : "",
-                                   pg ? testdb::postgresState().password : "", out);
+    return killexport::spawnExport(s.dsn, s.user, s.password, out, s.reach == rt::PostgresReach::Odbc);
 }
 
 // The rows of a table in key order, each as one line of text.

@@ -83,8 +83,8 @@ protected:
 };
 
 TEST_P(RefusalTest, EachRefusalCostsItsRowAloneAndTheCountsAreWhatTheDestinationHolds) {
-    bool fileSource = !exporting || GetParam().state.label == "sqlite";
-    bool serverDestination = !exporting && GetParam().state.label == "postgres";
+    bool fileSource = !exporting || !testdb::isPostgres(GetParam().state);
+    bool serverDestination = !exporting && testdb::isPostgres(GetParam().state);
     for (const Kind& kind : kKinds) {
         if (kind.needsFileSource && !fileSource) continue;
         Outcome outcome = serverDestination ? kind.onServer : kind.onFile;
@@ -143,10 +143,12 @@ INSTANTIATE_TEST_SUITE_P(Targets, RefusalTest, ::testing::ValuesIn(cases()),
 // A byte the client's encoding does not have (0x81 in WIN1252), which the pipeline cannot know is
 // refused: the server refuses the value that holds it, the driver's savepoint before the statement
 // stands, and the row costs itself alone, named by its key with the server's words, whether its
-// block is an interval of its own or a part of one commit at the end. What the destination does when
-// a refusal takes back its transaction is in writer_test.
-TEST(RefusalOfARequest, AByteTheClientsEncodingLacksCostsItsRowAlone) {
-    testdb::StateTarget win = testdb::postgresState();
+// block is an interval of its own or a part of one commit at the end, on each of the server's
+// reaches. What the destination does when a refusal takes back its transaction is in writer_test.
+class RefusalOfARequest : public ::testing::TestWithParam<testdb::StateTarget> {};
+
+TEST_P(RefusalOfARequest, AByteTheClientsEncodingLacksCostsItsRowAlone) {
+    testdb::StateTarget win = GetParam();
     testdb::reset(win);
     if (::testing::Test::IsSkipped()) return;
     win.dsn = "STATE_PG_WIN1252";
@@ -204,5 +206,8 @@ TEST(RefusalOfARequest, AByteTheClientsEncodingLacksCostsItsRowAlone) {
             << reason;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Reaches, RefusalOfARequest, ::testing::ValuesIn(testdb::postgresTargets()),
+                         [](const auto& p) { return p.param.label; });
 
 } // namespace

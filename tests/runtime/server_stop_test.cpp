@@ -1,7 +1,8 @@
 // The PostgreSQL server stopped in the middle of an export, again and again, both as an immediate
-// stop (the server's processes killed) and as a fast one (each session told it is ended): every run
-// ends by itself, with the lost connection as its reason, and the driver never takes the program
-// down. The server is one of this test's own, since it is stopped.
+// stop (the server's processes killed) and as a fast one (each session told it is ended), on each of
+// its reaches: every run ends by itself, with the lost connection as its reason, and neither the
+// driver nor the client library takes the program down. The server is one of this test's own, since
+// it is stopped.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -78,7 +79,10 @@ bool waitEnd(pid_t pid, int& status, std::chrono::steady_clock::duration deadlin
     return true;
 }
 
-TEST(ServerStoppedDuringExport, EveryRunEndsByItselfWithTheLostConnectionAsItsReason) {
+// The server on each of its reaches.
+class ServerStoppedDuringExport : public ::testing::TestWithParam<testdb::StateTarget> {};
+
+TEST_P(ServerStoppedDuringExport, EveryRunEndsByItselfWithTheLostConnectionAsItsReason) {
     OwnServer server;
     ASSERT_TRUE(server.started()) << "scripts/pg.sh could not start a server";
     {
@@ -88,7 +92,9 @@ TEST(ServerStoppedDuringExport, EveryRunEndsByItselfWithTheLostConnectionAsItsRe
     }
     {
         rt::Transaction state;
-        testdb::connectState(state, server.target());
+        testdb::StateTarget target = server.target();
+        target.reach = GetParam().reach;
+        testdb::connectState(state, target);
         ASSERT_EQ(state.SQLCode, 0) << state.SQLErrText;
         testdb::exec(state, killexport::createTable("KOREL_KILL") + ";\n" + killexport::fillSql(testdb::isPostgres(state)) + ";\n");
     }
@@ -105,7 +111,8 @@ TEST(ServerStoppedDuringExport, EveryRunEndsByItselfWithTheLostConnectionAsItsRe
             testdb::exec(inter, killexport::createTable("korel_kill") + ";\n");
         }
         int out = -1;
-        pid_t pid = killexport::spawnExport(server.target().dsn, server.target().user, server.target().password, out);
+        pid_t pid = killexport::spawnExport(server.target().dsn, server.target().user, server.target().password, out,
+                                            GetParam().reach == rt::PostgresReach::Odbc);
         ASSERT_GT(pid, 0);
         FILE* lines = fdopen(out, "r");
         // Stopped at a point that moves from run to run, always well inside the copy.
@@ -136,5 +143,8 @@ TEST(ServerStoppedDuringExport, EveryRunEndsByItselfWithTheLostConnectionAsItsRe
     RecordProperty("slowest_end_ms",
                    static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Reaches, ServerStoppedDuringExport, ::testing::ValuesIn(testdb::postgresTargets()),
+                         [](const auto& p) { return p.param.label; });
 
 } // namespace

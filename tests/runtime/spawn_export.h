@@ -11,8 +11,10 @@ extern char** environ;
 
 namespace killexport {
 
-// The pid, or -1; out: the reading end of the pipe. user and password only for a server.
-inline pid_t spawnExport(const std::string& dsn, const std::string& user, const std::string& password, int& out) {
+// The pid, or -1; out: the reading end of the pipe. user and password only for a server; odbc: a
+// PostgreSQL server reached through its ODBC driver.
+inline pid_t spawnExport(const std::string& dsn, const std::string& user, const std::string& password, int& out,
+                         bool odbc = false) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
     posix_spawn_file_actions_t actions;
@@ -21,6 +23,7 @@ inline pid_t spawnExport(const std::string& dsn, const std::string& user, const 
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::vector<std::string> args = {EXPORT_CHILD, dsn};
     if (!user.empty()) args.insert(args.end(), {user, password});
+    if (odbc) args.push_back("odbc");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -171,7 +171,7 @@ protected:
 };
 
 // A user name or password holding the connect string's own characters signs on as it is: the
-// server's driver gets them as values of their own; a SQLite file, which has no sign-on, gets
+// server gets them as values of their own, on both of its reaches; a SQLite file, which has no sign-on, gets
 // neither, so they cannot name another file.
 TEST_F(ConnectAsNewRole, TypedValuesWithSeparatorsReachNoConnectString) {
     const std::string password = "p;w=d}{x";
@@ -199,9 +199,12 @@ TEST_F(ConnectAsNewRole, TypedValuesWithSeparatorsReachNoConnectString) {
         std::string password;
         bool signsOn;
     } cases[] = {{"right password", password, true}, {"wrong password", password + "y", false}};
-    for (const auto& c : cases) {
+    for (const auto& c : cases) for (testdb::StateTarget s : testdb::postgresTargets()) {
+        SCOPED_TRACE(s.label);
+        s.user = user;
+        s.password = c.password;
         rt::Transaction t;
-        testdb::connectState(t, {"postgres", "STATE_PG", user, c.password});
+        testdb::connectState(t, s);
         EXPECT_EQ(t.SQLCode == 0, c.signsOn) << c.label << ": " << t.SQLErrText;
         if (c.signsOn) {
             std::vector<Value> into;
@@ -229,7 +232,8 @@ TEST(Connect, SemicolonsInATypedValueStayOneValue) {
 
 TEST(Connect, PostgresChecksThePassword) {
     if (!testdb::havePostgres()) GTEST_SKIP() << "no PostgreSQL server in this run";
-    auto s = testdb::postgresState();
+    for (testdb::StateTarget s : testdb::postgresTargets()) {
+    SCOPED_TRACE(s.label);
     rt::Transaction t;
     testdb::connectState(t, s);
     EXPECT_EQ(t.SQLCode, 0) << t.SQLErrText;
@@ -243,6 +247,7 @@ TEST(Connect, PostgresChecksThePassword) {
     s.password = "a;b=c";
     testdb::connectState(t, s);
     EXPECT_NE(t.SQLErrText.find("password authentication failed"), std::string::npos) << t.SQLErrText;
+    }
 }
 
 TEST(Connect, StatementsOnAClosedTransactionFail) {

@@ -36,7 +36,7 @@ protected:
         ShellTest::SetUp();
         testdb::reset(GetParam());
         if (IsSkipped()) return;
-        const testdb::StateTarget& s = GetParam().label == "postgres" ? testdb::postgresState() : GetParam();
+        const testdb::StateTarget& s = GetParam();
         dsn = s.dsn;
         user = s.user;
         password = s.password;
@@ -122,7 +122,7 @@ TEST_P(SignOn, RefusalShowsTheDriversTextAndLeavesTheRegistryAlone) {
     rt::registrySet(kKey, "Connect", "kept");
     shell::w_show* w = openSignOn();
     // SQLite takes any password: refuse it by a data source that does not exist.
-    bool lite = GetParam().label == "sqlite";
+    bool lite = !testdb::isPostgres(GetParam());
     fill(w, lite ? "NO_SUCH_SOURCE" : dsn, user, lite ? password : password + "-wrong");
     ok(w);
     ok(w); // each attempt is tried again and refused again

@@ -20,11 +20,14 @@
 
 namespace faults {
 
-// The connection limits in force while it lives (they apply to connections made meanwhile).
+// The connection limits in force while it lives (they apply to connections made meanwhile); the
+// other settings stay as they are.
 class Limits {
 public:
     Limits(int loginSeconds, int statementSeconds, int busySeconds) : saved_(rt::connectionLimits()) {
-        rt::setConnectionLimits({loginSeconds, statementSeconds, busySeconds});
+        rt::ConnectionLimits l{loginSeconds, statementSeconds, busySeconds};
+        l.postgres = saved_.postgres;
+        rt::setConnectionLimits(l);
     }
     ~Limits() { rt::setConnectionLimits(saved_); }
 

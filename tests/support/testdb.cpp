@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "runtime/core/builtins.h"
+#include "runtime/data/data_source.h"
 #include "runtime/db/odbc.h"
 #include "runtime/script/settings.h"
 
@@ -23,13 +24,29 @@ namespace {
 
 std::string dir;
 std::string pgDatabase;
-StateTarget liteTarget{"sqlite", "STATE_LITE", "", ""};
-StateTarget pgTarget{"postgres", "STATE_PG", "", ""};
 
 std::string env(const char* k, const char* def = "") {
     const char* v = std::getenv(k);
     return v ? v : def;
 }
+
+// The PostgreSQL targets carry the server's login from the start: test parameters are copied when
+// the tests are listed, before set-up.
+StateTarget liteTarget{"sqlite", "STATE_LITE", "", ""};
+StateTarget pgTarget{"postgres", "STATE_PG", env("T4RX_PG_USER", "t4rx"), env("T4RX_PG_PASSWORD", ""),
+                     rt::PostgresReach::Libpq};
+StateTarget pgOdbcTarget{"postgres_odbc", "STATE_PG", pgTarget.user, pgTarget.password, rt::PostgresReach::Odbc};
+
+void useReach(rt::PostgresReach reach) {
+    rt::ConnectionLimits l = rt::connectionLimits();
+    l.postgres = reach;
+    rt::setConnectionLimits(l);
+}
+
+// Each test begins with the program's default reach, whatever the one before put in force.
+class DefaultReach : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { useReach(rt::ConnectionLimits().postgres); }
+};
 
 // Runs one statement on the PostgreSQL server's maintenance database in autocommit mode
 // (CREATE/DROP DATABASE cannot run inside a transaction).
@@ -133,8 +150,6 @@ void writeIni() {
 void setUp() {
     char tmpl[] = "/tmp/t4rx-test-XXXXXX";
     dir = mkdtemp(tmpl);
-    pgTarget.user = env("T4RX_PG_USER", "t4rx");
-    pgTarget.password = env("T4RX_PG_PASSWORD", "");
     std::random_device rd;
     pgDatabase = "t4rx_" + std::to_string(getpid()) + "_" + std::to_string(rd() % 100000);
     writeDriverRegistry();
@@ -148,6 +163,7 @@ void setUp() {
     fs::create_directories(dir + "/C");
     setenv("T4RX_CONFIG", (dir + "/t4rx.ini").c_str(), 1);
     rt::Settings::instance(); // the connection limits of that file, before any CONNECT
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DefaultReach);
     setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
     setenv("HOME", dir.c_str(), 1);
     if (havePostgres() && !pgAdmin("CREATE DATABASE " + pgDatabase)) {
@@ -169,18 +185,24 @@ bool havePostgres() { return !env("T4RX_PG_PORT").empty(); }
 const std::string& postgresDatabase() { return pgDatabase; }
 const StateTarget& sqliteState() { return liteTarget; }
 const StateTarget& postgresState() { return pgTarget; }
+const StateTarget& postgresOdbcState() { return pgOdbcTarget; }
 
 std::vector<StateTarget> stateTargets() {
-    // Both always, so that test discovery lists the same tests with or without the server.
-    return {liteTarget, pgTarget};
+    // All always, so that test discovery lists the same tests with or without the server.
+    return {liteTarget, pgTarget, pgOdbcTarget};
 }
 
+std::vector<StateTarget> postgresTargets() { return {pgTarget, pgOdbcTarget}; }
+
+bool isPostgres(const StateTarget& t) { return t.label.rfind("postgres", 0) == 0; }
+
 void reset(const StateTarget& t) {
-    if (t.dsn == pgTarget.dsn && !havePostgres()) GTEST_SKIP() << "no PostgreSQL server in this run";
-    if (t.dsn != pgTarget.dsn) {
+    if (isPostgres(t) && !havePostgres()) GTEST_SKIP() << "no PostgreSQL server in this run";
+    if (!isPostgres(t)) {
         emptyFile(sqliteFile(t.dsn));
         return;
     }
+    useReach(t.reach);
     rt::Transaction tr;
     connectState(tr, t);
     ASSERT_EQ(tr.SQLCode, 0) << tr.SQLErrText;
@@ -190,22 +212,21 @@ void reset(const StateTarget& t) {
     ASSERT_EQ(tr.SQLCode, 0) << tr.SQLErrText;
 }
 
-bool isPostgres(const rt::Transaction& t) {
-    const std::string dsn = rt::lower(t.dataSource());
-    return dsn == rt::lower(pgTarget.dsn) || dsn == "state_pg_win1252";
-}
+bool isPostgres(const rt::Transaction& t) { return rt::findDataSource(t.dataSource()).postgres; }
 
 void resetIntermediate() { emptyFile(sqliteFile("T4RXport")); }
 
 void connectState(rt::Transaction& t, const StateTarget& s) {
     t.DBMS = rt::kOracleDbms;
     t.ServerName = s.dsn;
-    // Test parameters are copied before set-up fills in the server's login: take it from there.
-    bool pg = s.dsn == pgTarget.dsn && s.user.empty();
-    t.UserID = t.LogID = pg ? pgTarget.user : s.user;
-    t.LogPass = pg ? pgTarget.password : s.password;
+    t.UserID = t.LogID = s.user;
+    t.LogPass = s.password;
     t.DBParm = "Connectstring='DSN=" + s.dsn + "'";
+    // By the target's own reach, whatever is in force for the test.
+    const rt::PostgresReach inForce = rt::connectionLimits().postgres;
+    if (isPostgres(s)) useReach(s.reach);
     t.connect();
+    useReach(inForce);
 }
 
 void connectIntermediate(rt::Transaction& t) {

@@ -301,7 +301,7 @@ TEST_P(RoundTripTest, SchoolNamesNotValidUtf8CostTheirRowsAloneOnAServer) {
                                std::to_string(i) + "' WHERE schcd = '" + schools[i] + "';\n");
 
     auto im = importIntoAnEmptyState();
-    bool server = GetParam().label == "postgres";
+    bool server = testdb::isPostgres(GetParam());
     long held = countRows(orcl, "SELECT COUNT(*) FROM KOREL_SCHOOL");
     EXPECT_EQ(held, server ? 295 : 300);
     EXPECT_EQ(writtenOf(im->log, "School Codes"), std::to_string(held)) << "the log says what the server holds";

@@ -84,10 +84,7 @@ protected:
         rt::setDialogs(nullptr);
         rt::LibraryList::instance().clear();
     }
-    // The login is read when the test runs; the parameter was made before the server was known.
-    const testdb::StateTarget& target() const {
-        return GetParam().label == "postgres" ? testdb::postgresState() : testdb::sqliteState();
-    }
+    const testdb::StateTarget& target() const { return GetParam(); }
     // A site's tool: exit code 0, or the test fails with what it said.
     void makedb(std::vector<std::string> args) {
         args.insert(args.begin(), T4RX_MAKEDB);
@@ -99,7 +96,7 @@ protected:
         const fs::path schema = fs::path(T4RX_SOURCE_DIR) / "schema";
         std::vector<std::string> args;
         ProgramRun run;
-        if (GetParam().label == "postgres") {
+        if (testdb::isPostgres(GetParam())) {
             run.env = {{"PGPASSWORD", target().password}};
             args = {"/usr/bin/env", "psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1", "-p",
                     std::getenv("T4RX_PG_PORT"), "-U", target().user, "-d", testdb::postgresDatabase(),

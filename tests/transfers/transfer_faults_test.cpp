@@ -290,9 +290,12 @@ TEST_F(TransferFaults, ADataSourceWhoseFileIsNotThereRunsNothingAndMakesNoFile) 
     }
 }
 
-TEST_F(TransferFaults, AFrozenStateServerEndsTheRunWithinTheStatementTimeout) {
+// The state's server on each of its reaches.
+class ServerTransferFaults : public TransferFaults, public ::testing::WithParamInterface<testdb::StateTarget> {};
+
+TEST_P(ServerTransferFaults, AFrozenStateServerEndsTheRunWithinTheStatementTimeout) {
     faults::Limits limits(5, 2, 1); // before the state's connection: its watch takes the statement timeout
-    ASSERT_NO_FATAL_FAILURE(prepare(testdb::postgresState()));
+    ASSERT_NO_FATAL_FAILURE(prepare(GetParam()));
     if (IsSkipped()) return;
     int backend = faults::backendPid(orcl);
     ASSERT_GT(backend, 0);
@@ -317,15 +320,15 @@ TEST_F(TransferFaults, AFrozenStateServerEndsTheRunWithinTheStatementTimeout) {
     EXPECT_EQ(rows(x, "korel_district"), 0);
 }
 
-TEST_F(TransferFaults, AServerLostInTheMiddleOfATableLeavesNothingReportedDoneThatIsNotAndTellsWhatIsInDoubt) {
-    ASSERT_NO_FATAL_FAILURE(prepare(testdb::postgresState()));
+TEST_P(ServerTransferFaults, AServerLostInTheMiddleOfATableLeavesNothingReportedDoneThatIsNotAndTellsWhatIsInDoubt) {
+    ASSERT_NO_FATAL_FAILURE(prepare(GetParam()));
     if (IsSkipped()) return;
     // The intermediate file gets the year; the state is then emptied to take it back.
     auto ex = newConsole(true);
     run(true, *ex);
     ASSERT_EQ(ex->pipeErrors.size(), static_cast<size_t>(kReleaseOneTwo));
     orcl.rollback(); // the export's reads hold their tables until the transaction ends
-    testdb::reset(testdb::postgresState());
+    testdb::reset(GetParam());
     std::string error;
     ASSERT_TRUE(statedata::createStateTables(orcl, error)) << error;
     int backend = faults::backendPid(orcl);
@@ -370,5 +373,8 @@ TEST_F(TransferFaults, AServerLostInTheMiddleOfATableLeavesNothingReportedDoneTh
     EXPECT_EQ(written(*im, "Enr. by Age(G,C,T,O,M Caste) "), "100");
     EXPECT_EQ(rows(admin, "korel_enragebycaste"), 100);
 }
+
+INSTANTIATE_TEST_SUITE_P(Reaches, ServerTransferFaults, ::testing::ValuesIn(testdb::postgresTargets()),
+                         [](const auto& p) { return p.param.label; });
 
 } // namespace
