@@ -155,8 +155,9 @@ odbc::Diag LibpqStatement::execute(size_t sets, size_t* processed) {
     sets = std::max<size_t>(1, sets);
     std::vector<std::vector<pgwire::Param>> given;
     if (odbc::Diag d = values(sets, given); !d.ok()) return d;
+    // Sent whole, as the driver sends it: no parameter's type told; prepared, the driver's casts.
     std::vector<unsigned> types;
-    for (const pgwire::Param& p : given[0]) types.push_back(p.type);
+    for (const pgwire::Param& p : given[0]) types.push_back(prepared_ ? p.type : pgwire::kUnspecified);
     // Parsed anew when its parameters are bound as other types than it was parsed with.
     const bool parse = prepared_ && (!parsed_ || types != types_);
     if (parse && parsed_) c->forget(name_), parsed_ = false;

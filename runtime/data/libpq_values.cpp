@@ -12,22 +12,15 @@
 namespace rt::pgwire {
 namespace {
 
-// The driver's cast of a parameter by the SQL type it is bound as.
+// The type the driver gives a parameter by the SQL type it is bound as (measured on the driver of
+// the sites, which casts only these).
 unsigned typeOfSql(SQLSMALLINT sqlType) {
     switch (sqlType) {
-    case SQL_BIGINT: return kInt8;
-    case SQL_INTEGER: return kInt4;
-    case SQL_SMALLINT:
-    case SQL_TINYINT: return kInt2;
     case SQL_DOUBLE:
     case SQL_FLOAT: return kFloat8;
-    case SQL_REAL: return kFloat4;
-    case SQL_NUMERIC:
-    case SQL_DECIMAL: return kNumeric;
     case SQL_TYPE_TIMESTAMP:
     case SQL_TIMESTAMP: return kTimestamp;
-    case SQL_TYPE_DATE: return kDate;
-    default: return kUnknown;
+    default: return kUnspecified;
     }
 }
 
@@ -73,17 +66,11 @@ bool parseTimestamp(std::string_view v, SQL_TIMESTAMP_STRUCT& t) {
     return true;
 }
 
-// The name of a parameter's type in a cast; nullptr for a text.
+// The name of a parameter's type in a cast; nullptr for one read as a literal.
 const char* typeName(unsigned type) {
     switch (type) {
-    case kInt8: return "int8";
-    case kInt4: return "int4";
-    case kInt2: return "int2";
     case kFloat8: return "float8";
-    case kFloat4: return "float4";
-    case kNumeric: return "numeric";
     case kTimestamp: return "timestamp";
-    case kDate: return "date";
     default: return nullptr;
     }
 }
@@ -152,8 +139,9 @@ bool paramText(SQLSMALLINT cType, SQLSMALLINT sqlType, const char* data, SQLLEN 
     case SQL_C_TYPE_TIMESTAMP: {
         SQL_TIMESTAMP_STRUCT t;
         std::memcpy(&t, data + k * sizeof t, sizeof t);
-        int len = std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02u:%02u:%02u.%09u", t.year, t.month, t.day, t.hour,
-                                t.minute, t.second, static_cast<unsigned>(t.fraction % 1000000000));
+        // To the microsecond, cut, as the driver sends it.
+        int len = std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02u:%02u:%02u.%06u", t.year, t.month, t.day, t.hour,
+                                t.minute, t.second, static_cast<unsigned>(t.fraction % 1000000000 / 1000));
         out.text.assign(buf, static_cast<size_t>(len));
         return true;
     }

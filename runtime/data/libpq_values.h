@@ -17,19 +17,21 @@ namespace rt::pgwire {
 enum TypeOid : unsigned {
     kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26, kFloat4 = 700,
     kFloat8 = 701, kVarchar = 1043, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700,
-    kUnknown = 0,
+    kUnspecified = 0, // a parameter's: the server takes it as where it stands wants
 };
 
 // Whether a column of that type is read as a number (readRow), as the driver describes it.
 bool isNumber(unsigned type);
 
-// One parameter set's value of a bound parameter: its text, or null; the type the server is told
-// it is (the driver's cast of the bound SQL type: int8, float8, numeric, timestamp; a text goes
-// untyped, for the server to read as its context wants).
+// One parameter set's value of a bound parameter: its text (a real in the fewest digits that read
+// back as the same double, a time stamp to the microsecond, cut, as the driver sends it), or null;
+// and the type the server is told it is, as the driver casts it: a real (SQL_DOUBLE) float8, a time
+// stamp (SQL_TYPE_TIMESTAMP) timestamp, any other none (kUnspecified: a whole number too, which the
+// driver sends as its digits), for the server to take as where it stands wants.
 struct Param {
     bool null = false;
     std::string text;
-    unsigned type = kUnknown;
+    unsigned type = kUnspecified;
 };
 // The value at data + k * width (its length or SQL_NULL_DATA in ind[k], a text SQL_NTS when it
 // ends with NUL), bound as cType and sqlType. false when cType is none the program binds.
@@ -53,8 +55,9 @@ std::vector<size_t> placeholders(std::string_view sql);
 // sql with the k-th marker made $k+1, as the server reads a parameter.
 std::string numbered(std::string_view sql, const std::vector<size_t>& at);
 
-// A parameter's value written into a statement's text, as its run would give it: a text quoted
-// (rt::sql::quoteLiteral), read as its context wants; a typed value cast to its type; NULL.
+// A parameter's value written into a statement's text, as a prepared statement's run would give it:
+// a value quoted (rt::sql::quoteLiteral), read as a literal where it stands, a real or a time stamp
+// cast to its type; NULL.
 // Only where the server reads standard strings (standard_conforming_strings on).
 std::string literal(const Param& p);
 
