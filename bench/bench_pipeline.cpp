@@ -1,36 +1,45 @@
 // Benchmark of the pipeline engine on the 123-column enrolment table, in both directions: from the
 // state (the SQLite data source STATE_LITE or the PostgreSQL data source STATE_PG) into the
-// intermediate database (T4RXport), and from there back into a table of the state. Each copy runs
+// intermediate database (T4RXport), and from there back into a table of the state. The PostgreSQL
+// state is reached either way the program reaches it: "pg" through libpq (its default), "pgodbc"
+// through its ODBC driver ([connection] postgresql=odbc). Each copy runs
 //  - through the engine (the SQLite files held by the SQLite library, as the program holds them),
 //  - as the least copy the machine allows (bench/library_copy.h): the SQLite library on a SQLite
-//    side, the least ODBC on the PostgreSQL side, with the same commit interval and settings.
+//    side, the least ODBC on the PostgreSQL side, with the same commit interval and settings,
+//  - from PostgreSQL also as libpq's COPY TO into the file (bench/libpq_copy_to.h).
 //   bench_pipeline fill <lite|pg> <rows>   builds the state's KOREL_ENROLMENT with that many rows
-//   bench_pipeline speed <lite|pg>...      prints rows/s of the two and their ratio (best of
-//                                          T4RX_BENCH_ROUNDS rounds, default 3), one table line each
-//   bench_pipeline memory <lite|pg>        the export through the engine only, with its peak memory
+//   bench_pipeline speed <lite|pg|pgodbc>... prints rows/s of the two and their ratio (best of
+//                                          T4RX_BENCH_ROUNDS rounds, default 3), one table line each,
+//                                          then the exports from PostgreSQL against libpq's COPY TO
+//   bench_pipeline memory <lite|pg|pgodbc> the export through the engine only, with its peak memory
 //   bench_pipeline latency <rows> <ms,...> [paths]   (bench/run.sh latency sets it up)
 //                                          PostgreSQL reached through a delay proxy (bench/delay_proxy.h)
 //                                          listening on T4RX_PROXY_PORT in front of T4RX_PG_PORT, each
 //                                          direction delayed by each of the given milliseconds in turn:
 //                                          rows/s and round trips per 100 rows of each path (export: server
 //                                          to file; block, generic: file to server by the writer's block
-//                                          path and by its way for servers of no known dialect; least: the
-//                                          least ODBC copy, file to server), a comma list, default all
+//                                          path and by its way for servers of no known dialect, each
+//                                          through libpq and, with _odbc, through the driver; copyto:
+//                                          libpq's COPY TO into the file; least: the least ODBC copy, file
+//                                          to server), a comma list, default all
 //   bench_pipeline upsert <rows> <ms,...>  through the same proxy, the engine's copy from the file into
-//                                          PostgreSQL against libpq's prepared upsert of the same rows
-//                                          (bench/libpq_upsert.h): rows/s, the server's CPU seconds and
-//                                          round trips per 100 rows of each, and their ratio
+//                                          PostgreSQL (through libpq, and through the driver) against
+//                                          libpq's prepared upsert of the same rows (bench/libpq_upsert.h):
+//                                          rows/s, the server's CPU seconds and round trips per 100 rows of
+//                                          each, and their ratio
 // The data sources come from ODBCINI (bench/run.sh writes one); the PostgreSQL login from
 // T4RX_PG_USER and T4RX_PG_PASSWORD.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/delay_proxy.h"
 #include "bench/library_copy.h"
+#include "bench/libpq_copy_to.h"
 #include "bench/libpq_upsert.h"
 #include "runtime/db/sql_text.h"
 #include "runtime/dialects/dialect.h"
@@ -73,9 +82,22 @@ std::string env(const char* k) {
 
 bench::DelayProxy* proxy = nullptr; // the latency run's proxy in front of the PostgreSQL server
 
-// which: "lite" or "pg" (the state), "inter" (the intermediate database).
+// The PostgreSQL state, through libpq ("pg") or through its ODBC driver ("pgodbc").
+bool isServer(const std::string& which) { return which == "pg" || which == "pgodbc"; }
+
+// libpq's connection string of the PostgreSQL state, through the proxy when one runs.
+std::string conninfo() {
+    std::string port = proxy ? env("T4RX_PROXY_PORT") : env("T4RX_PG_PORT");
+    return "host=127.0.0.1 port=" + port + " dbname=postgres user='" + env("T4RX_PG_USER") + "' password='" +
+           env("T4RX_PG_PASSWORD") + "'";
+}
+
+// which: "lite", "pg" or "pgodbc" (the state), "inter" (the intermediate database).
 bool connect(rt::Transaction& t, const std::string& which) {
-    if (which == "pg") {
+    if (isServer(which)) {
+        rt::ConnectionLimits limits = rt::connectionLimits();
+        limits.postgres = which == "pg" ? rt::PostgresReach::Libpq : rt::PostgresReach::Odbc;
+        rt::setConnectionLimits(limits);
         t.DBMS = rt::kOracleDbms;
         t.ServerName = "STATE_PG";
         t.LogID = t.UserID = env("T4RX_PG_USER");
@@ -117,6 +139,7 @@ bool fill(const std::string& which, long rows) {
         return false;
     }
     if (!connect(t, which)) return false;
+    const bool pg = isServer(which);
     run(t, "DROP TABLE IF EXISTS KOREL_ENROLMENT");
     if (!run(t, createTable("KOREL_ENROLMENT", true))) return false;
     std::string values;
@@ -124,7 +147,7 @@ bool fill(const std::string& which, long rows) {
     for (const Col& c : layout()) {
         ++k;
         if (c.name == "schcd")
-            values += which == "pg" ? "'28' || lpad(i::text, 9, '0')" : "printf('28%09d', i)";
+            values += pg ? "'28' || lpad(i::text, 9, '0')" : "printf('28%09d', i)";
         else if (c.name == "ac_year")
             values += std::string("'") + kYear + "'";
         else
@@ -133,7 +156,7 @@ bool fill(const std::string& which, long rows) {
     }
     values.resize(values.size() - 2);
     std::string n = std::to_string(rows);
-    std::string sql = which == "pg" ? "INSERT INTO KOREL_ENROLMENT SELECT " + values + " FROM generate_series(1, " + n + ") i"
+    std::string sql = pg ? "INSERT INTO KOREL_ENROLMENT SELECT " + values + " FROM generate_series(1, " + n + ") i"
                                     : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n +
                                           ") INSERT INTO KOREL_ENROLMENT SELECT " + values + " FROM n";
     return run(t, sql);
@@ -183,7 +206,7 @@ double seconds(std::chrono::steady_clock::time_point since) {
 
 // One copy's rows per second, or -1 on failure.
 struct Copy {
-    const std::string& state; // "lite" or "pg"
+    const std::string& state; // "lite", "pg" or "pgodbc"
     bool exporting;
     long rows = 0;
     long trips = 0; // round trips the copy made through the proxy
@@ -202,7 +225,7 @@ struct Copy {
         const rt::AnotherServersWrites merge(dst.dialect());
         if (generic) dst.useDialect(merge);
         long backend = 0;
-        if (std::string(destination()) == "pg") {
+        if (isServer(destination())) {
             std::vector<rt::Value> pid;
             dst.selectInto("SELECT pg_backend_pid()", {}, pid);
             backend = dst.SQLCode == 0 && !pid.empty() ? std::atol(pid[0].text().c_str()) : 0;
@@ -233,7 +256,7 @@ struct Copy {
         bench::OdbcLink pg; // the PostgreSQL side, when there is one
         std::string error;
         auto side = [&](const std::string& which, bench::Endpoint& e) {
-            if (which == "pg") {
+            if (isServer(which)) {
                 if (!pg.open("STATE_PG", env("T4RX_PG_USER"), env("T4RX_PG_PASSWORD"), error)) return false;
                 e.odbc = pg.get();
                 return true;
@@ -286,6 +309,61 @@ struct Copy {
     }
 };
 
+// The columns as the least copies bind them, and the select of the state's rows of the year.
+std::vector<bench::CopyColumn> copyColumns() {
+    std::vector<bench::CopyColumn> cols;
+    for (const Col& c : layout()) {
+        if (c.text) cols.push_back({SQL_C_CHAR, SQL_VARCHAR, c.size * 4 + 1, static_cast<SQLULEN>(c.size)});
+        else cols.push_back({SQL_C_SBIGINT, SQL_BIGINT, sizeof(long long), 19});
+    }
+    return cols;
+}
+std::string selectOfYear() {
+    std::string names;
+    for (const Col& c : layout()) names += (names.empty() ? "" : ", ") + c.name;
+    return "SELECT " + names + " FROM korel_enrolment WHERE ac_year = '" + kYear + "' AND SUBSTR(schcd, 1, 4) LIKE '%'";
+}
+
+// The state's rows of the year from PostgreSQL into the file's korel_enrolment through libpq's COPY
+// TO, the least copy from the server.
+double libpqCopyToReference(Copy& c) {
+    {
+        rt::Transaction dst;
+        if (!connect(dst, "inter") || !freshDestination(dst, true)) return -1;
+    }
+    std::string error, file = bench::fileOf("T4RXport", error);
+    sqlite3* lite = file.empty() ? nullptr : bench::openFile(file, error);
+    if (!lite) {
+        std::fprintf(stderr, "copy to: %s\n", error.c_str());
+        return -1;
+    }
+    std::string names, marks;
+    for (const Col& col : layout()) {
+        names += (names.empty() ? "" : ", ") + col.name;
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    // Connected before the clock starts, as the engine's connections are.
+    std::unique_ptr<PGconn, void (*)(PGconn*)> pg(PQconnectdb(conninfo().c_str()), PQfinish);
+    if (PQstatus(pg.get()) != CONNECTION_OK) {
+        std::fprintf(stderr, "copy to: %s\n", PQerrorMessage(pg.get()));
+        bench::closeFile(lite);
+        return -1;
+    }
+    if (proxy) proxy->resetRoundTrips();
+    auto t0 = std::chrono::steady_clock::now();
+    bench::CopyResult r = bench::libpqCopyTo(pg.get(), selectOfYear(), copyColumns(), lite,
+                                             "INSERT INTO korel_enrolment (" + names + ") VALUES (" + marks + ")", kCommit);
+    double s = seconds(t0);
+    if (proxy) c.trips = proxy->roundTrips();
+    bench::closeFile(lite);
+    c.rows = r.rows;
+    if (!r.ok) {
+        std::fprintf(stderr, "copy to: %s\n", r.error.c_str());
+        return -1;
+    }
+    return r.rows / s;
+}
+
 // The same rows from the file into the state's KOREL_ENROLMENT_IN through libpq's prepared upsert.
 double libpqReference(Copy& c) {
     {
@@ -299,9 +377,7 @@ double libpqReference(Copy& c) {
         return -1;
     }
     bench::UpsertTarget to;
-    std::string port = proxy ? env("T4RX_PROXY_PORT") : env("T4RX_PG_PORT");
-    to.conninfo = "host=127.0.0.1 port=" + port + " dbname=postgres user='" + env("T4RX_PG_USER") + "' password='" +
-                  env("T4RX_PG_PASSWORD") + "'";
+    to.conninfo = conninfo();
     to.table = rt::postgresDialect().quoteIdentifier("KOREL_ENROLMENT_IN");
     std::string names;
     for (const Col& col : layout()) {
@@ -326,22 +402,32 @@ double libpqReference(Copy& c) {
     return r.rows / s;
 }
 
+const char* stateName(const std::string& which) {
+    return which == "pg" ? "PostgreSQL, libpq" : which == "pgodbc" ? "PostgreSQL, ODBC" : "SQLite";
+}
+
 int speed(const std::vector<std::string>& sources) {
     int rounds = std::max(1, std::atoi(env("T4RX_BENCH_ROUNDS").empty() ? "3" : env("T4RX_BENCH_ROUNDS").c_str()));
-    std::printf("| copy | state | rows | engine | least copy (limit) | engine / limit |\n|---|---|---|---|---|---|\n");
+    std::printf("| copy | state | rows | engine | least copy (limit) | engine / limit | libpq COPY TO into the file | "
+                "engine time / COPY TO time |\n|---|---|---|---|---|---|---|---|\n");
     for (const std::string& which : sources) {
         for (bool exporting : {true, false}) {
-            // The best of a few rounds, the two copies taking turns: the machine is shared.
+            // The best of a few rounds, the copies taking turns: the machine is shared.
             Copy c{which, exporting};
-            double engine = 0, least = 0, r;
+            const bool copyTo = exporting && isServer(which);
+            double engine = 0, least = 0, copy = 0, r;
             for (int round = 0; round < rounds; ++round) {
                 if ((r = c.engine()) < 0) return 1;
                 engine = std::max(engine, r);
                 if ((r = c.limit()) < 0) return 1;
                 least = std::max(least, r);
+                if (copyTo && (r = libpqCopyToReference(c)) < 0) return 1;
+                copy = std::max(copy, r);
             }
-            std::printf("| %s | %s | %ld | %.0f | %.0f | %.2f |\n", exporting ? "state to file" : "file to state",
-                        which == "pg" ? "PostgreSQL" : "SQLite", c.rows, engine, least, engine / least);
+            std::printf("| %s | %s | %ld | %.0f | %.0f | %.2f |", exporting ? "state to file" : "file to state",
+                        stateName(which), c.rows, engine, least, engine / least);
+            if (copyTo) std::printf(" %.0f | %.2f |\n", copy, copy / engine);
+            else std::printf(" - | - |\n");
             std::fflush(stdout);
         }
     }
@@ -379,29 +465,43 @@ int roundsOr(const char* fallback) {
 int latency(long rows, const std::string& delays, const std::string& paths) {
     bench::DelayProxy p;
     if (!throughProxy(p, rows)) return 1;
-    std::string pg = "pg";
     int rounds = roundsOr("1");
-    auto wanted = [&](const char* path) { return ("," + paths + ",").find("," + std::string(path) + ",") != std::string::npos; };
+    auto wanted = [&](const std::string& path) { return ("," + paths + ",").find("," + path + ",") != std::string::npos; };
+    struct Path {
+        const char* name;
+        const char* title;
+    } const all[] = {
+        {"export", "server to file, libpq"},
+        {"export_odbc", "server to file, ODBC"},
+        {"copyto", "libpq COPY TO into the file"},
+        {"block", "file to server, block path, libpq"},
+        {"block_odbc", "file to server, block path, ODBC"},
+        {"generic", "file to server, generic path, libpq"},
+        {"generic_odbc", "file to server, generic path, ODBC"},
+        {"least", "least ODBC copy, file to server"},
+    };
     std::printf("%ld rows of korel_enrolment (123 columns), a commit every %d rows; rows/s (round trips per 100 rows)\n",
                 rows, kCommit);
-    std::printf("| one-way delay | server to file | file to server, block path | file to server, generic path | "
-                "least ODBC copy, file to server |\n|---|---|---|---|---|\n");
+    std::string head = "| one-way delay |", rule = "|---|";
+    for (const Path& path : all)
+        if (wanted(path.name)) head += std::string(" ") + path.title + " |", rule += "---|";
+    std::printf("%s\n%s\n", head.c_str(), rule.c_str());
     std::string list = delays + ",";
     for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1) {
         int ms = std::atoi(list.substr(at, comma - at).c_str());
         p.setDelayMs(ms);
         std::printf("| %d ms |", ms);
-        const char* names[] = {"export", "block", "generic", "least"};
-        for (const char* path : names) {
-            if (!wanted(path)) {
-                std::printf(" - |");
-                continue;
-            }
-            Copy c{pg, std::string(path) == "export"};
+        for (const Path& path : all) {
+            const std::string name = path.name;
+            if (!wanted(name)) continue;
+            std::string state = name.ends_with("_odbc") ? "pgodbc" : "pg";
+            Copy c{state, name.rfind("export", 0) == 0 || name == "copyto"};
             double best = 0, r = 0;
             long trips = 0;
             for (int round = 0; round < rounds; ++round) {
-                r = std::string(path) == "least" ? c.limit() : c.engine(std::string(path) == "generic");
+                r = name == "least"    ? c.limit()
+                    : name == "copyto" ? libpqCopyToReference(c)
+                                       : c.engine(name.rfind("generic", 0) == 0);
                 if (r < 0) return 1;
                 if (r > best) best = r, trips = c.trips;
             }
@@ -414,35 +514,37 @@ int latency(long rows, const std::string& delays, const std::string& paths) {
     return 0;
 }
 
-// Through the proxy, the delays in turn: the engine's copy from the file into PostgreSQL and libpq's
-// prepared upsert of the same rows, the best of a few rounds each, taking turns.
+// Through the proxy, the delays in turn: the engine's copy from the file into PostgreSQL (through
+// libpq, through the driver) and libpq's prepared upsert of the same rows, the best of a few rounds
+// each, taking turns.
 int upsert(long rows, const std::string& delays) {
     bench::DelayProxy p;
     if (!throughProxy(p, rows)) return 1;
-    std::string pg = "pg";
+    const std::string reaches[2] = {"pg", "pgodbc"};
     int rounds = roundsOr("3");
     std::printf("%ld rows of korel_enrolment (123 columns) from the file into PostgreSQL, a commit every %d rows\n",
                 rows, kCommit);
-    std::printf("| one-way delay | engine rows/s | server CPU s | round trips / 100 rows | libpq upsert rows/s | "
-                "server CPU s | round trips / 100 rows | engine time / upsert time |\n|---|---|---|---|---|---|---|---|\n");
+    std::printf("| one-way delay | engine, libpq: rows/s | server CPU s | round trips / 100 rows | engine, ODBC: rows/s | "
+                "server CPU s | round trips / 100 rows | libpq upsert rows/s | server CPU s | round trips / 100 rows | "
+                "engine time / upsert time, libpq | the same, ODBC |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::string list = delays + ",";
     for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1) {
         int ms = std::atoi(list.substr(at, comma - at).c_str());
         p.setDelayMs(ms);
         struct Best {
             double rate = 0, cpu = 0, trips = 0; // rows/s, server CPU seconds, round trips per 100 rows
-        } best[2];                               // the engine, the upsert
+        } best[3];                               // the engine on each reach, the upsert
         for (int round = 0; round < rounds; ++round) {
-            for (int side = 0; side < 2; ++side) {
-                Copy c{pg, false};
-                double r = side == 0 ? c.engine() : libpqReference(c);
+            for (int side = 0; side < 3; ++side) {
+                Copy c{reaches[side == 1 ? 1 : 0], false};
+                double r = side < 2 ? c.engine() : libpqReference(c);
                 if (r < 0) return 1;
                 if (r > best[side].rate) best[side] = {r, c.serverCpu, c.rows ? 100.0 * c.trips / c.rows : 0.0};
             }
         }
         std::printf("| %d ms |", ms);
         for (const Best& b : best) std::printf(" %.0f | %.2f | %.1f |", b.rate, b.cpu, b.trips);
-        std::printf(" %.2f |\n", best[1].rate / best[0].rate);
+        std::printf(" %.2f | %.2f |\n", best[2].rate / best[0].rate, best[2].rate / best[1].rate);
         std::fflush(stdout);
     }
     proxy = nullptr;
@@ -459,7 +561,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }
-        return latency(std::atol(a[1].c_str()), a[2], a.size() == 4 ? a[3] : "export,block,generic,least");
+        return latency(std::atol(a[1].c_str()), a[2],
+                       a.size() == 4 ? a[3] : "export,export_odbc,copyto,block,block_odbc,generic,generic_odbc,least");
     }
     if (a.size() == 3 && a[0] == "upsert") {
         if (bench::fileOf("T4RXport", error).empty()) {
@@ -475,7 +578,7 @@ int main(int argc, char** argv) {
     }
     if (a.size() >= 2 && a[0] == "speed") return speed({a.begin() + 1, a.end()});
     if (a.size() == 2 && a[0] == "memory") return memory(a[1]);
-    std::fprintf(stderr, "usage: bench_pipeline fill <lite|pg> <rows> | speed <lite|pg>... | memory <lite|pg> | "
+    std::fprintf(stderr, "usage: bench_pipeline fill <lite|pg> <rows> | speed <lite|pg|pgodbc>... | memory <lite|pg|pgodbc> | "
                          "latency <rows> <ms,...> [paths] | upsert <rows> <ms,...>\n");
     return 2;
 }

@@ -2,8 +2,9 @@
 # The pipeline benchmark on data sources of its own (the engine, and the least copy the machine
 # allows, both directions): a temporary folder with an odbc.ini, SQLite files
 # for the state (STATE_LITE) and the intermediate database (T4RXport), and a throw-away PostgreSQL
-# server (STATE_PG). The drivers stream a result only with StepAPI=1 (SQLite) and UseDeclareFetch=1
-# (PostgreSQL); otherwise they hold it whole in memory.
+# server (STATE_PG), reached both ways the program reaches it: through libpq ("pg", its default) and
+# through its ODBC driver ("pgodbc"). The drivers stream a result only with StepAPI=1 (SQLite) and
+# UseDeclareFetch=1 (PostgreSQL); otherwise they hold it whole in memory.
 #   bench/run.sh [rows]        rows of the speed run (default 100000); memory is measured at 100000
 #                              and 1000000 rows; then the latency run below. BUILD names the build
 #                              folder (default build).
@@ -11,10 +12,13 @@
 #                              the pipeline through a network's delay: STATE_PG reached through the
 #                              benchmark's own delay proxy (bench/delay_proxy.h), each direction held
 #                              each of the delays in turn (default 5000 rows, "0,1,5" ms, every path:
-#                              export,block,generic,least); rows/s and round trips per 100 rows.
+#                              export,export_odbc,copyto,block,block_odbc,generic,generic_odbc,least:
+#                              the engine's through libpq and through the driver, libpq's COPY TO
+#                              into the file, the least ODBC copy); rows/s and round trips per 100 rows.
 #   bench/run.sh upsert [rows] [delays]
-#                              the engine's copy from the file into PostgreSQL against libpq's prepared
-#                              100-row upsert of the same rows (bench/libpq_upsert.h), through the
+#                              the engine's copy from the file into PostgreSQL (on both reaches)
+#                              against libpq's prepared 100-row upsert of the same rows
+#                              (bench/libpq_upsert.h), through the
 #                              delay proxy at each of the delays (default 100000 rows, "0,5" ms): rows/s,
 #                              the server's CPU seconds and round trips per 100 rows of each, their ratio.
 #   bench/run.sh tabled [schools] [delays]
@@ -74,7 +78,7 @@ through_proxy() {
   "$bin" "$@"
 }
 if [ $mode = latency ]; then
-  through_proxy latency "${1:-5000}" "${2:-0,1,5}" "${3:-export,block,generic,least}"
+  through_proxy latency "${1:-5000}" "${2:-0,1,5}" "${3:-export,export_odbc,copyto,block,block_odbc,generic,generic_odbc,least}"
   exit 0
 fi
 if [ $mode = upsert ]; then
@@ -86,23 +90,22 @@ peak() { sed -n 's/.*VmHWM) \([0-9]*\) kB.*/\1/p'; }
 
 echo "== speed: $rows rows of korel_enrolment (123 columns), a commit every 100 rows, rows/s"
 for s in lite pg; do "$bin" fill $s "$rows"; done
-"$bin" speed lite pg
+"$bin" speed lite pg pgodbc
 
 echo "== peak memory of the engine"
 declare -A small
-for s in lite pg; do
-  "$bin" fill $s 100000
-  line=$("$bin" memory $s); echo "$line"; small[$s]=$(peak <<<"$line")
-done
-for s in lite pg; do
-  "$bin" fill $s 1000000
-  line=$("$bin" memory $s); echo "$line"
-  big=$(peak <<<"$line")
-  awk -v s=$s -v a="${small[$s]}" -v b="$big" 'BEGIN { printf "%-4s peak at 1000000 / peak at 100000 = %.2f\n", s, b / a }'
+for size in 100000 1000000; do
+  for s in lite pg; do "$bin" fill $s $size; done
+  for s in lite pg pgodbc; do
+    line=$("$bin" memory $s); echo "$line"
+    if [ $size = 100000 ]; then small[$s]=$(peak <<<"$line"); continue; fi
+    big=$(peak <<<"$line")
+    awk -v s=$s -v a="${small[$s]}" -v b="$big" 'BEGIN { printf "%-6s peak at 1000000 / peak at 100000 = %.2f\n", s, b / a }'
+  done
 done
 
 echo "== through a network's delay: rows/s (round trips per 100 rows)"
-through_proxy latency 5000 0,1,5 export,block,generic,least
+through_proxy latency 5000 0,1,5 export,export_odbc,copyto,block,block_odbc,generic,generic_odbc,least
 
 echo "== from the file into PostgreSQL: the engine against libpq's prepared upsert"
 through_proxy upsert "$rows" 0,5

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "runtime/data/libpq_connection.h"
 #include "runtime/data/libpq_statement.h"
@@ -96,8 +97,9 @@ private:
     size_t arraySize_ = 1;
     SQLULEN* fetched_ = nullptr;
     SQLUSMALLINT* status_ = nullptr;
-    std::vector<std::string> fields_; // the values of the last line read
-    std::vector<char> nulls_;
+    // The last line read, its values split in it (readRow reads them).
+    std::unique_ptr<char, void (*)(char*)> line_{nullptr, LibpqConnection::freeLine};
+    std::vector<pgwire::Field> fields_;
     size_t lineFields_ = 0;
 };
 
@@ -177,19 +179,21 @@ odbc::Diag CopyRead::fetch() {
     for (; r < arraySize_; ++r) {
         char* line = nullptr;
         int n = c->copyLine(&line);
+        line_.reset(line);
+        lineFields_ = 0;
         if (n < 0) {
             if (odbc::Diag d = finish(*c); !d.ok()) return d; // a failure drops the rows of its array
             break;
         }
-        lineFields_ = pgwire::splitCopyLine(line, static_cast<size_t>(n), fields_, nulls_);
-        LibpqConnection::freeLine(line);
+        lineFields_ = pgwire::splitCopyLine(line, static_cast<size_t>(n), fields_);
         const size_t bound = std::min(std::min(cols_.size(), lineFields_), types_.size());
         bool whole = true;
         for (size_t col = 0; col < bound; ++col) {
             const Buffer& b = cols_[col];
+            const pgwire::Field& f = fields_[col];
             if (!b.bound) continue;
-            whole = pgwire::deliver(fields_[col].c_str(), fields_[col].size(), nulls_[col] != 0, types_[col], b.cType,
-                                    b.data + r * b.width, b.width, b.ind ? b.ind + r : nullptr) &&
+            whole = pgwire::deliver(f.value, f.size, f.null, types_[col], b.cType, b.data + r * b.width, b.width,
+                                    b.ind ? b.ind + r : nullptr) &&
                     whole;
         }
         if (status_) status_[r] = whole ? SQL_ROW_SUCCESS : SQL_ROW_ERROR;
@@ -201,9 +205,10 @@ odbc::Diag CopyRead::fetch() {
 odbc::Diag CopyRead::readRow(std::vector<Value>& out) {
     out.assign(std::min(lineFields_, types_.size()), Value());
     for (size_t col = 0; col < out.size(); ++col) {
-        if (nulls_[col]) continue;
-        if (pgwire::isNumber(types_[col])) out[col] = Value(std::strtod(fields_[col].c_str(), nullptr));
-        else out[col] = Value(pgwire::asText(fields_[col], types_[col]));
+        const pgwire::Field& f = fields_[col];
+        if (f.null) continue;
+        if (pgwire::isNumber(types_[col])) out[col] = Value(std::strtod(f.value, nullptr));
+        else out[col] = Value(pgwire::asText(std::string_view(f.value, f.size), types_[col]));
     }
     return {};
 }
@@ -217,6 +222,8 @@ void CopyRead::closeCursor() {
     c->cancel();
     char* line = nullptr;
     for (int n; (n = c->copyLine(&line)) >= 0; line = nullptr) LibpqConnection::freeLine(line);
+    line_.reset();
+    lineFields_ = 0;
     finish(*c);
     c->endWait();
 }

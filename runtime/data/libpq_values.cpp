@@ -256,54 +256,56 @@ std::string literal(const Param& p) {
     return type ? "CAST(" + v + " AS " + type + ")" : v;
 }
 
-size_t splitCopyLine(const char* line, size_t size, std::vector<std::string>& out, std::vector<char>& null) {
+size_t splitCopyLine(char* line, size_t size, std::vector<Field>& out) {
     if (size && line[size - 1] == '\n') --size;
     size_t n = 0;
-    const char *p = line, *end = line + size;
+    char *p = line, *end = line + size;
     for (;;) {
-        if (out.size() <= n) out.emplace_back(), null.push_back(0);
-        std::string& f = out[n];
-        f.clear();
-        null[n] = 0;
-        const char* start = p;
-        while (p < end && *p != '\t') {
-            if (*p != '\\' || p + 1 >= end) {
-                f += *p++;
+        if (out.size() <= n) out.emplace_back();
+        Field& f = out[n++];
+        char* stop = static_cast<char*>(std::memchr(p, '\t', static_cast<size_t>(end - p)));
+        if (!stop) stop = end;
+        f.value = p;
+        f.null = stop - p == 2 && p[0] == '\\' && p[1] == 'N';
+        // Unescaped where it stands: a value is never longer than its escaped form.
+        char* to = p;
+        for (char* from = p; from < stop;) {
+            if (*from != '\\' || from + 1 >= stop) {
+                *to++ = *from++;
                 continue;
             }
-            char c = *++p;
-            ++p;
+            char c = from[1];
+            from += 2;
             switch (c) {
-            case 'b': f += '\b'; break;
-            case 'f': f += '\f'; break;
-            case 'n': f += '\n'; break;
-            case 'r': f += '\r'; break;
-            case 't': f += '\t'; break;
-            case 'v': f += '\v'; break;
-            case 'N':
-                if (p - start == 2 && (p == end || *p == '\t')) null[n] = 1;
-                else f += c;
-                break;
+            case 'b': *to++ = '\b'; break;
+            case 'f': *to++ = '\f'; break;
+            case 'n': *to++ = '\n'; break;
+            case 'r': *to++ = '\r'; break;
+            case 't': *to++ = '\t'; break;
+            case 'v': *to++ = '\v'; break;
             case 'x': {
                 int v = 0, k = 0;
-                for (; k < 2 && p < end && std::isxdigit(static_cast<unsigned char>(*p)); ++k, ++p)
-                    v = v * 16 + (isDigit(*p) ? *p - '0' : (*p | 0x20) - 'a' + 10);
-                f += k ? static_cast<char>(v) : 'x';
+                for (; k < 2 && from < stop && std::isxdigit(static_cast<unsigned char>(*from)); ++k, ++from)
+                    v = v * 16 + (isDigit(*from) ? *from - '0' : (*from | 0x20) - 'a' + 10);
+                *to++ = k ? static_cast<char>(v) : 'x';
                 break;
             }
             default:
                 if (c >= '0' && c <= '7') {
                     int v = c - '0';
-                    for (int k = 1; k < 3 && p < end && *p >= '0' && *p <= '7'; ++k, ++p) v = v * 8 + (*p - '0');
-                    f += static_cast<char>(v);
+                    for (int k = 1; k < 3 && from < stop && *from >= '0' && *from <= '7'; ++k, ++from)
+                        v = v * 8 + (*from - '0');
+                    *to++ = static_cast<char>(v);
                 } else {
-                    f += c;
+                    *to++ = c;
                 }
             }
         }
-        ++n;
-        if (p >= end) break;
-        ++p; // the tab
+        f.size = static_cast<size_t>(to - p);
+        const bool last = stop >= end;
+        *to = '\0'; // in place of the tab, the line's end or a byte of the escapes
+        if (last) break;
+        p = stop + 1;
     }
     return n;
 }

@@ -61,8 +61,15 @@ std::string numbered(std::string_view sql, const std::vector<size_t>& at);
 // Only where the server reads standard strings (standard_conforming_strings on).
 std::string literal(const Param& p);
 
-// Splits one line of COPY's text format (its newline ended or not) into its fields, each unescaped
-// into out[i] (null[i] for \N). Returns the number of fields.
-size_t splitCopyLine(const char* line, size_t size, std::vector<std::string>& out, std::vector<char>& null);
+// One field of a line of COPY's text format: its value (size bytes, then a NUL), or null (\N).
+struct Field {
+    const char* value = nullptr;
+    size_t size = 0;
+    bool null = false;
+};
+// Splits one line of COPY's text format (its newline ended or not; line[size] may be written, as
+// libpq's lines end with a NUL) into its fields, each unescaped where it stands in the line and
+// ended there with a NUL: out[i] lives as long as the line. Returns the number of fields.
+size_t splitCopyLine(char* line, size_t size, std::vector<Field>& out);
 
 } // namespace rt::pgwire
