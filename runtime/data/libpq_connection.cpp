@@ -225,6 +225,31 @@ LibpqConnection::Answer LibpqConnection::receive() {
     return a;
 }
 
+// --- the same as a RequestPipe ---
+
+bool LibpqConnection::Pipe::sendText(const std::string& text) { return c_.send(Piece::of(text)); }
+
+bool LibpqConnection::Pipe::sendPrepare(const std::string& name, const std::string& text, size_t parameters) {
+    return c_.send({Piece::Parse, pgwire::numbered(text, pgwire::placeholders(text)), name,
+                    std::vector<unsigned>(parameters, pgwire::kUnspecified), nullptr});
+}
+
+bool LibpqConnection::Pipe::sendRun(const std::string& name, const std::vector<std::string>& texts) {
+    std::vector<pgwire::Param> values;
+    values.reserve(texts.size());
+    for (const std::string& t : texts) values.push_back({false, t, pgwire::kUnspecified});
+    return c_.send({Piece::Run, {}, name, {}, &values});
+}
+
+bool LibpqConnection::Pipe::flush() {
+    return (c_.inPipeline() || PQenterPipelineMode(c_.pg_)) && PQsendFlushRequest(c_.pg_) == 1 && c_.flush();
+}
+
+RequestPipe::Answer LibpqConnection::Pipe::receive() {
+    LibpqConnection::Answer a = c_.receive();
+    return {std::move(a.diag), a.rows(), a.sync, a.skipped};
+}
+
 // --- the wrapping of a statement in manual-commit mode ---
 
 void LibpqConnection::beginStatement() {

@@ -32,16 +32,14 @@
 //
 // Requests and answers apart. Sending a request (send, sync) never waits for its answers, and the
 // answers are read (receive) in the order their pieces were sent, so that several requests may be
-// in flight at once: a writer that sends commit intervals back to back would, for each interval,
-//     send(Piece::of("BEGIN")); send(a Run of the block statement, parsed once by a Parse piece);
-//     send(Piece::of("COMMIT")); sync();
-// keeping a window of such requests unanswered (unanswered() counts their pieces), and read each
-// interval's four answers with receive() as they come: its COMMIT's answer confirms it. A refusal
-// makes the pieces after it in its request answer skipped (the server takes back that interval's
-// transaction at its sync); the requests after it run on. A lost connection or a stalled server
-// answers every piece still unanswered with its failure: the intervals sent and never confirmed are
-// the ones in doubt. The mode's own wrapping (beginStatement, endStatement) is left out there: each
-// interval is its own transaction.
+// in flight at once; the same as a RequestPipe (request_pipe.h) for the pipeline's writer, which
+// sends its commit intervals back to back in one request, each its own BEGIN, block statement and
+// COMMIT, with a flush after each (the server answers what it was sent without waiting for a
+// sync), and reads each interval's answers as they come: its COMMIT's answer confirms it. A
+// refusal makes every piece after it answer skipped, up to the next sync, and leaves the session in
+// the failed transaction until a ROLLBACK. A lost connection or a stalled server answers every
+// piece still unanswered with its failure: the intervals sent and never confirmed are the ones in
+// doubt. The mode's own wrapping (beginStatement, endStatement) is left out there.
 #include <deque>
 #include <memory>
 #include <string>
@@ -49,6 +47,7 @@
 
 #include "runtime/data/libpq_values.h"
 #include "runtime/db/connection.h"
+#include "runtime/db/request_pipe.h"
 
 struct pg_conn;
 struct pg_result;
@@ -81,6 +80,7 @@ public:
     std::unique_ptr<Statement> prepareSentWhole(const std::string& text, odbc::Diag& d) override;
     std::unique_ptr<Statement> prepareStreamedRead(const std::string& text, odbc::Diag& d) override;
     odbc::Diag executeDirect(const std::string& text, long& rows) override;
+    RequestPipe* requestPipe() override { return &pipe_; }
     odbc::Diag endTransaction(bool commit) override;
     bool autocommit() const override { return autocommit_; }
     odbc::Diag setAutocommit(bool on) override;
@@ -166,7 +166,26 @@ private:
     bool inPipeline() const;
     std::string savepoint() const;
 
+    // The requests and answers above, as the writer of commit intervals sends them.
+    class Pipe : public RequestPipe {
+    public:
+        explicit Pipe(LibpqConnection& c) : c_(c) {}
+        bool sendText(const std::string& text) override;
+        bool sendPrepare(const std::string& name, const std::string& text, size_t parameters) override;
+        bool sendRun(const std::string& name, const std::vector<std::string>& texts) override;
+        bool flush() override;
+        bool sync() override { return c_.sync(); }
+        RequestPipe::Answer receive() override;
+        size_t unanswered() const override { return c_.unanswered(); }
+        std::string newName() override { return c_.newName(); }
+        void drop(const std::string& name) override { c_.forget(name); }
+
+    private:
+        LibpqConnection& c_;
+    };
+
     pg_conn* pg_;
+    Pipe pipe_{*this};
     std::unique_ptr<StallWatch> watch_; // the statement timeout, when the server is reached by TCP
     int statementSeconds_;
     bool autocommit_ = false;

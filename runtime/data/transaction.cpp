@@ -221,6 +221,10 @@ std::unique_ptr<Statement> Transaction::prepareAsWritten(const std::string& text
     return st;
 }
 
+RequestPipe* Transaction::requestPipe() {
+    return conn_ && !conn_->transactionOpen() ? conn_->requestPipe() : nullptr;
+}
+
 std::unique_ptr<Statement> Transaction::prepareRead(std::string_view sql, std::vector<std::string>& hostNames,
                                                     size_t rows, Outcome& failure) {
     if (!conn_) {

@@ -153,6 +153,10 @@ public:
     std::unique_ptr<Statement> prepareRead(std::string_view sql, std::vector<std::string>& hostNames, size_t rows,
                                            Outcome& failure);
 
+    // The connection's way of sending requests without waiting for their answers (request_pipe.h),
+    // while no transaction is open on it; nullptr then, and where the connection has none.
+    RequestPipe* requestPipe();
+
     // Sets the outcome from the diagnostics of a statement (used by cursors and the scripts).
     void setOutcome(const odbc::Diag& d);
     void setOk(long code = 0);

@@ -14,6 +14,7 @@
 namespace rt {
 
 class Dialect;
+class RequestPipe;
 
 // The journal a SQLite file is written with: Auto takes the write-ahead log inside a piece of work
 // unless the file lies on a network file system (where the log is not safe); Rollback never takes it;
@@ -45,6 +46,10 @@ public:
     }
     // Runs text at once; rows receives the rows it changed.
     virtual odbc::Diag executeDirect(const std::string& text, long& rows) = 0;
+    // The connection's way of sending requests without waiting for their answers (request_pipe.h);
+    // nullptr where it answers each before the next. No statement of the connection is run while
+    // a piece sent that way is unanswered.
+    virtual RequestPipe* requestPipe() { return nullptr; }
     virtual odbc::Diag endTransaction(bool commit) = 0;
     // Autocommit mode (off unless switched on); switching it on commits what is open.
     virtual bool autocommit() const = 0;

@@ -16,7 +16,9 @@
 //  - The destination is committed after every `commit` rows written, at the end of each block of
 //    rows read in which rows were refused (so that the block still holds every row of the open
 //    transaction), and at the end. A server's interval written by one statement is committed with
-//    it (writer.h).
+//    it (writer.h). A PostgreSQL destination reached through libpq gets its intervals back to
+//    back, a window of them ahead of their answers (copy.h): what it holds afterwards is what the
+//    ordinary way leaves, rows read ahead of a stop are let go and not counted as read.
 //  - RowsWritten counts what the destination said it took, each statement's own count, and only
 //    once its commit is confirmed or while its transaction stands.
 //  - A row the destination refuses or takes no row for (a rule of its own skipping it), or whose

@@ -439,4 +439,20 @@ std::vector<BlockColumn> RowSet::blockColumns() const {
     return out;
 }
 
+void RowSet::copyFrom(const RowSet& other) {
+    auto into = [](auto& to, const auto& from) { std::copy(from.begin(), from.end(), to.begin()); };
+    for (size_t i = 0; i < cols_.size(); ++i) {
+        ColumnBuffer& to = cols_[i];
+        const ColumnBuffer& from = other.cols_[i];
+        into(to.data, from.data);
+        into(to.ind, from.ind);
+        into(to.asText, from.asText);
+        into(to.textInd, from.textInd);
+    }
+    into(status_, other.status_);
+    refusal_ = other.refusal_;
+    stored_ = other.stored_;
+    fetched_ = other.fetched_;
+}
+
 } // namespace rt::pipe

@@ -107,6 +107,9 @@ public:
     std::string keyText(size_t row, const std::vector<Column>& destination) const;
     // Every column as a parameter array reads it, for a statement that writes the values out.
     std::vector<BlockColumn> blockColumns() const;
+    // Takes the rows of other, a set built alike (a block kept aside), into this set's own
+    // buffers: what is bound to them stays bound.
+    void copyFrom(const RowSet& other);
 
 private:
     size_t capacity_ = 0;

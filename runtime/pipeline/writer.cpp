@@ -208,22 +208,29 @@ Outcome Writer::execute(Prepared& s, size_t first, size_t count, size_t& process
     return o;
 }
 
+std::string Writer::blockStatement() const {
+    return dialect_.blockStatement(table_, cols_, conflict_, rows_.blockColumns());
+}
+
+void Writer::blockTexts(size_t first, size_t count, std::vector<std::string>& texts) const {
+    std::vector<BlockColumn> values = rows_.blockColumns();
+    texts.resize(values.size());
+    for (size_t c = 0; c < values.size(); ++c) dialect_.blockValues(texts[c], values[c], first, count);
+}
+
 Outcome Writer::sendBlock(size_t first, size_t count) {
     rowCount_ = 0;
-    std::vector<BlockColumn> values = rows_.blockColumns();
     // Sent whole with its parameters each time: one request, where one prepared costs the driver a
     // request to describe it and another to free it.
     Outcome failure;
     if (!block_.stmt) {
-        block_.stmt = dst_.prepareAsWritten(dialect_.blockStatement(table_, cols_, conflict_, values), failure,
-                                            Transaction::Sending::Whole);
+        block_.stmt = dst_.prepareAsWritten(blockStatement(), failure, Transaction::Sending::Whole);
         if (!block_.stmt) return failure;
     }
-    blockText_.resize(values.size());
-    blockInd_.resize(values.size());
-    for (size_t c = 0; c < values.size(); ++c) {
+    blockTexts(first, count, blockText_);
+    blockInd_.resize(blockText_.size());
+    for (size_t c = 0; c < blockText_.size(); ++c) {
         std::string& text = blockText_[c];
-        dialect_.blockValues(text, values[c], first, count);
         blockInd_[c] = static_cast<SQLLEN>(text.size());
         // A text of any length (SQL_LONGVARCHAR): the driver asks the server to describe a statement
         // with a short SQL_VARCHAR parameter (5 bytes or less) in a request of its own.

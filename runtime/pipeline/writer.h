@@ -102,6 +102,16 @@ public:
     // that takes no parameter arrays.
     const std::string& note() const { return note_; }
 
+    // --- blocks the caller sends in requests of its own (commit intervals back to back) ---
+    // Whether a block goes as the one block statement, the destination having shown it takes it.
+    bool sendsBlocks() const {
+        return checked_ && mode_ == Mode::Array && dialect_.blockWay() == BlockWay::OneStatement;
+    }
+    // The block statement (its parameters "?", one a column), and the texts of its parameters for
+    // rows [first, first + count) of the row set.
+    std::string blockStatement() const;
+    void blockTexts(size_t first, size_t count, std::vector<std::string>& texts) const;
+
 private:
     enum class Mode { Array, Merge, RowByRow };
     struct Prepared {

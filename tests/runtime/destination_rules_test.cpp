@@ -118,6 +118,7 @@ const Placement kPlacements[] = {
     {"the last row of a block", {199}, 100},
     {"across a commit interval", {99, 100}, 100},
     {"in a run committed only at its end", {1, 125, 249}, 0},
+    {"among many small intervals", {45, 46, 130}, 10},
 };
 
 // The rows one side holds and the other lacks, by key ("" when they hold the same).
@@ -277,6 +278,37 @@ TEST_P(DestinationRules, WhatTheDestinationHoldsIsWrittenAndEachRowItRefusedOrSk
             }
         }
     }
+}
+
+// A block the destination took fewer rows of than it was sent is written again to find the rows
+// it skipped; a later row of the same key, in a later interval, is what stays.
+TEST_P(DestinationRules, ABlockWrittenAgainLeavesTheLaterRowOfAKeyInPlace) {
+    const Rule& skip = kRules[3];
+    ASSERT_EQ(skip.effect, Effect::Skipped);
+    ASSERT_TRUE(prepare(skip, {45}));
+    if (HasFatalFailure()) return;
+    testdb::exec(inter, "DROP TABLE IF EXISTS KOREL_SCHOOL;\n");
+    testdb::exec(inter, kSourceTable);
+    std::vector<Row> rows = goodRows();
+    rows[80].key = 44, rows[80].name = "Later";
+    testdb::exec(inter, insertAll(rows));
+
+    ErrorRows errors;
+    Pipeline p;
+    ASSERT_EQ(p.run(definition(false, true, 10), inter, state, errors, {Value("2009-10"), Value()}), kOk)
+        << p.lastError;
+    std::vector<std::vector<std::string>> want;
+    for (int i = 0; i < kRows; ++i) {
+        if (i == 45 || i == 80) continue;
+        const Row& r = rows[static_cast<size_t>(i == 44 ? 80 : i)];
+        want.push_back({school_rows::code(r.key), *r.name, std::to_string(r.n), std::to_string(r.m)});
+    }
+    auto held = query(state, "SELECT schcd, schname, n, m FROM KOREL_SCHOOL ORDER BY schcd");
+    EXPECT_EQ(difference(held, want), "") << "the later row of key 44 stands, the skipped row is not there";
+    EXPECT_EQ(p.RowsWritten, kRows - 1) << "each row taken counts, the one a later row of its key replaced too";
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors.rows[0].values[0], school_rows::code(45));
+    EXPECT_EQ(errors.rows[0].reason.rfind(kSkipped, 0), 0u) << errors.rows[0].reason;
 }
 
 std::vector<Case> intoTheState() {

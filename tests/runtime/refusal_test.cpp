@@ -66,6 +66,7 @@ const Placement kPlacements[] = {
     {"two in one block", {120, 180}, 100},
     {"across a commit interval", {99, 100}, 100},
     {"in a run committed only at its end", {1, 125, 249}, 0},
+    {"among many small intervals", {45, 46, 130}, 10},
 };
 
 class RefusalTest : public DirectedTest {
