@@ -351,8 +351,8 @@ double libpqCopyToReference(Copy& c) {
     }
     if (proxy) proxy->resetRoundTrips();
     auto t0 = std::chrono::steady_clock::now();
-    bench::CopyResult r = bench::libpqCopyTo(pg.get(), selectOfYear(), copyColumns(), lite,
-                                             "INSERT INTO korel_enrolment (" + names + ") VALUES (" + marks + ")", kCommit);
+    const std::string insert = "INSERT INTO korel_enrolment (" + names + ") VALUES (" + marks + ")";
+    bench::CopyResult r = bench::libpqCopyTo(pg.get(), selectOfYear(), copyColumns(), lite, insert, kCommit);
     double s = seconds(t0);
     if (proxy) c.trips = proxy->roundTrips();
     bench::closeFile(lite);
@@ -466,7 +466,9 @@ int latency(long rows, const std::string& delays, const std::string& paths) {
     bench::DelayProxy p;
     if (!throughProxy(p, rows)) return 1;
     int rounds = roundsOr("1");
-    auto wanted = [&](const std::string& path) { return ("," + paths + ",").find("," + path + ",") != std::string::npos; };
+    auto wanted = [&](const std::string& path) {
+        return ("," + paths + ",").find("," + path + ",") != std::string::npos;
+    };
     struct Path {
         const char* name;
         const char* title;
@@ -524,9 +526,10 @@ int upsert(long rows, const std::string& delays) {
     int rounds = roundsOr("3");
     std::printf("%ld rows of korel_enrolment (123 columns) from the file into PostgreSQL, a commit every %d rows\n",
                 rows, kCommit);
-    std::printf("| one-way delay | engine, libpq: rows/s | server CPU s | round trips / 100 rows | engine, ODBC: rows/s | "
-                "server CPU s | round trips / 100 rows | libpq upsert rows/s | server CPU s | round trips / 100 rows | "
-                "engine time / upsert time, libpq | the same, ODBC |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| one-way delay | engine, libpq: rows/s | server CPU s | round trips / 100 rows | "
+                "engine, ODBC: rows/s | server CPU s | round trips / 100 rows | libpq upsert rows/s | server CPU s | "
+                "round trips / 100 rows | engine time / upsert time, libpq | the same, ODBC |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::string list = delays + ",";
     for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1) {
         int ms = std::atoi(list.substr(at, comma - at).c_str());
@@ -578,7 +581,8 @@ int main(int argc, char** argv) {
     }
     if (a.size() >= 2 && a[0] == "speed") return speed({a.begin() + 1, a.end()});
     if (a.size() == 2 && a[0] == "memory") return memory(a[1]);
-    std::fprintf(stderr, "usage: bench_pipeline fill <lite|pg> <rows> | speed <lite|pg|pgodbc>... | memory <lite|pg|pgodbc> | "
+    std::fprintf(stderr, "usage: bench_pipeline fill <lite|pg> <rows> | speed <lite|pg|pgodbc>... | "
+                         "memory <lite|pg|pgodbc> | "
                          "latency <rows> <ms,...> [paths] | upsert <rows> <ms,...>\n");
     return 2;
 }

@@ -120,7 +120,8 @@ odbc::Diag LibpqConnection::failure(const pg_result* r, const char* operation) c
 
 odbc::Diag LibpqConnection::connectionFailure(const char* operation) const {
     std::string words = trimmedMessage(PQerrorMessage(pg_));
-    if (dead()) return diagOf("08S01", kConnectionGone, words.empty() ? "no connection to the server" : words, operation);
+    if (dead())
+        return diagOf("08S01", kConnectionGone, words.empty() ? "no connection to the server" : words, operation);
     return diagOf("HY000", 1, words.empty() ? std::string(operation) + " failed" : words, operation);
 }
 
@@ -201,7 +202,8 @@ LibpqConnection::Answer LibpqConnection::receive() {
                 if (a.diag.ok()) a.diag = connectionFailure("PQpipelineSync");
                 break;
             }
-            if (r && a.diag.ok() && PQresultStatus(r.get()) == PGRES_FATAL_ERROR) a.diag = failure(r.get(), "PQpipelineSync");
+            if (r && a.diag.ok() && PQresultStatus(r.get()) == PGRES_FATAL_ERROR)
+                a.diag = failure(r.get(), "PQpipelineSync");
         }
     } else {
         if (!r) a.diag = connectionFailure("PQgetResult");
@@ -428,7 +430,8 @@ std::unique_ptr<Connection> connectLibpq(const DataSource& ds, const std::string
     struct stat st {};
     const int fd = PQsocket(pg);
     if (statementSeconds > 0 && fd >= 0 && fstat(fd, &st) == 0 && tcpSockets().count({fd, st.st_ino}))
-        watch = std::make_unique<StallWatch>(std::vector<SocketId>{{fd, st.st_ino}}, std::chrono::seconds(statementSeconds));
+        watch = std::make_unique<StallWatch>(std::vector<SocketId>{{fd, st.st_ino}},
+                                             std::chrono::seconds(statementSeconds));
     return std::make_unique<LibpqConnection>(pg, std::move(watch), statementSeconds);
 }
 

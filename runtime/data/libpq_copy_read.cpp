@@ -45,7 +45,8 @@ public:
 
     odbc::Diag bindParameter(SQLUSMALLINT n, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN, SQLSMALLINT, void* data,
                              SQLLEN width, SQLLEN* ind) override {
-        if (n < 1 || n > params_.size()) return failure("07009", "Parameter " + std::to_string(n) + " is none of the query's");
+        if (n < 1 || n > params_.size())
+            return failure("07009", "Parameter " + std::to_string(n) + " is none of the query's");
         params_[n - 1] = {cType, sqlType, static_cast<char*>(data), width, ind, true};
         return {};
     }
@@ -162,7 +163,8 @@ odbc::Diag CopyRead::finish(LibpqConnection& c) {
     odbc::Diag first;
     for (PgResult r = c.nextResult(); r; r = c.nextResult()) {
         ExecStatusType s = PQresultStatus(r.get());
-        if ((s == PGRES_FATAL_ERROR || s == PGRES_BAD_RESPONSE) && first.ok()) first = c.failure(r.get(), "PQgetCopyData");
+        if ((s == PGRES_FATAL_ERROR || s == PGRES_BAD_RESPONSE) && first.ok())
+            first = c.failure(r.get(), "PQgetCopyData");
         if (c.dead()) break;
     }
     if (first.ok() && c.dead()) first = c.connectionFailure("PQgetCopyData");

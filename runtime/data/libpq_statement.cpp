@@ -135,11 +135,13 @@ odbc::Diag LibpqStatement::values(size_t sets, std::vector<std::vector<pgwire::P
         for (size_t k = 0; k < sets; ++k) {
             pgwire::Param& p = out[k][i];
             if (!pgwire::paramText(b.cType, b.sqlType, b.data, b.width, b.ind, k, p))
-                return refusal("HY003", "Parameter " + std::to_string(i + 1) + " is bound as no type the server is sent",
+                return refusal("HY003",
+                               "Parameter " + std::to_string(i + 1) + " is bound as no type the server is sent",
                                "execute");
             // A text parameter goes as a C string: a NUL in it is refused as the server refuses one.
             if (!p.null && std::memchr(p.text.data(), '\0', p.text.size()))
-                return refusal("22021", "ERROR: invalid byte sequence for encoding \"" + encoding + "\": 0x00", "execute");
+                return refusal("22021", "ERROR: invalid byte sequence for encoding \"" + encoding + "\": 0x00",
+                               "execute");
         }
     }
     return {};
@@ -265,7 +267,8 @@ odbc::Diag LibpqStatement::readRow(std::vector<Value>& out) {
         const char* v = PQgetvalue(r, current_, c);
         const unsigned type = PQftype(r, c);
         if (pgwire::isNumber(type)) out[c] = Value(std::strtod(v, nullptr));
-        else out[c] = Value(pgwire::asText(std::string_view(v, static_cast<size_t>(PQgetlength(r, current_, c))), type));
+        else
+            out[c] = Value(pgwire::asText(std::string_view(v, static_cast<size_t>(PQgetlength(r, current_, c))), type));
     }
     return {};
 }

@@ -52,7 +52,8 @@ bool parseTimestamp(std::string_view v, SQL_TIMESTAMP_STRUCT& t) {
             return false;
         if (p < end && *p == '.') {
             unsigned long scale = 100000000;
-            for (++p; p < end && isDigit(*p); ++p, scale /= 10) fraction += static_cast<unsigned long>(*p - '0') * scale;
+            for (++p; p < end && isDigit(*p); ++p, scale /= 10)
+                fraction += static_cast<unsigned long>(*p - '0') * scale;
         }
     }
     t = SQL_TIMESTAMP_STRUCT{};

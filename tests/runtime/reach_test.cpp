@@ -55,7 +55,8 @@ const Buffer kBuffers[] = {
 // Values as a state holds them, each an expression of the server's.
 const char* const kValues[] = {
     "'plain'::varchar(35)", "'it''s \\ a \"quote\"'::text", "E'tab\\there, line\\nend\\r'::text",
-    "'विद्यालय विद्यालय'::varchar(35)", "'x'::char(5)", "''::text", "NULL::text", "repeat('ab', 3000)",
+    "'विद्यालय विद्यालय'::varchar(35)", "'x'::char(5)", "''::text", "NULL::text",
+    "repeat('ab', 3000)",
     "'\\N'::text", "'a\\tb\\\\N'::text",
     // numbers
     "0::numeric(4,0)", "1.5::numeric(7,2)", "-0.5::numeric", "12.340::numeric(7,3)", "1e20::numeric",
@@ -124,8 +125,9 @@ protected:
         if (!st) return {{}, 0, 0, false, failure.words};
         for (size_t k = 0; k < in.size(); ++k) {
             Param& p = in[k];
-            st->bindParameter(static_cast<SQLUSMALLINT>(k + 1), p.cType, p.sqlType, std::max<size_t>(1, p.bytes.size()),
-                              p.sqlType == SQL_NUMERIC ? 2 : 0, p.bytes.data(), static_cast<SQLLEN>(p.bytes.size()), &p.ind);
+            st->bindParameter(static_cast<SQLUSMALLINT>(k + 1), p.cType, p.sqlType,
+                              std::max<size_t>(1, p.bytes.size()), p.sqlType == SQL_NUMERIC ? 2 : 0, p.bytes.data(),
+                              static_cast<SQLLEN>(p.bytes.size()), &p.ind);
         }
         std::vector<char> data(static_cast<size_t>(b.width) * 2, '\x7f');
         SQLLEN ind[2] = {0, 0};
@@ -140,9 +142,8 @@ protected:
         if (!f.ok()) d.failure = t.outcomeOf(f).words;
         d.ind = ind[0];
         d.status = status[0];
-        size_t shown = b.cType == SQL_C_CHAR
-                           ? (ind[0] < 0 ? 0 : std::min<size_t>(static_cast<size_t>(ind[0]), static_cast<size_t>(b.width)))
-                           : static_cast<size_t>(b.width);
+        const size_t width = static_cast<size_t>(b.width);
+        size_t shown = b.cType != SQL_C_CHAR ? width : ind[0] < 0 ? 0 : std::min(static_cast<size_t>(ind[0]), width);
         if (ind[0] != SQL_NULL_DATA && d.status != SQL_ROW_ERROR) d.bytes.assign(data.data(), shown);
         st->closeCursor();
         return d;
@@ -184,7 +185,8 @@ const char* const kGiven = "SELECT CAST(:v AS text) || ' ' || CAST(:v AS text)";
 // for another number.)
 TEST_F(Reaches, EveryParameterReachesTheServerAsTheSameValue) {
     const std::vector<Value> values = {
-        Value("plain"), Value("it's \\ a \"quote\" -- ? :x"), Value("tab\there\nline"), Value("विद्यालय"), Value(""),
+        Value("plain"), Value("it's \\ a \"quote\" -- ? :x"), Value("tab\there\nline"), Value("विद्यालय"),
+        Value(""),
         Value(), Value(42), Value(-9007199254740993LL), Value(0.1), Value(-0.0), Value(1e-310), Value(1.5e300),
         Value(std::numeric_limits<double>::infinity()), Value(std::nan("")), Value("2009-10"),
     };

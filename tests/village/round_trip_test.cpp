@@ -187,7 +187,8 @@ TEST_P(VillageRoundTripTest, TheConsolesVillageMasterIsTheOneTheExportReads) {
     EXPECT_EQ(ex.text("st_written"), "4");
 }
 
-// The round trip on the PostgreSQL state alone: only the server can be made to wait.
+// The round trip on the PostgreSQL state alone, on both of its reaches: only the server can be made
+// to wait.
 class VillageServerRoundTripTest : public VillageRoundTripTest {};
 
 // The elapsed time spans the stages: a last stage slowed by the PostgreSQL state shows in st_time.
@@ -208,7 +209,7 @@ TEST_P(VillageServerRoundTripTest, TheElapsedTimeSpansEveryStage) {
 
 INSTANTIATE_TEST_SUITE_P(State, VillageRoundTripTest, ::testing::ValuesIn(testdb::stateTargets()),
                          [](const auto& p) { return p.param.label; });
-INSTANTIATE_TEST_SUITE_P(State, VillageServerRoundTripTest, ::testing::Values(testdb::postgresState()),
+INSTANTIATE_TEST_SUITE_P(State, VillageServerRoundTripTest, ::testing::ValuesIn(testdb::postgresTargets()),
                          [](const auto& p) { return p.param.label; });
 
 } // namespace
