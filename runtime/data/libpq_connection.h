@@ -164,7 +164,6 @@ private:
     bool await(bool write);
     bool flush();
     bool inPipeline() const;
-    std::string savepoint() const;
 
     pg_conn* pg_;
     std::unique_ptr<StallWatch> watch_; // the statement timeout, when the server is reached by TCP

@@ -137,7 +137,9 @@ odbc::Diag CopyRead::execute(size_t, size_t* processed) {
     if (!query(select, d)) return d;
     std::string request = c->openingText();
     const size_t opening = c->openingAnswers();
-    request += "SELECT * FROM (" + select + ") t4rx_columns LIMIT 0;COPY (" + select + ") TO STDOUT" + c->closingText();
+    // Each ")" on a line of its own: a comment at the query's end ends there.
+    request += "SELECT * FROM (" + select + "\n) t4rx_columns LIMIT 0;COPY (" + select + "\n) TO STDOUT" +
+               c->closingText();
     if (!c->sendQuery(request)) return c->connectionFailure("PQsendQuery");
     if (processed) *processed = 1;
     // The opening's answers, the columns', then the rows begin.

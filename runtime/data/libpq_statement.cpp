@@ -22,12 +22,6 @@ odbc::Diag refusal(std::string state, std::string words, const char* operation) 
     return d;
 }
 
-} // namespace
-
-odbc::Diag notConnected() { return refusal("08003", "Transaction not connected", "libpq"); }
-
-namespace {
-
 odbc::Diag noData() {
     odbc::Diag d;
     d.rc = SQL_NO_DATA;
@@ -166,17 +160,17 @@ odbc::Diag LibpqStatement::execute(size_t sets, size_t* processed) {
     if (parse) name_ = c->newName();
 
     // The request: the mode's opening, the parse, each set's run, the release, the sync. In
-    // autocommit mode each set is a transaction of its own, ended by a sync of its own.
-    const bool each = c->autocommit() && sets > 1;
+    // autocommit mode each set is a transaction of its own, committed by a sync of its own.
+    const bool autocommit = c->autocommit();
     c->beginStatement();
     const size_t opening = c->openingAnswers();
-    if (parse) c->send({LibpqConnection::Piece::Parse, text_, name_, types});
+    if (parse) c->send({LibpqConnection::Piece::Parse, text_, name_, types, nullptr});
     for (size_t k = 0; k < sets; ++k) {
         c->send({LibpqConnection::Piece::Run, text_, prepared_ ? name_ : std::string(), types, &given[k]});
-        if (each && k + 1 < sets) c->sync();
+        if (autocommit) c->sync();
     }
     c->endStatement();
-    c->sync();
+    if (!autocommit) c->sync();
 
     odbc::Diag first;
     auto note = [&](const LibpqConnection::Answer& a) {
@@ -192,16 +186,19 @@ odbc::Diag LibpqStatement::execute(size_t sets, size_t* processed) {
     size_t failedAt = sets;
     for (size_t k = 0; k < sets; ++k) {
         LibpqConnection::Answer a = c->receive();
+        if (autocommit) { // its commit, where a constraint checked at the commit refuses it
+            LibpqConnection::Answer committed = c->receive();
+            if (a.diag.ok() && !committed.diag.ok()) a.diag = committed.diag, a.result.reset();
+        }
         if (a.diag.ok()) {
             setRows_.push_back(std::max(0L, a.rows()));
             mark(k, SQL_PARAM_SUCCESS);
             if (k + 1 == sets) result_ = std::move(a.result);
-        } else {
-            mark(k, a.skipped && failedAt < sets ? SQL_PARAM_UNUSED : SQL_PARAM_ERROR);
-            if (!a.skipped && failedAt == sets) failedAt = k;
-            note(a);
+            continue;
         }
-        if (each && k + 1 < sets) c->receive();
+        mark(k, a.skipped && failedAt < sets ? SQL_PARAM_UNUSED : SQL_PARAM_ERROR);
+        if (!a.skipped && failedAt == sets) failedAt = k;
+        note(a);
     }
     while (c->unanswered() > 0) note(c->receive()); // the release and the sync
     if (first.ok()) {
@@ -219,6 +216,7 @@ odbc::Diag LibpqStatement::execute(size_t sets, size_t* processed) {
     } else {
         for (long n : setRows_) rowCount_ += n;
         if (processed) *processed = sets; // each set ran, whatever failed
+        setRows_.clear(); // counted apart no more: the failed sets have none
     }
     return first;
 }
@@ -274,6 +272,8 @@ odbc::Diag LibpqStatement::readRow(std::vector<Value>& out) {
 }
 
 } // namespace
+
+odbc::Diag notConnected() { return refusal("08003", "Transaction not connected", "libpq"); }
 
 std::unique_ptr<Statement> libpqStatement(LibpqConnection& c, const std::string& text, bool prepared) {
     return std::make_unique<LibpqStatement>(c, text, prepared);
