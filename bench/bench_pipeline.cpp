@@ -324,19 +324,24 @@ std::string selectOfYear() {
     return "SELECT " + names + " FROM korel_enrolment WHERE ac_year = '" + kYear + "' AND SUBSTR(schcd, 1, 4) LIKE '%'";
 }
 
-// The state's rows of the year from PostgreSQL into the file's korel_enrolment through libpq's COPY
-// TO, the least copy from the server.
-double libpqCopyToReference(Copy& c) {
+// The destination made anew (the file's table for an export, the state's for an import), and the
+// intermediate file opened by the SQLite library; nullptr (said on standard error) on failure.
+sqlite3* freshCopy(bool exporting, const char* what) {
     {
         rt::Transaction dst;
-        if (!connect(dst, "inter") || !freshDestination(dst, true)) return -1;
+        if (!connect(dst, exporting ? "inter" : "pg") || !freshDestination(dst, exporting)) return nullptr;
     }
     std::string error, file = bench::fileOf("T4RXport", error);
     sqlite3* lite = file.empty() ? nullptr : bench::openFile(file, error);
-    if (!lite) {
-        std::fprintf(stderr, "copy to: %s\n", error.c_str());
-        return -1;
-    }
+    if (!lite) std::fprintf(stderr, "%s: %s\n", what, error.c_str());
+    return lite;
+}
+
+// The state's rows of the year from PostgreSQL into the file's korel_enrolment through libpq's COPY
+// TO, the least copy from the server.
+double libpqCopyToReference(Copy& c) {
+    sqlite3* lite = freshCopy(true, "copy to");
+    if (!lite) return -1;
     std::string names, marks;
     for (const Col& col : layout()) {
         names += (names.empty() ? "" : ", ") + col.name;
@@ -366,16 +371,8 @@ double libpqCopyToReference(Copy& c) {
 
 // The same rows from the file into the state's KOREL_ENROLMENT_IN through libpq's prepared upsert.
 double libpqReference(Copy& c) {
-    {
-        rt::Transaction dst;
-        if (!connect(dst, "pg") || !freshDestination(dst, false)) return -1;
-    }
-    std::string error, file = bench::fileOf("T4RXport", error);
-    sqlite3* lite = file.empty() ? nullptr : bench::openFile(file, error);
-    if (!lite) {
-        std::fprintf(stderr, "upsert: %s\n", error.c_str());
-        return -1;
-    }
+    sqlite3* lite = freshCopy(false, "upsert");
+    if (!lite) return -1;
     bench::UpsertTarget to;
     to.conninfo = conninfo();
     to.table = rt::postgresDialect().quoteIdentifier("KOREL_ENROLMENT_IN");

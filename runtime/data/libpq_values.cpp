@@ -56,14 +56,8 @@ bool parseTimestamp(std::string_view v, SQL_TIMESTAMP_STRUCT& t) {
                 fraction += static_cast<unsigned long>(*p - '0') * scale;
         }
     }
-    t = SQL_TIMESTAMP_STRUCT{};
-    t.year = static_cast<SQLSMALLINT>(y);
-    t.month = static_cast<SQLUSMALLINT>(mo);
-    t.day = static_cast<SQLUSMALLINT>(d);
-    t.hour = static_cast<SQLUSMALLINT>(h);
-    t.minute = static_cast<SQLUSMALLINT>(mi);
-    t.second = static_cast<SQLUSMALLINT>(s);
-    t.fraction = static_cast<SQLUINTEGER>(fraction);
+    auto part = [](int v) { return static_cast<SQLUSMALLINT>(v); };
+    t = {static_cast<SQLSMALLINT>(y), part(mo), part(d), part(h), part(mi), part(s), static_cast<SQLUINTEGER>(fraction)};
     return true;
 }
 
