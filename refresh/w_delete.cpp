@@ -320,29 +320,27 @@ long w_delete::ue_erasedata() {
     choice.year = tyear_;
     choice.districtItem = s(ddlb_dist->currentText());
     choice.initData = cbx_init->isChecked();
-    const std::string notDone = eraseData(transaction(), *this, choice);
-    endOfRun("Delete Data", "Deletion of data", notDone, transaction().faultReason());
+    endOfRun("Delete Data", "Deletion of data", eraseData(transaction(), *this, choice));
     return 1;
 }
 
 long w_delete::ue_truncate() {
-    const std::string notDone = truncateTables(transaction(), *this);
-    endOfRun("Refresh Database", "Refreshing of Database", notDone, transaction().faultReason());
+    endOfRun("Refresh Database", "Refreshing of Database", truncateTables(transaction(), *this));
     return 1;
 }
 
 // "<what> Complete." when every statement took effect; otherwise "<what> over." and what was not
 // done: a run never says complete when it changed nothing or not all it was asked. The box ends
 // with the reason when a fault of the file or connection stopped the run.
-void w_delete::endOfRun(const char* title, const std::string& what, const std::string& notDone,
-                        const std::string& reason) {
-    if (notDone.empty()) {
+void w_delete::endOfRun(const char* title, const std::string& what, const Outcome& run) {
+    if (run.counts.empty()) {
         setStatus(what + " Complete.");
         rt::messageBox(title, what + " Complete.");
         return;
     }
-    setStatus(what + " over. " + notDone);
-    rt::messageBox(title, what + " over.\n" + notDone + (reason.empty() ? "" : "\n" + reason), rt::Icon::Exclamation);
+    setStatus(what + " over. " + run.counts);
+    rt::messageBox(title, what + " over.\n" + run.counts + (run.reason.empty() ? "" : "\n" + run.reason),
+                   rt::Icon::Exclamation);
 }
 
 void w_delete::addMessage(const std::string& line) { lb_msg->addItem(q(line)); }

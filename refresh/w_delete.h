@@ -12,6 +12,7 @@
 
 #include "console/intermediate_db.h"
 #include "refresh_port.h"
+#include "statement_run.h"
 #include "runtime/script/events.h"
 #include "runtime/data/transaction.h"
 #include "shell/response_window.h"
@@ -60,9 +61,8 @@ private:
     // The transaction of the statements: testxport_db, or one never connected when the post-open
     // event has not made it, on which every statement fails.
     rt::Transaction& transaction();
-    // The status text and the box that end a work event; notDone empty when all was done.
-    void endOfRun(const char* title, const std::string& what, const std::string& notDone,
-                  const std::string& reason = {});
+    // The status text and the box that end a work event.
+    void endOfRun(const char* title, const std::string& what, const Outcome& run);
 
     rt::EventTarget events_{this};
     std::optional<std::string> iblkcd_{std::string()}; // null: "0000 - All Districts"

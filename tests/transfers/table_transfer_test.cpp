@@ -13,11 +13,10 @@
 #include "runtime/pipeline/definition.h"
 #include "support/testdb.h"
 #include "transfers/tabled/register.h"
-#include "transfers/tabled/table_transfer.h"
+#include "transfers/tabled/run.h"
 
 namespace {
 
-using tabled::TableTransfer;
 
 class TableTransferTest : public ::testing::Test {
 protected:
@@ -37,7 +36,7 @@ protected:
         console::setW_xport(nullptr);
         rt::setDialogs(nullptr);
     }
-    void run(const tabled::Direction& d) { TableTransfer(d, console).run(); }
+    void run(const tabled::Direction& d) { tabled::run(d, console); }
 
     rt::Transaction orcl;
     RecordingConsole console;

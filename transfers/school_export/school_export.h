@@ -3,7 +3,7 @@
 // year's school data from the state's server to the intermediate database, stage by stage, through
 // the stage runner. GUI thread only.
 #include "console/console_port.h"
-#include "transfers/stages/stage_runner.h"
+#include "transfers/stages/stage_transfer.h"
 
 namespace school_export {
 

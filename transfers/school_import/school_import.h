@@ -3,7 +3,7 @@
 // then copy one year's school data from the intermediate database to the state's server, stage by
 // stage, through the stage runner. GUI thread only.
 #include "console/console_port.h"
-#include "transfers/stages/stage_runner.h"
+#include "transfers/stages/stage_transfer.h"
 
 namespace school_import {
 

@@ -4,7 +4,7 @@
 // intermediate database, stage by stage, through the fixed-stage runner.
 // GUI thread only: they run inside the console's Proceed.
 #include "console/console_port.h"
-#include "transfers/stages/stage_runner.h"
+#include "transfers/stages/stage_transfer.h"
 
 namespace village {
 
