@@ -32,10 +32,11 @@ public:
     int caste = -1;
     std::map<std::string, std::string, std::less<>> texts;
     std::vector<std::pair<std::string, std::string>> textHistory;
-    std::map<std::string, bool, std::less<>> enabled;
+    std::vector<std::pair<std::string, bool>> enabledHistory; // every Enabled given, in order
     std::set<std::string, std::less<>> shown;
     std::vector<std::string> messages;
     std::vector<std::string> log;
+    std::vector<std::string> writes; // "log " / "list " and the line, in the order they were written
     std::vector<std::pair<int, std::string>> pipeErrors;
     std::vector<std::unique_ptr<rt::Transaction>> xportDbs;
     rt::pipe::ErrorRows errors;
@@ -65,12 +66,15 @@ public:
         textHistory.emplace_back(std::string(control), t);
         if (onText) onText(control, t);
     }
-    void setEnabled(std::string_view control, bool on) override { enabled[std::string(control)] = on; }
+    void setEnabled(std::string_view control, bool on) override { enabledHistory.emplace_back(control, on); }
     void setVisible(std::string_view control, bool on) override {
         if (on) shown.insert(std::string(control));
         else shown.erase(std::string(control));
     }
-    void addMessage(const std::string& line) override { messages.push_back(line); }
+    void addMessage(const std::string& line) override {
+        messages.push_back(line);
+        writes.push_back("list " + line);
+    }
 
     rt::Transaction& newXportDb(const std::string& dbms, const std::string& database,
                                 const std::string& dbparm) override {
@@ -95,10 +99,21 @@ public:
         ++createTablesCalls;
         return onCreateTables ? onCreateTables(*xportDb()) : std::vector<console::CreationFailure>{};
     }
-    void writeLog(const std::string& line) override { log.push_back(line); }
+    void writeLog(const std::string& line) override {
+        log.push_back(line);
+        writes.push_back("log " + line);
+    }
     std::string logFault() override { return logFaultSays; }
     void repaint() override {
         if (onRepaint) onRepaint();
+    }
+
+    // The Enabled states a control was given, in order.
+    std::vector<bool> enabling(std::string_view control) const {
+        std::vector<bool> out;
+        for (const auto& [c, on] : enabledHistory)
+            if (c == control) out.push_back(on);
+        return out;
     }
 
     // The texts a control was given, in order.
