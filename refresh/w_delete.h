@@ -5,6 +5,8 @@
 // years, a year shows its counts of villages, schools and teachers. Delete confirms the choice and
 // triggers "Ue_EraseData" (one district's year) or, for "0000 - All Districts", "Ue_Truncate" (the
 // emptying of the database); both run to their end inside the click. Cancel closes the window.
+// The controls and their layout are in w_delete.cpp, the start and the lists in w_delete_lists.cpp,
+// Delete and its work events in w_delete_run.cpp.
 // GUI thread only.
 #include <memory>
 #include <optional>

@@ -313,6 +313,6 @@ TEST_P(Release12Console, EveryTableOfTheYearGoesToTheFileAndComesBackWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, Release12Console, ::testing::ValuesIn(testdb::stateTargets()),
-                         [](const auto& info) { return info.param.label; });
+                         [](const auto& test) { return test.param.label; });
 
 } // namespace

@@ -137,6 +137,6 @@ TEST_P(SchoolRoundTripTest, EveryStageCopiesItsTableAndTheImportBringsItBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, SchoolRoundTripTest, ::testing::ValuesIn(testdb::stateTargets()),
-                         [](const auto& info) { return info.param.label; });
+                         [](const auto& test) { return test.param.label; });
 
 } // namespace

@@ -61,10 +61,10 @@ Rows selectRows(rt::Transaction& t, const rt::pipe::Definition& d, const std::ve
         if (t.SQLCode != 0) break;
         std::string s;
         for (const Value& v : row) {
-            std::string t = v.isNull() ? std::string("<null>") : v.text();
+            std::string text = v.isNull() ? std::string("<null>") : v.text();
             // The SQLite driver shows a timestamp with milliseconds, PostgreSQL's without.
-            if (t.size() == 23 && t[10] == ' ' && t.ends_with(".000")) t.resize(19);
-            s += t + "|";
+            if (text.size() == 23 && text[10] == ' ' && text.ends_with(".000")) text.resize(19);
+            s += text + "|";
         }
         rows.push_back(s);
     }
@@ -418,6 +418,6 @@ TEST_P(RoundTripTest, AFailedTableInTheMiddleIsReportedAndTheRunGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(State, RoundTripTest, ::testing::ValuesIn(testdb::stateTargets()),
-                         [](const auto& info) { return info.param.label; });
+                         [](const auto& test) { return test.param.label; });
 
 } // namespace

@@ -189,6 +189,6 @@ TEST_P(StateFromDdlFiles, TakesTheImportOfADistrictWithNoTableFailed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(State, StateFromDdlFiles, ::testing::ValuesIn(testdb::stateTargets()),
-                         [](const auto& info) { return info.param.label; });
+                         [](const auto& test) { return test.param.label; });
 
 } // namespace

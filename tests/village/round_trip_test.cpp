@@ -207,8 +207,8 @@ TEST_P(VillageServerRoundTripTest, TheElapsedTimeSpansEveryStage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(State, VillageRoundTripTest, ::testing::ValuesIn(testdb::stateTargets()),
-                         [](const auto& info) { return info.param.label; });
+                         [](const auto& test) { return test.param.label; });
 INSTANTIATE_TEST_SUITE_P(State, VillageServerRoundTripTest, ::testing::Values(testdb::postgresState()),
-                         [](const auto& info) { return info.param.label; });
+                         [](const auto& test) { return test.param.label; });
 
 } // namespace
