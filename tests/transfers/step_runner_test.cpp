@@ -33,11 +33,13 @@ struct Kind {
     bool counts; // its steps count their table into st_tot first
 };
 const Kind kStages{"fixed stages",
-                   {{{"# stage failed.", "# stages failed."}, {"# stage was not started.", "# stages were not started."}},
+                   {{{"# stage failed.", "# stages failed."},
+                     {"# stage was not started.", "# stages were not started."}},
                     false},
                    true};
 const Kind kTableDriven{"table-driven",
-                        {{{"# table failed.", "# tables failed."}, {"# table was not started.", "# tables were not started."}},
+                        {{{"# table failed.", "# tables failed."},
+                          {"# table was not started.", "# tables were not started."}},
                          true},
                         false};
 
@@ -64,7 +66,8 @@ struct Case {
 // Step i holds i + 1 rows of the year on the state, and one of another year.
 Outcome done(int i) { return {Outcome::Done, {}, std::to_string(i + 1), std::to_string(i + 1)}; }
 
-// The held file's reason; the cases hold "<held>" in its place (the test's folder is known only when it runs).
+// The held file's reason; the cases hold "<held>" in its place (the test's folder is known only
+// when it runs).
 constexpr const char* kHeld = "<held>";
 std::string held() {
     return "The intermediate database " + testdb::sqliteFile("T4RXport") + " is in use by another program.";
@@ -122,8 +125,10 @@ const Case kCases[] = {
 };
 
 bool matches(const std::string& line, std::string expected) {
-    if (size_t at = expected.find(kHeld); at != std::string::npos) expected.replace(at, std::string(kHeld).size(), held());
-    if (expected.starts_with("*")) return line.starts_with("\t") && line.find(expected.substr(1)) != std::string::npos;
+    if (size_t at = expected.find(kHeld); at != std::string::npos)
+        expected.replace(at, std::string(kHeld).size(), held());
+    if (expected.starts_with("*"))
+        return line.starts_with("\t") && line.find(expected.substr(1)) != std::string::npos;
     return line == expected;
 }
 
@@ -231,7 +236,8 @@ TEST_F(StepRunnerTest, EachKindReportsEveryStepInOneOrderAndCountsWhatFailed) {
             }
             ASSERT_EQ(console.messages.size(), expected.size()) << testing::PrintToString(console.messages);
             for (size_t i = 0; i < expected.size(); ++i)
-                EXPECT_TRUE(matches(console.messages[i], expected[i])) << console.messages[i] << " | " << expected[i];
+                EXPECT_TRUE(matches(console.messages[i], expected[i]))
+                    << console.messages[i] << " | " << expected[i];
 
             // Every line reaches the log before the list; the log ends with the counts and the fault.
             std::string counts;

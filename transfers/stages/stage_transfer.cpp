@@ -39,8 +39,8 @@ std::vector<steps::Step> stepsOf(const Transfer& t, const console::ConsolePort& 
 bool confirmed(const Transfer& t, const console::ConsolePort& console) {
     if (t.question.empty()) return true;
     const std::string text = std::string(t.question) + "for year \"" + console.gyear() + "\"?";
-    return rt::messageBox("V A N U @ S - " + console.titleText(), text, rt::Icon::Question, rt::Buttons::YesNo, 2) ==
-           1;
+    const std::string title = "V A N U @ S - " + console.titleText();
+    return rt::messageBox(title, text, rt::Icon::Question, rt::Buttons::YesNo, 2) == 1;
 }
 
 // The elapsed seconds with one decimal, then the totals in place of the last stage's counts.
@@ -71,8 +71,8 @@ void runTransfer(const Transfer& t, console::ConsolePort& console) {
     if (!confirmed(t, console)) return;
     console.setText("st_mess", std::string(t.connecting));
     steps::StepRunner runner(console, kStageWording);
-    if (!runner.connect(t.toIntermediate, std::string(t.database), console::kIntermediateDbParm, t.connectFailure))
-        return;
+    const std::string database(t.database);
+    if (!runner.connect(t.toIntermediate, database, console::kIntermediateDbParm, t.connectFailure)) return;
     runner.openPipe();
     const long long tstart = rt::cpuMillis();
     console.setText("st_time", "0");

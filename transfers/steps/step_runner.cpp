@@ -69,7 +69,8 @@ void StepRunner::runStep(const Step& s) {
     console_.setText("st_pipe", pipe_->DataObject);
     for (std::string_view counter : s.zeroBefore) console_.setText(counter, "0");
     showCount(s);
-    const auto istart = static_cast<std::int16_t>(pipe_->Start(*source_, *destination_, console_.errorRows(), s.args));
+    const auto istart =
+        static_cast<std::int16_t>(pipe_->Start(*source_, *destination_, console_.errorRows(), s.args));
     const std::string read = console_.text("st_read"), written = console_.text("st_written"),
                       error = console_.text("st_error");
 
@@ -124,7 +125,8 @@ void StepRunner::notStarted(const Step& s) {
 // (the busy wait of a file in use, the statement timeout of a stalled server): the step that met it
 // says why, and no step after it is tried.
 void StepRunner::meetFault() {
-    if (tally_.meet(rt::Transaction::firstFaultReason({source_, destination_}))) write("\t" + tally_.reason());
+    const std::string reason = rt::Transaction::firstFaultReason({source_, destination_});
+    if (tally_.meet(reason)) write("\t" + reason);
 }
 
 // The log first, as the console writes a table's line: a line the list shows is in the file.

@@ -76,11 +76,14 @@ bool groupRuns(const Group& g, const console::ConsolePort& console) {
 void setCount(const Direction& d, const Group& g, const Choice& c, Step& s) {
     // The intermediate database names the null test IsNull; the dialect layer reads both.
     const std::string nvl = d.isExport ? "Nvl" : "IsNull";
-    const std::string yearAndDistrict = "Ac_Year = :gyear And SubStr(SchCd, 1, 4) Like " + nvl + "(:tdistcd, '%')";
+    const std::string yearAndDistrict =
+        "Ac_Year = :gyear And SubStr(SchCd, 1, 4) Like " + nvl + "(:tdistcd, '%')";
     s.countArgs = {c.year, c.district};
     switch (g.count) {
     case GroupCount::None: return;
-    case GroupCount::AgeByCasteAll: s.count = "Select Count(*) From Korel_EnrAgeByCaste Where " + yearAndDistrict; return;
+    case GroupCount::AgeByCasteAll:
+        s.count = "Select Count(*) From Korel_EnrAgeByCaste Where " + yearAndDistrict;
+        return;
     case GroupCount::AgeByCasteZero:
         s.count = "Select Count(*) From Korel_EnrAgeByCaste Where " + yearAndDistrict + " And CasteId = 0";
         return;
@@ -94,7 +97,8 @@ void setCount(const Direction& d, const Group& g, const Choice& c, Step& s) {
 }
 
 // The optional groups whose boxes let them run; their counters are not reset after them.
-void addGroups(const Direction& d, const Choice& c, const console::ConsolePort& console, std::vector<Step>& out) {
+void addGroups(const Direction& d, const Choice& c, const console::ConsolePort& console,
+               std::vector<Step>& out) {
     for (const Group& g : d.groups) {
         if (!groupRuns(g, console)) continue;
         Step s;
@@ -141,7 +145,8 @@ void run(const Direction& d, console::ConsolePort& console) {
     runner.run(stepsOf(d, console));
 
     const std::string counts = runner.counts();
-    if (d.isExport) console.setText("st_mess", "Exporting of Data over." + (counts.empty() ? "" : " " + counts));
+    if (d.isExport)
+        console.setText("st_mess", "Exporting of Data over." + (counts.empty() ? "" : " " + counts));
     runner.closeLog();
     std::string extra;
     if (console.isChecked("cbx_shutdown")) {
