@@ -71,6 +71,7 @@ void StepRunner::runStep(const Step& s) {
     showCount(s);
     const auto istart =
         static_cast<std::int16_t>(pipe_->Start(*source_, *destination_, console_.errorRows(), s.args));
+    // What the counters show once the start has returned: the counts the operator sees.
     const std::string read = console_.text("st_read"), written = console_.text("st_written"),
                       error = console_.text("st_error");
 
