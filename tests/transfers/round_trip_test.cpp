@@ -21,7 +21,7 @@
 #include "schema/statedata.h"
 #include "support/testdb.h"
 #include "support/stored_libraries.h"
-#include "transfers/tabled/table_transfer.h"
+#include "transfers/tabled/run.h"
 
 
 namespace {
@@ -136,7 +136,7 @@ protected:
     std::unique_ptr<RecordingConsole> newConsole(bool isExport) { return allDistrictsConsole(orcl, kYear, isExport); }
     void run(const tabled::Direction& d, RecordingConsole& c) {
         console::setW_xport(&c);
-        tabled::TableTransfer(d, c).run();
+        tabled::run(d, c);
         console::setW_xport(nullptr);
     }
     // The definitions a run started that did not fail, with the arguments it gave them.

@@ -16,7 +16,7 @@
 #include "runtime/script/scripted_dialogs.h"
 #include "support/testdb.h"
 #include "support/stored_libraries.h"
-#include "transfers/tabled/table_transfer.h"
+#include "transfers/tabled/run.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ protected:
         c->district = district;
         c->texts["ddlb_block"] = district + " - District 1";
         console::setW_xport(c.get());
-        tabled::TableTransfer(isExport ? tabled::exportDirection() : tabled::importDirection(), *c).run();
+        tabled::run(isExport ? tabled::exportDirection() : tabled::importDirection(), *c);
         console::setW_xport(nullptr);
         return c;
     }

@@ -17,7 +17,7 @@
 #include "support/faults.h"
 #include "support/testdb.h"
 #include "support/stored_libraries.h"
-#include "transfers/tabled/table_transfer.h"
+#include "transfers/tabled/run.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ protected:
         dialogs.boxes.clear();
         console::setW_xport(&c);
         auto start = Clock::now();
-        tabled::TableTransfer(isExport ? tabled::exportDirection() : tabled::importDirection(), c).run();
+        tabled::run(isExport ? tabled::exportDirection() : tabled::importDirection(), c);
         console::setW_xport(nullptr);
         return faults::secondsSince(start);
     }
