@@ -298,7 +298,7 @@ double libpqReference(Copy& c) {
         std::fprintf(stderr, "upsert: %s\n", error.c_str());
         return -1;
     }
-    bench::UpsertTarget to;
+    bench::UpsertInto to;
     std::string port = proxy ? env("T4RX_PROXY_PORT") : env("T4RX_PG_PORT");
     to.conninfo = "host=127.0.0.1 port=" + port + " dbname=postgres user='" + env("T4RX_PG_USER") + "' password='" +
                   env("T4RX_PG_PASSWORD") + "'";

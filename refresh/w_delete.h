@@ -66,7 +66,7 @@ private:
     // The status text and the box that end a work event.
     void endOfRun(const char* title, const std::string& what, const Outcome& run);
 
-    rt::EventTarget events_{this};
+    rt::EventReceiver events_{this};
     std::optional<std::string> iblkcd_{std::string()}; // null: "0000 - All Districts"
     std::string tyear_;
     std::unique_ptr<rt::Transaction> testxport_db_;

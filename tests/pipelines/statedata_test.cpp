@@ -34,7 +34,7 @@ long count(rt::Transaction& t, const std::string& sql, const std::vector<rt::Val
     return row.empty() ? -1 : static_cast<long>(row[0].number());
 }
 
-class StateData : public ::testing::TestWithParam<testdb::StateTarget> {
+class StateData : public ::testing::TestWithParam<testdb::StateDatabase> {
 protected:
     void SetUp() override {
         testdb::reset(GetParam());
@@ -260,7 +260,7 @@ TEST(MakeDb, ThePasswordComesFromTheEnvironmentOrStandardInputNeverAnArgument) {
     EXPECT_EQ(runProgram(base, &right), 0) << right.errors;
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, StateData, ::testing::ValuesIn(testdb::stateTargets()),
+INSTANTIATE_TEST_SUITE_P(Ways, StateData, ::testing::ValuesIn(testdb::stateDatabases()),
                          [](const auto& i) { return i.param.label; });
 
 TEST(IntermediateTemplate, HoldsTheTablesOfAnOlderFileBeforeTheConsoleAddsItsOwn) {

@@ -17,7 +17,7 @@
 enum class Direction { Export, Import };
 
 struct Case {
-    testdb::StateTarget state;
+    testdb::StateDatabase state;
     Direction direction;
     bool generic = false;
 };
@@ -30,7 +30,7 @@ inline void PrintTo(const Case& c, std::ostream* os) { *os << label(c); }
 
 inline std::vector<Case> cases() {
     std::vector<Case> out;
-    for (const auto& s : testdb::stateTargets()) {
+    for (const auto& s : testdb::stateDatabases()) {
         for (Direction d : {Direction::Export, Direction::Import}) out.push_back({s, d});
         if (s.dsn == testdb::postgresState().dsn) out.push_back({s, Direction::Import, true});
     }

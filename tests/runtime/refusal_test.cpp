@@ -137,7 +137,7 @@ TEST_P(RefusalTest, EachRefusalCostsItsRowAloneAndTheCountsAreWhatTheDestination
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, RefusalTest, ::testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Ways, RefusalTest, ::testing::ValuesIn(cases()),
                          [](const auto& p) { return label(p.param); });
 
 // A byte the client's encoding does not have (0x81 in WIN1252), which the pipeline cannot know is
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, RefusalTest, ::testing::ValuesIn(cases()),
 // block is an interval of its own or a part of one commit at the end. What the destination does when
 // a refusal takes back its transaction is in writer_test.
 TEST(RefusalOfARequest, AByteTheClientsEncodingLacksCostsItsRowAlone) {
-    testdb::StateTarget win = testdb::postgresState();
+    testdb::StateDatabase win = testdb::postgresState();
     testdb::reset(win);
     if (::testing::Test::IsSkipped()) return;
     win.dsn = "STATE_PG_WIN1252";

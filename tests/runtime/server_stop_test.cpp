@@ -44,7 +44,7 @@ public:
         if (std::fgets(line, sizeof line, f) &&
             std::sscanf(line, "export T4RX_PG_HOST=%*s T4RX_PG_PORT=%d T4RX_PG_USER=%*s T4RX_PG_PASSWORD=%255s", &port_,
                         password) == 2)
-            target_ = {"postgres", "STOPPING_PG", "t4rx", password};
+            state_ = {"postgres", "STOPPING_PG", "t4rx", password};
         if (pclose(f) != 0) port_ = 0;
     }
     ~OwnServer() {
@@ -52,7 +52,7 @@ public:
     }
     bool started() const { return port_ > 0; }
     int port() const { return port_; }
-    const testdb::StateTarget& target() const { return target_; }
+    const testdb::StateDatabase& state() const { return state_; }
     // pg.sh's "halt" (with the mode: fast, immediate) or "resume": true when it did it.
     bool script(const std::string& command, const std::string& mode = "") {
         return std::system(("bash " PG_SCRIPT " " + command + " " + dir_ + " " + mode).c_str()) == 0;
@@ -61,7 +61,7 @@ public:
 private:
     std::string dir_;
     int port_ = 0;
-    testdb::StateTarget target_;
+    testdb::StateDatabase state_;
 };
 
 // Waits for the program to end; false (and the program killed) past the deadline.
@@ -88,7 +88,7 @@ TEST(ServerStoppedDuringExport, EveryRunEndsByItselfWithTheLostConnectionAsItsRe
     }
     {
         rt::Transaction state;
-        testdb::connectState(state, server.target());
+        testdb::connectState(state, server.state());
         ASSERT_EQ(state.SQLCode, 0) << state.SQLErrText;
         testdb::exec(state, killexport::createTable("KOREL_KILL") + ";\n" + killexport::fillSql(testdb::isPostgres(state)) + ";\n");
     }
@@ -105,7 +105,7 @@ TEST(ServerStoppedDuringExport, EveryRunEndsByItselfWithTheLostConnectionAsItsRe
             testdb::exec(inter, killexport::createTable("korel_kill") + ";\n");
         }
         int out = -1;
-        pid_t pid = killexport::spawnExport(server.target().dsn, server.target().user, server.target().password, out);
+        pid_t pid = killexport::spawnExport(server.state().dsn, server.state().user, server.state().password, out);
         ASSERT_GT(pid, 0);
         FILE* lines = fdopen(out, "r");
         // Stopped at a point that moves from run to run, always well inside the copy.

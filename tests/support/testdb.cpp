@@ -23,8 +23,8 @@ namespace {
 
 std::string dir;
 std::string pgDatabase;
-StateTarget liteTarget{"sqlite", "STATE_LITE", "", ""};
-StateTarget pgTarget{"postgres", "STATE_PG", "", ""};
+StateDatabase liteState{"sqlite", "STATE_LITE", "", ""};
+StateDatabase pgState{"postgres", "STATE_PG", "", ""};
 
 std::string env(const char* k, const char* def = "") {
     const char* v = std::getenv(k);
@@ -37,7 +37,7 @@ bool pgAdmin(const std::string& sql) {
     SQLHDBC h = SQL_NULL_HDBC;
     SQLAllocHandle(SQL_HANDLE_DBC, rt::odbc::environment(), &h);
     rt::odbc::Dbc dbc(h);
-    std::string cs = "DSN=PG_ADMIN;UID=" + pgTarget.user + ";PWD={" + pgTarget.password + "};";
+    std::string cs = "DSN=PG_ADMIN;UID=" + pgState.user + ";PWD={" + pgState.password + "};";
     SQLRETURN rc = SQLDriverConnect(h, nullptr, (SQLCHAR*)cs.c_str(), SQL_NTS, nullptr, 0, nullptr,
                                     SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
@@ -133,8 +133,8 @@ void writeIni() {
 void setUp() {
     char tmpl[] = "/tmp/t4rx-test-XXXXXX";
     dir = mkdtemp(tmpl);
-    pgTarget.user = env("T4RX_PG_USER", "t4rx");
-    pgTarget.password = env("T4RX_PG_PASSWORD", "");
+    pgState.user = env("T4RX_PG_USER", "t4rx");
+    pgState.password = env("T4RX_PG_PASSWORD", "");
     std::random_device rd;
     pgDatabase = "t4rx_" + std::to_string(getpid()) + "_" + std::to_string(rd() % 100000);
     writeDriverRegistry();
@@ -167,17 +167,17 @@ std::string systemOdbcIni() { return dir + "/system/odbc.ini"; }
 std::string sqliteFile(const std::string& dsn) { return dir + "/" + dsn + ".db"; }
 bool havePostgres() { return !env("T4RX_PG_PORT").empty(); }
 const std::string& postgresDatabase() { return pgDatabase; }
-const StateTarget& sqliteState() { return liteTarget; }
-const StateTarget& postgresState() { return pgTarget; }
+const StateDatabase& sqliteState() { return liteState; }
+const StateDatabase& postgresState() { return pgState; }
 
-std::vector<StateTarget> stateTargets() {
+std::vector<StateDatabase> stateDatabases() {
     // Both always, so that test discovery lists the same tests with or without the server.
-    return {liteTarget, pgTarget};
+    return {liteState, pgState};
 }
 
-void reset(const StateTarget& t) {
-    if (t.dsn == pgTarget.dsn && !havePostgres()) GTEST_SKIP() << "no PostgreSQL server in this run";
-    if (t.dsn != pgTarget.dsn) {
+void reset(const StateDatabase& t) {
+    if (t.dsn == pgState.dsn && !havePostgres()) GTEST_SKIP() << "no PostgreSQL server in this run";
+    if (t.dsn != pgState.dsn) {
         emptyFile(sqliteFile(t.dsn));
         return;
     }
@@ -192,18 +192,18 @@ void reset(const StateTarget& t) {
 
 bool isPostgres(const rt::Transaction& t) {
     const std::string dsn = rt::lower(t.dataSource());
-    return dsn == rt::lower(pgTarget.dsn) || dsn == "state_pg_win1252";
+    return dsn == rt::lower(pgState.dsn) || dsn == "state_pg_win1252";
 }
 
 void resetIntermediate() { emptyFile(sqliteFile("T4RXport")); }
 
-void connectState(rt::Transaction& t, const StateTarget& s) {
+void connectState(rt::Transaction& t, const StateDatabase& s) {
     t.DBMS = rt::kOracleDbms;
     t.ServerName = s.dsn;
     // Test parameters are copied before set-up fills in the server's login: take it from there.
-    bool pg = s.dsn == pgTarget.dsn && s.user.empty();
-    t.UserID = t.LogID = pg ? pgTarget.user : s.user;
-    t.LogPass = pg ? pgTarget.password : s.password;
+    bool pg = s.dsn == pgState.dsn && s.user.empty();
+    t.UserID = t.LogID = pg ? pgState.user : s.user;
+    t.LogPass = pg ? pgState.password : s.password;
     t.DBParm = "Connectstring='DSN=" + s.dsn + "'";
     t.connect();
 }

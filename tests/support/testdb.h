@@ -18,13 +18,13 @@
 
 namespace testdb {
 
-struct StateTarget {
+struct StateDatabase {
     std::string label;  // "sqlite" or "postgres", for test names
     std::string dsn;
     std::string user, password;
 };
 
-inline void PrintTo(const StateTarget& t, std::ostream* os) { *os << t.label; }
+inline void PrintTo(const StateDatabase& t, std::ostream* os) { *os << t.label; }
 
 // Called once by the test main.
 void setUp();
@@ -35,14 +35,14 @@ std::string systemOdbcIni();                 // the system's odbc.ini of the pro
 std::string sqliteFile(const std::string& dsn); // the file behind a SQLite data source
 bool havePostgres();
 const std::string& postgresDatabase();      // the database of STATE_PG on the test server
-const StateTarget& sqliteState();
-const StateTarget& postgresState();
+const StateDatabase& sqliteState();
+const StateDatabase& postgresState();
 // SQLite and PostgreSQL. reset() skips the current test for PostgreSQL when the server is not there.
-std::vector<StateTarget> stateTargets();
+std::vector<StateDatabase> stateDatabases();
 
 // Empties a state target (call it from SetUp, before anything else; it may skip the test): leaves an
 // empty SQLite file in place of the old one, or drops every table of the PostgreSQL database.
-void reset(const StateTarget& t);
+void reset(const StateDatabase& t);
 // Leaves an empty intermediate database file in place of the old one.
 void resetIntermediate();
 
@@ -52,7 +52,7 @@ bool isPostgres(const rt::Transaction& t);
 
 // Connects t as the system does: the state as "O72 ORACLE v7.2" (ServerName = dsn), the
 // intermediate database as "ODBC" with DBParm "Connectstring='DSN=T4RXport'".
-void connectState(rt::Transaction& t, const StateTarget& s);
+void connectState(rt::Transaction& t, const StateDatabase& s);
 void connectIntermediate(rt::Transaction& t);
 
 // Runs statements (separated by ';' at line ends) on a connected transaction and commits; fails the

@@ -95,7 +95,7 @@ std::string writtenOf(const std::vector<std::string>& log, const std::string& la
     return "(no line " + label + ")";
 }
 
-class RoundTripTest : public ::testing::TestWithParam<testdb::StateTarget> {
+class RoundTripTest : public ::testing::TestWithParam<testdb::StateDatabase> {
 protected:
     void SetUp() override {
         testdb::reset(GetParam());
@@ -417,7 +417,7 @@ TEST_P(RoundTripTest, AFailedTableInTheMiddleIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(ex->log.back(), "21 tables failed.");
 }
 
-INSTANTIATE_TEST_SUITE_P(State, RoundTripTest, ::testing::ValuesIn(testdb::stateTargets()),
+INSTANTIATE_TEST_SUITE_P(State, RoundTripTest, ::testing::ValuesIn(testdb::stateDatabases()),
                          [](const auto& p) { return p.param.label; });
 
 } // namespace

@@ -30,7 +30,7 @@ constexpr int kReleaseOneTwo = 18;  // names no library holds: they fail on ever
 class TransferFaults : public ::testing::Test {
 protected:
     // The state (with a generated year) and the intermediate template, the stored definitions.
-    void prepare(const testdb::StateTarget& s) {
+    void prepare(const testdb::StateDatabase& s) {
         testdb::reset(s);
         if (IsSkipped()) return;
         testdb::resetIntermediate();
@@ -214,7 +214,7 @@ TEST_F(TransferFaults, AFullDiskOrAReadOnlyFileIsMetOnceWithItsReason) {
         if (c.reason.find("full") != std::string::npos) {
             disk = std::make_unique<faults::SmallDisk>(file, 200 * 1024);
             if (!disk->held()) GTEST_SKIP() << "a small file system cannot be mounted here (root only)";
-            lies = disk->target();
+            lies = disk->movedTo();
         } else {
             readOnly = std::make_unique<faults::ReadOnlyFile>(file);
             if (!readOnly->held()) GTEST_SKIP() << "the file cannot be made read-only here";
