@@ -90,7 +90,7 @@ TEST(ServerStoppedDuringExport, EveryRunEndsByItselfWithTheLostConnectionAsItsRe
         rt::Transaction state;
         testdb::connectState(state, server.state());
         ASSERT_EQ(state.SQLCode, 0) << state.SQLErrText;
-        testdb::exec(state, killexport::createTable("KOREL_KILL") + ";\n" + killexport::fillSql(testdb::isPostgres(state)) + ";\n");
+        testdb::exec(state, killexport::createTable("KOREL_KILL") + ";\n" + killexport::fillSql(true) + ";\n");
     }
     const std::string lost = "fault The connection to STOPPING_PG was lost.\n";
     int crashes = 0;
