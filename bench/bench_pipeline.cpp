@@ -373,7 +373,7 @@ double libpqCopyToReference(Copy& c) {
 double libpqReference(Copy& c) {
     sqlite3* lite = freshCopy(false, "upsert");
     if (!lite) return -1;
-    bench::UpsertTarget to;
+    bench::UpsertInto to;
     to.conninfo = conninfo();
     to.table = rt::postgresDialect().quoteIdentifier("KOREL_ENROLMENT_IN");
     std::string names;

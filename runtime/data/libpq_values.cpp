@@ -56,7 +56,7 @@ bool parseTimestamp(std::string_view v, SQL_TIMESTAMP_STRUCT& t) {
                 fraction += static_cast<unsigned long>(*p - '0') * scale;
         }
     }
-    auto part = [](int v) { return static_cast<SQLUSMALLINT>(v); };
+    auto part = [](int n) { return static_cast<SQLUSMALLINT>(n); };
     t = {static_cast<SQLSMALLINT>(y), part(mo), part(d), part(h), part(mi), part(s), static_cast<SQLUINTEGER>(fraction)};
     return true;
 }

@@ -30,7 +30,7 @@ private:
 };
 
 // The server on each of its reaches.
-class CommitInDoubt : public ::testing::TestWithParam<testdb::StateTarget> {};
+class CommitInDoubt : public ::testing::TestWithParam<testdb::StateDatabase> {};
 
 TEST_P(CommitInDoubt, RowsSentWithTheirCommitWhenTheServerStalledAreToldApart) {
     faults::Limits limits(5, 1, 1); // a second without an answer is a stall
@@ -87,7 +87,7 @@ TEST_P(CommitInDoubt, RowsSentWithTheirCommitWhenTheServerStalledAreToldApart) {
     EXPECT_TRUE(held == 200 || held == 300) << held << " rows: the committed ones, with or without those in doubt";
 }
 
-INSTANTIATE_TEST_SUITE_P(Reaches, CommitInDoubt, ::testing::ValuesIn(testdb::postgresTargets()),
+INSTANTIATE_TEST_SUITE_P(Reaches, CommitInDoubt, ::testing::ValuesIn(testdb::postgresDatabases()),
                          [](const auto& p) { return p.param.label; });
 
 } // namespace

@@ -24,7 +24,7 @@ constexpr const char* kYear = "2009-10";
 const char* const kCodeTables[] = {"korel_district", "korel_block",      "korel_village",  "korel_cluster",
                                    "korel_school",   "korel_habitation", "korel_panchayat"};
 
-class VillageRoundTripTest : public ::testing::TestWithParam<testdb::StateTarget> {
+class VillageRoundTripTest : public ::testing::TestWithParam<testdb::StateDatabase> {
 protected:
     void SetUp() override {
         testdb::reset(GetParam());
@@ -207,9 +207,9 @@ TEST_P(VillageServerRoundTripTest, TheElapsedTimeSpansEveryStage) {
     EXPECT_LE(shown, seconds + 0.05);
 }
 
-INSTANTIATE_TEST_SUITE_P(State, VillageRoundTripTest, ::testing::ValuesIn(testdb::stateTargets()),
+INSTANTIATE_TEST_SUITE_P(State, VillageRoundTripTest, ::testing::ValuesIn(testdb::stateDatabases()),
                          [](const auto& p) { return p.param.label; });
-INSTANTIATE_TEST_SUITE_P(State, VillageServerRoundTripTest, ::testing::ValuesIn(testdb::postgresTargets()),
+INSTANTIATE_TEST_SUITE_P(State, VillageServerRoundTripTest, ::testing::ValuesIn(testdb::postgresDatabases()),
                          [](const auto& p) { return p.param.label; });
 
 } // namespace
