@@ -32,16 +32,22 @@
 //
 // Requests and answers apart. Sending a request (send, sync) never waits for its answers, and the
 // answers are read (receive) in the order their pieces were sent, so that several requests may be
-// in flight at once: a writer that sends commit intervals back to back would, for each interval,
-//     send(Piece::of("BEGIN")); send(a Run of the block statement, parsed once by a Parse piece);
-//     send(Piece::of("COMMIT")); sync();
-// keeping a window of such requests unanswered (unanswered() counts their pieces), and read each
-// interval's four answers with receive() as they come: its COMMIT's answer confirms it. A refusal
-// makes the pieces after it in its request answer skipped (the server takes back that interval's
-// transaction at its sync); the requests after it run on. A lost connection or a stalled server
-// answers every piece still unanswered with its failure: the intervals sent and never confirmed are
-// the ones in doubt. The mode's own wrapping (beginStatement, endStatement) is left out there: each
-// interval is its own transaction.
+// in flight at once. A writer that sends commit intervals back to back (in autocommit mode, so
+// that the mode's own wrapping, beginStatement and endStatement, adds nothing) would, once,
+//     send({Piece::Parse, the block statement, name, its types}); sync();
+// and for each interval
+//     send({Piece::Run, "", name, types, &the interval's values}); sync();
+// keeping a window of such requests unanswered (unanswered() counts their pieces), and reading
+// each interval's two answers with receive() as they come. The pieces between two syncs are one
+// transaction of the server's, which the sync commits: the sync's answer confirms the interval (a
+// constraint checked at the commit refuses it there). A refusal makes the pieces after it in its
+// request answer skipped, and that interval's transaction is taken back at its sync; the requests
+// after it run on, each its own transaction. (With BEGIN and COMMIT pieces instead, a refused
+// interval would leave its transaction aborted, and every request after it would fail until a
+// ROLLBACK.) A lost connection or a stalled server answers every piece still unanswered with its
+// failure: the intervals sent and never confirmed are the ones in doubt. With many requests in
+// flight, sending does not wait on the server either: the socket is written as it takes it, its
+// answers read meanwhile (flush).
 #include <deque>
 #include <memory>
 #include <string>

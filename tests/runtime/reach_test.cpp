@@ -12,6 +12,8 @@
 #include <cstring>
 #include <limits>
 
+#include "runtime/data/data_source.h"
+#include "runtime/data/libpq_connection.h"
 #include "runtime/data/libpq_values.h"
 #include "runtime/data/transaction.h"
 #include "runtime/db/statement.h"
@@ -275,6 +277,50 @@ TEST(ParameterMarkers, OnlyThoseOutsideLiteralsNamesAndCommentsAreNumbered) {
         std::vector<size_t> at = rt::pgwire::placeholders(c.sql);
         EXPECT_EQ(rt::pgwire::numbered(c.sql, at), c.numbered) << c.sql;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Requests sent back to back without waiting, as commit intervals would be: each the run of one
+// statement parsed once, its own transaction, committed by its sync; the answers come in order, a
+// refused interval alone is taken back and the intervals after it are committed all the same.
+TEST(LibpqRequests, IntervalsInFlightAreEachConfirmedOrRefusedAlone) {
+    testdb::reset(testdb::postgresState());
+    if (::testing::Test::IsSkipped()) return;
+    rt::Transaction t;
+    testdb::connectState(t, testdb::postgresState());
+    testdb::exec(t, "CREATE TABLE KOREL_T (A INT PRIMARY KEY CHECK (A < 100));\n");
+    rt::odbc::Diag d;
+    const testdb::StateDatabase& s = testdb::postgresState();
+    std::unique_ptr<rt::Connection> c = rt::connectLibpq(rt::findDataSource(s.dsn), s.user, s.password, 5, 0, 0, d);
+    ASSERT_TRUE(c) << d.text();
+    auto& pg = dynamic_cast<rt::LibpqConnection&>(*c);
+    ASSERT_TRUE(pg.setAutocommit(true).ok());
+    using Piece = rt::LibpqConnection::Piece;
+    pg.send({Piece::Parse, "INSERT INTO korel_t SELECT unnest(CAST($1 AS int[]))", "interval", {0}, nullptr});
+    pg.sync();
+    const std::vector<std::vector<rt::pgwire::Param>> intervals = {
+        {{false, "{1,2}", 0}}, {{false, "{3,500}", 0}}, {{false, "{5,6}", 0}}};
+    for (const auto& values : intervals) {
+        pg.send({Piece::Run, "", "interval", {0}, &values});
+        pg.sync();
+    }
+    EXPECT_EQ(pg.unanswered(), 2u + 2 * intervals.size()) << "nothing was waited for";
+    EXPECT_TRUE(pg.receive().diag.ok());
+    EXPECT_TRUE(pg.receive().sync);
+    std::vector<std::string> outcome;
+    for (size_t k = 0; k < intervals.size(); ++k) {
+        rt::LibpqConnection::Answer run = pg.receive(), commit = pg.receive();
+        EXPECT_TRUE(commit.sync);
+        outcome.push_back(run.diag.ok() && commit.diag.ok() ? std::to_string(run.rows()) : run.diag.firstState());
+    }
+    EXPECT_EQ(outcome, (std::vector<std::string>{"2", "23514", "2"}));
+    std::vector<Value> held;
+    t.selectInto("SELECT string_agg(CAST(a AS text), ',' ORDER BY a) FROM KOREL_T", {}, held);
+    ASSERT_EQ(t.SQLCode, 0) << t.SQLErrText;
+    EXPECT_EQ(held[0].text(), "1,2,5,6") << "the refused interval alone is not held";
 }
 
 } // namespace
