@@ -324,19 +324,24 @@ std::string selectOfYear() {
     return "SELECT " + names + " FROM korel_enrolment WHERE ac_year = '" + kYear + "' AND SUBSTR(schcd, 1, 4) LIKE '%'";
 }
 
-// The state's rows of the year from PostgreSQL into the file's korel_enrolment through libpq's COPY
-// TO, the least copy from the server.
-double libpqCopyToReference(Copy& c) {
+// The destination made anew (the file's table for an export, the state's for an import), and the
+// intermediate file opened by the SQLite library; nullptr (said on standard error) on failure.
+sqlite3* freshCopy(bool exporting, const char* what) {
     {
         rt::Transaction dst;
-        if (!connect(dst, "inter") || !freshDestination(dst, true)) return -1;
+        if (!connect(dst, exporting ? "inter" : "pg") || !freshDestination(dst, exporting)) return nullptr;
     }
     std::string error, file = bench::fileOf("T4RXport", error);
     sqlite3* lite = file.empty() ? nullptr : bench::openFile(file, error);
-    if (!lite) {
-        std::fprintf(stderr, "copy to: %s\n", error.c_str());
-        return -1;
-    }
+    if (!lite) std::fprintf(stderr, "%s: %s\n", what, error.c_str());
+    return lite;
+}
+
+// The state's rows of the year from PostgreSQL into the file's korel_enrolment through libpq's COPY
+// TO, the least copy from the server.
+double libpqCopyToReference(Copy& c) {
+    sqlite3* lite = freshCopy(true, "copy to");
+    if (!lite) return -1;
     std::string names, marks;
     for (const Col& col : layout()) {
         names += (names.empty() ? "" : ", ") + col.name;
@@ -351,8 +356,8 @@ double libpqCopyToReference(Copy& c) {
     }
     if (proxy) proxy->resetRoundTrips();
     auto t0 = std::chrono::steady_clock::now();
-    bench::CopyResult r = bench::libpqCopyTo(pg.get(), selectOfYear(), copyColumns(), lite,
-                                             "INSERT INTO korel_enrolment (" + names + ") VALUES (" + marks + ")", kCommit);
+    const std::string insert = "INSERT INTO korel_enrolment (" + names + ") VALUES (" + marks + ")";
+    bench::CopyResult r = bench::libpqCopyTo(pg.get(), selectOfYear(), copyColumns(), lite, insert, kCommit);
     double s = seconds(t0);
     if (proxy) c.trips = proxy->roundTrips();
     bench::closeFile(lite);
@@ -366,17 +371,9 @@ double libpqCopyToReference(Copy& c) {
 
 // The same rows from the file into the state's KOREL_ENROLMENT_IN through libpq's prepared upsert.
 double libpqReference(Copy& c) {
-    {
-        rt::Transaction dst;
-        if (!connect(dst, "pg") || !freshDestination(dst, false)) return -1;
-    }
-    std::string error, file = bench::fileOf("T4RXport", error);
-    sqlite3* lite = file.empty() ? nullptr : bench::openFile(file, error);
-    if (!lite) {
-        std::fprintf(stderr, "upsert: %s\n", error.c_str());
-        return -1;
-    }
-    bench::UpsertTarget to;
+    sqlite3* lite = freshCopy(false, "upsert");
+    if (!lite) return -1;
+    bench::UpsertInto to;
     to.conninfo = conninfo();
     to.table = rt::postgresDialect().quoteIdentifier("KOREL_ENROLMENT_IN");
     std::string names;
@@ -466,7 +463,9 @@ int latency(long rows, const std::string& delays, const std::string& paths) {
     bench::DelayProxy p;
     if (!throughProxy(p, rows)) return 1;
     int rounds = roundsOr("1");
-    auto wanted = [&](const std::string& path) { return ("," + paths + ",").find("," + path + ",") != std::string::npos; };
+    auto wanted = [&](const std::string& path) {
+        return ("," + paths + ",").find("," + path + ",") != std::string::npos;
+    };
     struct Path {
         const char* name;
         const char* title;
@@ -524,9 +523,10 @@ int upsert(long rows, const std::string& delays) {
     int rounds = roundsOr("3");
     std::printf("%ld rows of korel_enrolment (123 columns) from the file into PostgreSQL, a commit every %d rows\n",
                 rows, kCommit);
-    std::printf("| one-way delay | engine, libpq: rows/s | server CPU s | round trips / 100 rows | engine, ODBC: rows/s | "
-                "server CPU s | round trips / 100 rows | libpq upsert rows/s | server CPU s | round trips / 100 rows | "
-                "engine time / upsert time, libpq | the same, ODBC |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| one-way delay | engine, libpq: rows/s | server CPU s | round trips / 100 rows | "
+                "engine, ODBC: rows/s | server CPU s | round trips / 100 rows | libpq upsert rows/s | server CPU s | "
+                "round trips / 100 rows | engine time / upsert time, libpq | the same, ODBC |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::string list = delays + ",";
     for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1) {
         int ms = std::atoi(list.substr(at, comma - at).c_str());
@@ -578,7 +578,8 @@ int main(int argc, char** argv) {
     }
     if (a.size() >= 2 && a[0] == "speed") return speed({a.begin() + 1, a.end()});
     if (a.size() == 2 && a[0] == "memory") return memory(a[1]);
-    std::fprintf(stderr, "usage: bench_pipeline fill <lite|pg> <rows> | speed <lite|pg|pgodbc>... | memory <lite|pg|pgodbc> | "
+    std::fprintf(stderr, "usage: bench_pipeline fill <lite|pg> <rows> | speed <lite|pg|pgodbc>... | "
+                         "memory <lite|pg|pgodbc> | "
                          "latency <rows> <ms,...> [paths] | upsert <rows> <ms,...>\n");
     return 2;
 }

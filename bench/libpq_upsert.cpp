@@ -37,7 +37,7 @@ std::string join(const std::vector<std::string>& items, const std::string& sep) 
     return out;
 }
 
-std::string insertFor(const UpsertTarget& to, size_t rows) {
+std::string insertFor(const UpsertInto& to, size_t rows) {
     std::string sql = "INSERT INTO " + to.table + " (" + join(to.columns, ", ") + ") VALUES ";
     size_t n = 0;
     for (size_t r = 0; r < rows; ++r) {
@@ -71,7 +71,7 @@ double processCpuSeconds(long pid) {
     return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-UpsertResult libpqUpsert(sqlite3* file, const std::string& selectSql, const UpsertTarget& to, size_t block) {
+UpsertResult libpqUpsert(sqlite3* file, const std::string& selectSql, const UpsertInto& to, size_t block) {
     UpsertResult out;
     Conn pg;
     pg.c = PQconnectdb(to.conninfo.c_str());

@@ -12,7 +12,7 @@
 
 namespace bench {
 
-struct UpsertTarget {
+struct UpsertInto {
     std::string conninfo;             // libpq's connection string
     std::string table;                // the name as the server reads it, quoted as needed
     std::vector<std::string> columns; // the same
@@ -28,7 +28,7 @@ struct UpsertResult {
 
 // Reads selectSql (one result column per target column, in their order) from file and writes each
 // block of `block` rows as one statement.
-UpsertResult libpqUpsert(sqlite3* file, const std::string& selectSql, const UpsertTarget& to, size_t block);
+UpsertResult libpqUpsert(sqlite3* file, const std::string& selectSql, const UpsertInto& to, size_t block);
 
 // The CPU seconds (user and system) a process of this machine has spent, from /proc/<pid>/stat;
 // -1 when it cannot be read.

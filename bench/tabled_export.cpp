@@ -40,7 +40,7 @@
 #include "runtime/db/odbc.h"
 #include "schema/statedata.h"
 #include "transfers/tabled/outside_definitions.h"
-#include "transfers/tabled/table_transfer.h"
+#include "transfers/tabled/run.h"
 
 namespace fs = std::filesystem;
 
@@ -296,7 +296,7 @@ bool runBoth(const Setup& s, const std::string& dsn, Runs& r) {
     console::setW_xport(&r.ex);
     if (proxy) proxy->resetRoundTrips();
     auto t0 = std::chrono::steady_clock::now();
-    tabled::TableTransfer(tabled::exportDirection(), r.ex).run();
+    tabled::run(tabled::exportDirection(), r.ex);
     r.exported = {writtenOf(r.ex.log), seconds(t0)};
     if (proxy) r.exportTrips = proxy->roundTrips();
     console::setW_xport(nullptr);
@@ -311,7 +311,7 @@ bool runBoth(const Setup& s, const std::string& dsn, Runs& r) {
     console::setW_xport(&r.im);
     if (proxy) proxy->resetRoundTrips();
     t0 = std::chrono::steady_clock::now();
-    tabled::TableTransfer(tabled::importDirection(), r.im).run();
+    tabled::run(tabled::importDirection(), r.im);
     r.imported = {writtenOf(r.im.log), seconds(t0)};
     if (proxy) r.importTrips = proxy->roundTrips();
     console::setW_xport(nullptr);

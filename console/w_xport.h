@@ -114,7 +114,7 @@ private:
     int showFound(const ReleaseFound& found);
     QWidget* control(std::string_view name) const;
 
-    rt::EventTarget events_{this};
+    rt::EventReceiver events_{this};
 
     // Instance variables.
     std::unique_ptr<rt::Transaction> xport_db_;

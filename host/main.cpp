@@ -36,12 +36,12 @@ int main(int argc, char** argv) {
     t4rxpp2k_register(list);
     t4rximport_register(list); // definitions neither library holds, after both
 
-    rt::EventTarget* const* application = list.find<rt::EventTarget*>("app_export_utility");
+    rt::EventReceiver* const* application = list.find<rt::EventReceiver*>("app_export_utility");
     if (!application) {
         std::fprintf(stderr, "no library on the list holds the application object app_export_utility\n");
         return 1;
     }
-    rt::EventTarget& app = **application;
+    rt::EventReceiver& app = **application;
     app.triggerEvent("create");
     app.triggerEvent("open"); // returns when the splash has closed
     int rc = 0;

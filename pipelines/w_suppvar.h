@@ -63,7 +63,7 @@ public:
 private:
     rt::Transaction* tranOrcl() const;
 
-    rt::EventTarget events_{this};
+    rt::EventReceiver events_{this};
     QLabel *st_2, *st_1;
     QComboBox *ddlb_blk, *ddlb_selectcbx;
     QPushButton *cb_cancel, *cb_save;

@@ -38,17 +38,7 @@ std::vector<std::string> codeTableStatements(const std::string& distCd) {
     return out;
 }
 
-std::string notErasedText(int tables, int notDone) {
-    std::string out;
-    if (tables)
-        out = "Data could not be deleted from " + std::to_string(tables) + (tables == 1 ? " table." : " tables.");
-    if (notDone)
-        out += (out.empty() ? "" : " ") + std::to_string(notDone) +
-               (notDone == 1 ? " table was not tried." : " tables were not tried.");
-    return out;
-}
-
-std::string eraseData(rt::Transaction& t, RefreshPort& port, const EraseChoice& choice) {
+Outcome eraseData(rt::Transaction& t, RefreshPort& port, const EraseChoice& choice) {
     const std::string code = rt::trim(choice.distCd);
     const std::vector<std::string> inittblnm = codeTableStatements(code);
     StatementRun run(t, port);
@@ -62,14 +52,12 @@ std::string eraseData(rt::Transaction& t, RefreshPort& port, const EraseChoice& 
             run.run(cmdline);
         }
     }
+    static const steps::CountWords words{
+        {"Data could not be deleted from # table.", "Data could not be deleted from # tables."},
+        {"# table was not tried.", "# tables were not tried."}};
     const std::string item = rt::trim(choice.districtItem);
-    const int notErased =
-        run.finish("Data Successfully Deleted for Block '" + item + "' for year '" + choice.year + "'",
-                   "Data not deleted for Block : " + item + " for year '" + choice.year + "'");
-    const std::string counts = notErasedText(notErased, run.notDone());
-    if (!counts.empty()) port.addMessage(counts);
-    if (!run.reason().empty()) port.addMessage(run.reason());
-    return counts;
+    return run.finish("Data Successfully Deleted for Block '" + item + "' for year '" + choice.year + "'",
+                      "Data not deleted for Block : " + item + " for year '" + choice.year + "'", words);
 }
 
 } // namespace refresh

@@ -6,6 +6,7 @@
 
 #include "refresh_port.h"
 #include "runtime/data/transaction.h"
+#include "statement_run.h"
 
 namespace refresh {
 
@@ -26,12 +27,9 @@ std::vector<std::string> codeTableStatements(const std::string& distCd);
 
 // Runs the erase: status texts, error lines, the one commit and its closing line in the port. A
 // table the year cannot be deleted from (one the file lacks among them) leaves the others erased;
-// the closing line then says from how many it could not be, and how many a fault of the file left
-// untried. Returns that line: "" when the year was deleted from every table.
-std::string eraseData(rt::Transaction& t, RefreshPort& port, const EraseChoice& choice);
-
-// "Data could not be deleted from 1 table." / "... from <n> tables.", then " 1 table was not
-// tried." / " <n> tables were not tried."; either part only when it counts any.
-std::string notErasedText(int tables, int notDone);
+// the closing line then says from how many it could not be ("Data could not be deleted from 1
+// table."), and how many a fault of the file left untried ("3 tables were not tried."), then the
+// fault.
+Outcome eraseData(rt::Transaction& t, RefreshPort& port, const EraseChoice& choice);
 
 } // namespace refresh

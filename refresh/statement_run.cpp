@@ -4,8 +4,8 @@ namespace refresh {
 
 void StatementRun::run(const std::string& cmdline) {
     port_.redrawMessages();
-    if (!stopReason_.empty()) {
-        ++notDone_;
+    if (tally_.stopped()) {
+        tally_.notStarted();
         port_.addMessage("Not done: " + cmdline);
         return;
     }
@@ -16,11 +16,21 @@ void StatementRun::run(const std::string& cmdline) {
     if (t_.SQLCode != 0) {
         ++failed_;
         port_.addMessage("Error in " + cmdline + " : " + t_.SQLErrText);
-        stopReason_ = t_.faultReason();
+        tally_.meet(t_.faultReason());
     }
 }
 
-int StatementRun::finish(const std::string& successLine, const std::string& failedCommitLine) {
+Outcome StatementRun::finish(const std::string& successLine, const std::string& failedCommitLine,
+                             const steps::CountWords& words) {
+    tally_.failed(notInDatabase(successLine, failedCommitLine));
+    const std::string counts = tally_.counts(words);
+    if (!counts.empty()) port_.addMessage(counts);
+    if (!tally_.reason().empty()) port_.addMessage(tally_.reason());
+    // The box names the file's fault also when the commit met it.
+    return {counts, t_.faultReason()};
+}
+
+int StatementRun::notInDatabase(const std::string& successLine, const std::string& failedCommitLine) {
     if (failed_ == ran_) {
         t_.rollback();
         return failed_;

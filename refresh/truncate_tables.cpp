@@ -1,7 +1,5 @@
 #include "truncate_tables.h"
 
-#include "statement_run.h"
-
 namespace refresh {
 
 const std::vector<std::string>& truncateSuffixes() {
@@ -17,27 +15,15 @@ const std::vector<std::string>& truncateSuffixes() {
     return s;
 }
 
-std::string notEmptiedText(int tables, int notDone) {
-    std::string out;
-    if (tables)
-        out = std::to_string(tables) + (tables == 1 ? " table could not be emptied." : " tables could not be emptied.");
-    if (notDone)
-        out += (out.empty() ? "" : " ") + std::to_string(notDone) +
-               (notDone == 1 ? " table was not tried." : " tables were not tried.");
-    return out;
-}
-
-std::string truncateTables(rt::Transaction& t, RefreshPort& port) {
+Outcome truncateTables(rt::Transaction& t, RefreshPort& port) {
+    static const steps::CountWords words{{"# table could not be emptied.", "# tables could not be emptied."},
+                                         {"# table was not tried.", "# tables were not tried."}};
     StatementRun run(t, port);
     for (const std::string& suffix : truncateSuffixes()) {
         port.setStatus("Refreshing Table \"Korel_" + suffix + "\"");
         run.run("Truncate Table Korel_" + suffix);
     }
-    const int notEmptied = run.finish("Database Successfully Refreshed.", "Database Not Refreshed : ");
-    const std::string counts = notEmptiedText(notEmptied, run.notDone());
-    if (!counts.empty()) port.addMessage(counts);
-    if (!run.reason().empty()) port.addMessage(run.reason());
-    return counts;
+    return run.finish("Database Successfully Refreshed.", "Database Not Refreshed : ", words);
 }
 
 } // namespace refresh

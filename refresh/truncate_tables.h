@@ -6,6 +6,7 @@
 
 #include "refresh_port.h"
 #include "runtime/data/transaction.h"
+#include "statement_run.h"
 
 namespace refresh {
 
@@ -14,12 +15,9 @@ const std::vector<std::string>& truncateSuffixes();
 
 // Runs the emptying: one "Truncate Table Korel_<suffix>" per table, status texts, error lines, the
 // one commit and its closing line in the port. A table that cannot be emptied (one the file lacks
-// among them) leaves the others emptied; the closing line then says how many could not be, and how
-// many a fault of the file left untried. Returns that line: "" when every table was emptied.
-std::string truncateTables(rt::Transaction& t, RefreshPort& port);
-
-// "1 table could not be emptied." / "<n> tables could not be emptied.", then " 1 table was not
-// tried." / " <n> tables were not tried."; either part only when it counts any.
-std::string notEmptiedText(int tables, int notDone);
+// among them) leaves the others emptied; the closing line then says how many could not be ("1
+// table could not be emptied."), and how many a fault of the file left untried ("3 tables were not
+// tried."), then the fault.
+Outcome truncateTables(rt::Transaction& t, RefreshPort& port);
 
 } // namespace refresh

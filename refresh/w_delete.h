@@ -5,6 +5,8 @@
 // years, a year shows its counts of villages, schools and teachers. Delete confirms the choice and
 // triggers "Ue_EraseData" (one district's year) or, for "0000 - All Districts", "Ue_Truncate" (the
 // emptying of the database); both run to their end inside the click. Cancel closes the window.
+// The controls and their layout are in w_delete.cpp, the start and the lists in w_delete_lists.cpp,
+// Delete and its work events in w_delete_run.cpp.
 // GUI thread only.
 #include <memory>
 #include <optional>
@@ -12,6 +14,7 @@
 
 #include "console/intermediate_db.h"
 #include "refresh_port.h"
+#include "statement_run.h"
 #include "runtime/script/events.h"
 #include "runtime/data/transaction.h"
 #include "runtime/script/response_window.h"
@@ -60,11 +63,10 @@ private:
     // The transaction of the statements: testxport_db, or one never connected when the post-open
     // event has not made it, on which every statement fails.
     rt::Transaction& transaction();
-    // The status text and the box that end a work event; notDone empty when all was done.
-    void endOfRun(const char* title, const std::string& what, const std::string& notDone,
-                  const std::string& reason = {});
+    // The status text and the box that end a work event.
+    void endOfRun(const char* title, const std::string& what, const Outcome& run);
 
-    rt::EventTarget events_{this};
+    rt::EventReceiver events_{this};
     std::optional<std::string> iblkcd_{std::string()}; // null: "0000 - All Districts"
     std::string tyear_;
     std::unique_ptr<rt::Transaction> testxport_db_;

@@ -7,7 +7,7 @@
 
 namespace shell {
 
-app_export_utility::app_export_utility(rt::Library& lib) : rt::EventTarget(this), lib_(lib) {
+app_export_utility::app_export_utility(rt::Library& lib) : rt::EventReceiver(this), lib_(lib) {
     defineEvent("create", [this] { create(); return 0L; });
     defineEvent("open", [this] { open(); return 0L; });
     defineEvent("destroy", [this] { destroy(); return 0L; });

@@ -1,7 +1,7 @@
 #pragma once
 // The application object: the runtime creates it, runs its create and open events when the system
 // starts and its destroy event when the application ends. Registered on the main library as
-// "app_export_utility" (an rt::EventTarget*) for the host to start. GUI thread only.
+// "app_export_utility" (an rt::EventReceiver*) for the host to start. GUI thread only.
 #include <QObject>
 
 #include "runtime/script/events.h"
@@ -9,7 +9,7 @@
 
 namespace shell {
 
-class app_export_utility : public QObject, public rt::EventTarget {
+class app_export_utility : public QObject, public rt::EventReceiver {
 public:
     // lib: the main library, on which the open event registers the global transaction "tran_orcl".
     explicit app_export_utility(rt::Library& lib);

@@ -33,7 +33,7 @@ void registerObjects(rt::Library& lib) {
     lib.addObject("f_center_screen", rt::WindowFunction([](QWidget& w) { f_center_screen(w); }));
     // The application object lives as long as its library, which holds it.
     auto application = std::make_shared<app_export_utility>(lib);
-    lib.addObject("app_export_utility", static_cast<rt::EventTarget*>(application.get()));
+    lib.addObject("app_export_utility", static_cast<rt::EventReceiver*>(application.get()));
     lib.keep(application);
 }
 

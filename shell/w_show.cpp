@@ -34,7 +34,7 @@ QLineEdit* edit(QWidget* parent, const char* name) {
 
 } // namespace
 
-w_show::w_show(QWidget* parent) : ResponseWindow(parent, Qt::Dialog | Qt::FramelessWindowHint), rt::EventTarget(this) {
+w_show::w_show(QWidget* parent) : ResponseWindow(parent, Qt::Dialog | Qt::FramelessWindowHint), rt::EventReceiver(this) {
     setObjectName("w_show");
     rt::fillBackground(*this, Qt::white);
 

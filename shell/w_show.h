@@ -13,7 +13,7 @@
 
 namespace shell {
 
-class w_show : public rt::ResponseWindow, public rt::EventTarget {
+class w_show : public rt::ResponseWindow, public rt::EventReceiver {
 public:
     explicit w_show(QWidget* parent = nullptr);
 

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -21,7 +20,8 @@
 namespace rt {
 namespace {
 
-constexpr const char* kSavepoint = "t4rx_statement";
+// The savepoint of each statement of the program's in a transaction.
+const std::string kSavepoint = "t4rx_statement";
 
 // The driver's own native codes: a failure the server reported, and a connection that is gone.
 constexpr long kServerError = 7;
@@ -99,8 +99,6 @@ std::string LibpqConnection::newName() { return "t4rx_" + std::to_string(++names
 
 void LibpqConnection::forget(const std::string& name) { forgotten_.push_back(name); }
 
-std::string LibpqConnection::savepoint() const { return kSavepoint; }
-
 // --- failures ---
 
 odbc::Diag LibpqConnection::failure(const pg_result* r, const char* operation) const {
@@ -120,7 +118,8 @@ odbc::Diag LibpqConnection::failure(const pg_result* r, const char* operation) c
 
 odbc::Diag LibpqConnection::connectionFailure(const char* operation) const {
     std::string words = trimmedMessage(PQerrorMessage(pg_));
-    if (dead()) return diagOf("08S01", kConnectionGone, words.empty() ? "no connection to the server" : words, operation);
+    if (dead())
+        return diagOf("08S01", kConnectionGone, words.empty() ? "no connection to the server" : words, operation);
     return diagOf("HY000", 1, words.empty() ? std::string(operation) + " failed" : words, operation);
 }
 
@@ -187,26 +186,22 @@ LibpqConnection::Answer LibpqConnection::receive() {
     }
     a.sync = due_.front();
     due_.pop_front();
-    auto next = [&]() -> PgResult {
-        while (PQisBusy(pg_))
-            if (!await(false) || !PQconsumeInput(pg_)) break;
-        return PgResult(PQgetResult(pg_));
-    };
-    PgResult r = next();
+    PgResult r = nextResult();
     if (a.sync) {
         // Up to the sync itself, whatever comes first: the failure of an implicit transaction's
         // commit (a constraint checked at the commit), followed by the null that ends it.
-        for (int nulls = 0; !r || PQresultStatus(r.get()) != PGRES_PIPELINE_SYNC; r = next()) {
+        for (int nulls = 0; !r || PQresultStatus(r.get()) != PGRES_PIPELINE_SYNC; r = nextResult()) {
             if (!r && (++nulls > 1 || dead())) {
                 if (a.diag.ok()) a.diag = connectionFailure("PQpipelineSync");
                 break;
             }
-            if (r && a.diag.ok() && PQresultStatus(r.get()) == PGRES_FATAL_ERROR) a.diag = failure(r.get(), "PQpipelineSync");
+            if (r && a.diag.ok() && PQresultStatus(r.get()) == PGRES_FATAL_ERROR)
+                a.diag = failure(r.get(), "PQpipelineSync");
         }
     } else {
         if (!r) a.diag = connectionFailure("PQgetResult");
         // A piece's results, up to the null that ends them.
-        for (; r; r = next()) {
+        for (; r; r = nextResult()) {
             ExecStatusType s = PQresultStatus(r.get());
             if (s == PGRES_PIPELINE_ABORTED) {
                 a.skipped = true;
@@ -256,15 +251,15 @@ void LibpqConnection::beginStatement() {
     opening_ = 0;
     if (!autocommit_) {
         if (!transactionOpen()) send(Piece::of("BEGIN")), ++opening_;
-        send(Piece::of("SAVEPOINT " + savepoint())), ++opening_;
+        send(Piece::of("SAVEPOINT " + kSavepoint)), ++opening_;
     }
-    // Inside the savepoint: a name some statement of the session's dropped itself fails as the statement.
+    // Inside the savepoint: should a script have dropped one itself, the failure is undone with the statement.
     for (const std::string& name : forgotten_) send(Piece::of("DEALLOCATE " + name)), ++opening_;
     forgotten_.clear();
 }
 
 void LibpqConnection::endStatement() {
-    if (!autocommit_) send(Piece::of("RELEASE SAVEPOINT " + savepoint()));
+    if (!autocommit_) send(Piece::of("RELEASE SAVEPOINT " + kSavepoint));
 }
 
 std::string LibpqConnection::openingText() {
@@ -272,7 +267,7 @@ std::string LibpqConnection::openingText() {
     std::string out;
     if (!autocommit_) {
         if (!transactionOpen()) out += "BEGIN;", ++opening_;
-        out += "SAVEPOINT " + savepoint() + ";", ++opening_;
+        out += "SAVEPOINT " + kSavepoint + ";", ++opening_;
     }
     for (const std::string& name : forgotten_) out += "DEALLOCATE " + name + ";", ++opening_;
     forgotten_.clear();
@@ -280,13 +275,13 @@ std::string LibpqConnection::openingText() {
 }
 
 std::string LibpqConnection::closingText() const {
-    return autocommit_ ? std::string() : ";RELEASE SAVEPOINT " + savepoint();
+    return autocommit_ ? std::string() : ";RELEASE SAVEPOINT " + kSavepoint;
 }
 
 void LibpqConnection::undoStatement() {
     if (autocommit_ || dead() || PQtransactionStatus(pg_) != PQTRANS_INERROR) return;
-    send(Piece::of("ROLLBACK TO SAVEPOINT " + savepoint()));
-    send(Piece::of("RELEASE SAVEPOINT " + savepoint()));
+    send(Piece::of("ROLLBACK TO SAVEPOINT " + kSavepoint));
+    send(Piece::of("RELEASE SAVEPOINT " + kSavepoint));
     sync();
     for (int k = 0; k < 3; ++k) receive();
 }
@@ -357,9 +352,13 @@ odbc::Diag LibpqConnection::executeDirect(const std::string& text, long& rows) {
         ExecStatusType s = PQresultStatus(r.get());
         if (s == PGRES_FATAL_ERROR || s == PGRES_BAD_RESPONSE) {
             if (first.ok()) first = failure(r.get(), "PQsendQuery");
-        } else if (s == PGRES_COPY_IN || s == PGRES_COPY_OUT || s == PGRES_COPY_BOTH) {
-            if (first.ok()) first = diagOf("HY000", 1, "COPY is not run as a statement of its own", "PQsendQuery");
-            break;
+        } else if (s == PGRES_COPY_IN || s == PGRES_COPY_OUT) {
+            // A COPY of the text's is no statement the program runs: ended, its rows not read.
+            if (first.ok()) first = diagOf("HY000", 1, "COPY is not run as a statement of the program's", "PQsendQuery");
+            if (s == PGRES_COPY_IN) PQputCopyEnd(pg_, "COPY is not run as a statement of the program's");
+            char* line = nullptr;
+            for (; s == PGRES_COPY_OUT && copyLine(&line) >= 0; line = nullptr) freeLine(line);
+            flush();
         } else {
             const char* n = PQcmdTuples(r.get());
             counts.push_back(n && *n ? std::atol(n) : -1);
@@ -434,8 +433,7 @@ std::unique_ptr<Connection> connectLibpq(const DataSource& ds, const std::string
     std::string setup = "SET DateStyle = 'ISO';SET extra_float_digits = 2";
     if (std::string own = ds.value("ConnSettings"); !own.empty()) setup += ";" + own;
     for (const std::string& s : postgresDialect().sessionSetup(lockSeconds)) setup += ";" + s;
-    PGresult* r = PQexec(pg, setup.c_str());
-    for (PGresult* more = r ? PQgetResult(pg) : nullptr; more; more = PQgetResult(pg)) PQclear(more);
+    PGresult* r = PQexec(pg, setup.c_str()); // the last statement's result, or the first failure's
     const bool set = r && PQresultStatus(r) == PGRES_COMMAND_OK;
     if (!set) {
         const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
@@ -453,7 +451,8 @@ std::unique_ptr<Connection> connectLibpq(const DataSource& ds, const std::string
     struct stat st {};
     const int fd = PQsocket(pg);
     if (statementSeconds > 0 && fd >= 0 && fstat(fd, &st) == 0 && tcpSockets().count({fd, st.st_ino}))
-        watch = std::make_unique<StallWatch>(std::vector<SocketId>{{fd, st.st_ino}}, std::chrono::seconds(statementSeconds));
+        watch = std::make_unique<StallWatch>(std::vector<SocketId>{{fd, st.st_ino}},
+                                             std::chrono::seconds(statementSeconds));
     return std::make_unique<LibpqConnection>(pg, std::move(watch), statementSeconds);
 }
 

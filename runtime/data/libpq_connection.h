@@ -164,7 +164,6 @@ private:
     bool await(bool write);
     bool flush();
     bool inPipeline() const;
-    std::string savepoint() const;
 
     // The requests and answers above, as the writer of commit intervals sends them.
     class Pipe : public RequestPipe {

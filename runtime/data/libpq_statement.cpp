@@ -5,6 +5,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,9 +13,10 @@
 #include "runtime/data/libpq_values.h"
 
 namespace rt {
-namespace {
 
-odbc::Diag refusal(std::string state, std::string words, const char* operation) {
+LibpqBound::LibpqBound(LibpqConnection& c, size_t parameters) : c_(c.handle()), params_(parameters) {}
+
+odbc::Diag LibpqBound::refusal(std::string state, std::string words, const char* operation) {
     odbc::Diag d;
     d.rc = SQL_ERROR;
     d.operation = operation;
@@ -22,71 +24,95 @@ odbc::Diag refusal(std::string state, std::string words, const char* operation) 
     return d;
 }
 
-} // namespace
+odbc::Diag LibpqBound::notConnected() { return refusal("08003", "Transaction not connected", "libpq"); }
 
-odbc::Diag notConnected() { return refusal("08003", "Transaction not connected", "libpq"); }
-
-namespace {
-
-odbc::Diag noData() {
+odbc::Diag LibpqBound::noRowLeft() {
     odbc::Diag d;
     d.rc = SQL_NO_DATA;
     return d;
 }
 
-struct Buffer {
-    SQLSMALLINT cType = SQL_C_CHAR;
-    SQLSMALLINT sqlType = SQL_VARCHAR;
-    char* data = nullptr;
-    SQLLEN width = 0;
-    SQLLEN* ind = nullptr;
-    bool bound = false;
-};
+Value LibpqBound::valueOf(const char* value, size_t size, bool null, unsigned type) {
+    if (null) return Value();
+    if (pgwire::isNumber(type)) return Value(std::strtod(value, nullptr));
+    return Value(pgwire::asText(std::string_view(value, size), type));
+}
 
-class LibpqStatement : public Statement {
-public:
-    LibpqStatement(LibpqConnection& c, const std::string& text, bool prepared)
-        : c_(c.handle()), prepared_(prepared) {
-        std::vector<size_t> at = pgwire::placeholders(text);
-        text_ = pgwire::numbered(text, at);
-        params_.resize(at.size());
+LibpqConnection* LibpqBound::conn() const {
+    auto c = c_.lock();
+    return c ? *c : nullptr;
+}
+
+odbc::Diag LibpqBound::bindParameter(SQLUSMALLINT n, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN, SQLSMALLINT,
+                                     void* data, SQLLEN width, SQLLEN* ind) {
+    if (n < 1 || n > params_.size())
+        return refusal("07009", "Parameter " + std::to_string(n) + " is none of the statement's", "bindParameter");
+    params_[n - 1] = {cType, sqlType, static_cast<char*>(data), width, ind, true};
+    return {};
+}
+
+odbc::Diag LibpqBound::bindColumn(SQLUSMALLINT n, SQLSMALLINT cType, void* data, SQLLEN width, SQLLEN* ind) {
+    if (n < 1) return refusal("07009", "Column " + std::to_string(n) + " is none of the result's", "bindColumn");
+    if (cols_.size() < n) cols_.resize(n);
+    cols_[n - 1] = {cType, SQL_VARCHAR, static_cast<char*>(data), width, ind, data != nullptr};
+    return {};
+}
+
+odbc::Diag LibpqBound::setRowArray(size_t rows, SQLULEN* fetched, SQLUSMALLINT* status) {
+    arraySize_ = std::max<size_t>(1, rows);
+    fetched_ = fetched;
+    rowStatus_ = status;
+    return {};
+}
+
+bool LibpqBound::deliver(size_t r, size_t c, const char* value, size_t size, bool null, unsigned type) const {
+    const Buffer& b = cols_[c];
+    return !b.bound ||
+           pgwire::deliver(value, size, null, type, b.cType, b.data + r * b.width, b.width, b.ind ? b.ind + r : nullptr);
+}
+
+odbc::Diag LibpqBound::parameterValues(size_t sets, std::vector<std::vector<pgwire::Param>>& out) const {
+    out.assign(sets, std::vector<pgwire::Param>(params_.size()));
+    for (size_t i = 0; i < params_.size(); ++i) {
+        const Buffer& b = params_[i];
+        if (!b.bound)
+            return refusal("07002", "Parameter " + std::to_string(i + 1) + " of the statement is not bound", "execute");
+        for (size_t k = 0; k < sets; ++k) {
+            pgwire::Param& p = out[k][i];
+            if (!pgwire::paramText(b.cType, b.sqlType, b.data, b.width, b.ind, k, p))
+                return refusal("HY003",
+                               "Parameter " + std::to_string(i + 1) + " is bound as no type the server is sent",
+                               "execute");
+            // A text parameter goes as a C string: a NUL in it is refused as the server refuses one.
+            if (!p.null && std::memchr(p.text.data(), '\0', p.text.size()))
+                return refusal("22021",
+                               "ERROR: invalid byte sequence for encoding \"" + conn()->parameter("client_encoding") +
+                                   "\": 0x00",
+                               "execute");
+        }
     }
+    return {};
+}
+
+namespace {
+
+class LibpqStatement : public LibpqBound {
+public:
+    LibpqStatement(LibpqConnection& c, const std::string& text, bool prepared, const std::vector<size_t>& at)
+        : LibpqBound(c, at.size()), prepared_(prepared), text_(pgwire::numbered(text, at)) {}
     ~LibpqStatement() override {
         if (LibpqConnection* c = conn(); c && parsed_) c->forget(name_);
     }
 
-    odbc::Diag bindParameter(SQLUSMALLINT n, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN, SQLSMALLINT, void* data,
-                             SQLLEN width, SQLLEN* ind) override {
-        if (n < 1 || n > params_.size())
-            return refusal("07009", "Parameter " + std::to_string(n) + " is none of the statement's", "bindParameter");
-        params_[n - 1] = {cType, sqlType, static_cast<char*>(data), width, ind, true};
-        return {};
-    }
-    int parameterCount() override { return static_cast<int>(params_.size()); }
     bool takesParamArrays() override { return true; }
     bool setParamStatus(SQLUSMALLINT* status) override {
         paramStatus_ = status;
         return true;
     }
-
     odbc::Diag execute(size_t sets, size_t* processed) override;
-
     long rowCount() override { return rowCount_; }
     const std::vector<long>& rowsPerSet() const override { return setRows_; }
     int resultColumns() override { return result_ ? PQnfields(result_.get()) : 0; }
-
-    odbc::Diag bindColumn(SQLUSMALLINT n, SQLSMALLINT cType, void* data, SQLLEN width, SQLLEN* ind) override {
-        if (n < 1) return refusal("07009", "Column " + std::to_string(n) + " is none of the result's", "bindColumn");
-        if (cols_.size() < n) cols_.resize(n); // a column past the result's is never written
-        cols_[n - 1] = {cType, SQL_VARCHAR, static_cast<char*>(data), width, ind, data != nullptr};
-        return {};
-    }
-    odbc::Diag setRowArray(size_t rows, SQLULEN* fetched, SQLUSMALLINT* status) override {
-        arraySize_ = std::max<size_t>(1, rows);
-        fetched_ = fetched;
-        rowStatus_ = status;
-        return {};
-    }
     odbc::Diag fetch() override;
     odbc::Diag readRow(std::vector<Value>& out) override;
     void closeCursor() override {
@@ -96,54 +122,22 @@ public:
     }
 
 private:
-    // The parameter sets' values; a failure when a parameter is not bound or cannot be sent.
-    odbc::Diag values(size_t sets, std::vector<std::vector<pgwire::Param>>& out) const;
     void mark(size_t k, SQLUSMALLINT status) {
         if (paramStatus_) paramStatus_[k] = status;
     }
 
-    LibpqConnection* conn() const {
-        auto c = c_.lock();
-        return c ? *c : nullptr;
-    }
-
-    std::weak_ptr<LibpqConnection*> c_;
     bool prepared_;
     std::string text_; // its parameters $1, $2...
     std::string name_; // on the server, once parsed
     bool parsed_ = false;
     std::vector<unsigned> types_; // of the parameters it was parsed with
-    std::vector<Buffer> params_, cols_;
     SQLUSMALLINT* paramStatus_ = nullptr;
     long rowCount_ = 0;
     std::vector<long> setRows_;
-    PgResult result_; // the rows of the last run
-    int next_ = 0;    // its first row not fetched
+    PgResult result_;  // the rows of the last run
+    int next_ = 0;     // its first row not fetched
     int current_ = -1; // the first row of the last fetch
-    size_t arraySize_ = 1;
-    SQLULEN* fetched_ = nullptr;
-    SQLUSMALLINT* rowStatus_ = nullptr;
 };
-
-odbc::Diag LibpqStatement::values(size_t sets, std::vector<std::vector<pgwire::Param>>& out) const {
-    out.assign(sets, std::vector<pgwire::Param>(params_.size()));
-    const std::string encoding = conn()->parameter("client_encoding");
-    for (size_t i = 0; i < params_.size(); ++i) {
-        const Buffer& b = params_[i];
-        if (!b.bound)
-            return refusal("07002", "Parameter " + std::to_string(i + 1) + " of the statement is not bound", "execute");
-        for (size_t k = 0; k < sets; ++k) {
-            pgwire::Param& p = out[k][i];
-            if (!pgwire::paramText(b.cType, b.sqlType, b.data, b.width, b.ind, k, p))
-                return refusal("HY003", "Parameter " + std::to_string(i + 1) + " is bound as no type the server is sent",
-                               "execute");
-            // A text parameter goes as a C string: a NUL in it is refused as the server refuses one.
-            if (!p.null && std::memchr(p.text.data(), '\0', p.text.size()))
-                return refusal("22021", "ERROR: invalid byte sequence for encoding \"" + encoding + "\": 0x00", "execute");
-        }
-    }
-    return {};
-}
 
 odbc::Diag LibpqStatement::execute(size_t sets, size_t* processed) {
     if (processed) *processed = 0;
@@ -154,7 +148,7 @@ odbc::Diag LibpqStatement::execute(size_t sets, size_t* processed) {
     setRows_.clear();
     sets = std::max<size_t>(1, sets);
     std::vector<std::vector<pgwire::Param>> given;
-    if (odbc::Diag d = values(sets, given); !d.ok()) return d;
+    if (odbc::Diag d = parameterValues(sets, given); !d.ok()) return d;
     // Sent whole, as the driver sends it: no parameter's type told; prepared, the driver's casts.
     std::vector<unsigned> types;
     for (const pgwire::Param& p : given[0]) types.push_back(prepared_ ? p.type : pgwire::kUnspecified);
@@ -164,17 +158,17 @@ odbc::Diag LibpqStatement::execute(size_t sets, size_t* processed) {
     if (parse) name_ = c->newName();
 
     // The request: the mode's opening, the parse, each set's run, the release, the sync. In
-    // autocommit mode each set is a transaction of its own, ended by a sync of its own.
-    const bool each = c->autocommit() && sets > 1;
+    // autocommit mode each set is a transaction of its own, committed by a sync of its own.
+    const bool autocommit = c->autocommit();
     c->beginStatement();
     const size_t opening = c->openingAnswers();
-    if (parse) c->send({LibpqConnection::Piece::Parse, text_, name_, types});
+    if (parse) c->send({LibpqConnection::Piece::Parse, text_, name_, types, nullptr});
     for (size_t k = 0; k < sets; ++k) {
         c->send({LibpqConnection::Piece::Run, text_, prepared_ ? name_ : std::string(), types, &given[k]});
-        if (each && k + 1 < sets) c->sync();
+        if (autocommit) c->sync();
     }
     c->endStatement();
-    c->sync();
+    if (!autocommit) c->sync();
 
     odbc::Diag first;
     auto note = [&](const LibpqConnection::Answer& a) {
@@ -190,16 +184,19 @@ odbc::Diag LibpqStatement::execute(size_t sets, size_t* processed) {
     size_t failedAt = sets;
     for (size_t k = 0; k < sets; ++k) {
         LibpqConnection::Answer a = c->receive();
+        if (autocommit) { // its commit, where a constraint checked at the commit refuses it
+            LibpqConnection::Answer committed = c->receive();
+            if (a.diag.ok() && !committed.diag.ok()) a.diag = committed.diag, a.result.reset();
+        }
         if (a.diag.ok()) {
             setRows_.push_back(std::max(0L, a.rows()));
             mark(k, SQL_PARAM_SUCCESS);
             if (k + 1 == sets) result_ = std::move(a.result);
-        } else {
-            mark(k, a.skipped && failedAt < sets ? SQL_PARAM_UNUSED : SQL_PARAM_ERROR);
-            if (!a.skipped && failedAt == sets) failedAt = k;
-            note(a);
+            continue;
         }
-        if (each && k + 1 < sets) c->receive();
+        mark(k, a.skipped && failedAt < sets ? SQL_PARAM_UNUSED : SQL_PARAM_ERROR);
+        if (!a.skipped && failedAt == sets) failedAt = k;
+        note(a);
     }
     while (c->unanswered() > 0) note(c->receive()); // the release and the sync
     if (first.ok()) {
@@ -217,40 +214,34 @@ odbc::Diag LibpqStatement::execute(size_t sets, size_t* processed) {
     } else {
         for (long n : setRows_) rowCount_ += n;
         if (processed) *processed = sets; // each set ran, whatever failed
+        setRows_.clear(); // counted apart no more: the failed sets have none
     }
     return first;
 }
 
 odbc::Diag LibpqStatement::fetch() {
-    if (!result_ || PQresultStatus(result_.get()) != PGRES_TUPLES_OK) {
-        if (fetched_) *fetched_ = 0;
-        return result_ ? noData() : refusal("24000", "No rows to fetch: the statement returned none", "fetch");
-    }
+    fetched(0);
+    if (!result_ || PQresultStatus(result_.get()) != PGRES_TUPLES_OK)
+        return result_ ? noRowLeft() : refusal("24000", "No rows to fetch: the statement returned none", "fetch");
     PGresult* r = result_.get();
-    const int rows = PQntuples(r), columns = PQnfields(r);
-    if (next_ >= rows) {
-        if (fetched_) *fetched_ = 0;
-        return noData();
-    }
+    const int rows = PQntuples(r);
+    if (next_ >= rows) return noRowLeft();
     const size_t n = std::min(arraySize_, static_cast<size_t>(rows - next_));
-    const size_t bound = std::min(cols_.size(), static_cast<size_t>(columns));
+    const size_t bound = boundColumns(static_cast<size_t>(PQnfields(r)));
     for (size_t j = 0; j < n; ++j) {
         const int row = next_ + static_cast<int>(j);
         bool whole = true;
         for (size_t c = 0; c < bound; ++c) {
-            const Buffer& b = cols_[c];
-            if (!b.bound) continue;
             const int col = static_cast<int>(c);
-            whole = pgwire::deliver(PQgetvalue(r, row, col), static_cast<size_t>(PQgetlength(r, row, col)),
-                                    PQgetisnull(r, row, col), PQftype(r, col), b.cType, b.data + j * b.width, b.width,
-                                    b.ind ? b.ind + j : nullptr) &&
+            whole = deliver(j, c, PQgetvalue(r, row, col), static_cast<size_t>(PQgetlength(r, row, col)),
+                            PQgetisnull(r, row, col), PQftype(r, col)) &&
                     whole;
         }
-        if (rowStatus_) rowStatus_[j] = whole ? SQL_ROW_SUCCESS : SQL_ROW_ERROR;
+        rowDelivered(j, whole);
     }
     current_ = next_;
     next_ += static_cast<int>(n);
-    if (fetched_) *fetched_ = n;
+    fetched(n);
     return {};
 }
 
@@ -258,22 +249,16 @@ odbc::Diag LibpqStatement::readRow(std::vector<Value>& out) {
     out.clear();
     if (!result_ || current_ < 0 || current_ >= PQntuples(result_.get())) return {};
     PGresult* r = result_.get();
-    const int columns = PQnfields(r);
-    out.assign(static_cast<size_t>(columns), Value());
-    for (int c = 0; c < columns; ++c) {
-        if (PQgetisnull(r, current_, c)) continue;
-        const char* v = PQgetvalue(r, current_, c);
-        const unsigned type = PQftype(r, c);
-        if (pgwire::isNumber(type)) out[c] = Value(std::strtod(v, nullptr));
-        else out[c] = Value(pgwire::asText(std::string_view(v, static_cast<size_t>(PQgetlength(r, current_, c))), type));
-    }
+    for (int c = 0; c < PQnfields(r); ++c)
+        out.push_back(valueOf(PQgetvalue(r, current_, c), static_cast<size_t>(PQgetlength(r, current_, c)),
+                              PQgetisnull(r, current_, c), PQftype(r, c)));
     return {};
 }
 
 } // namespace
 
 std::unique_ptr<Statement> libpqStatement(LibpqConnection& c, const std::string& text, bool prepared) {
-    return std::make_unique<LibpqStatement>(c, text, prepared);
+    return std::make_unique<LibpqStatement>(c, text, prepared, pgwire::placeholders(text));
 }
 
 } // namespace rt

@@ -52,17 +52,12 @@ bool parseTimestamp(std::string_view v, SQL_TIMESTAMP_STRUCT& t) {
             return false;
         if (p < end && *p == '.') {
             unsigned long scale = 100000000;
-            for (++p; p < end && isDigit(*p); ++p, scale /= 10) fraction += static_cast<unsigned long>(*p - '0') * scale;
+            for (++p; p < end && isDigit(*p); ++p, scale /= 10)
+                fraction += static_cast<unsigned long>(*p - '0') * scale;
         }
     }
-    t = SQL_TIMESTAMP_STRUCT{};
-    t.year = static_cast<SQLSMALLINT>(y);
-    t.month = static_cast<SQLUSMALLINT>(mo);
-    t.day = static_cast<SQLUSMALLINT>(d);
-    t.hour = static_cast<SQLUSMALLINT>(h);
-    t.minute = static_cast<SQLUSMALLINT>(mi);
-    t.second = static_cast<SQLUSMALLINT>(s);
-    t.fraction = static_cast<SQLUINTEGER>(fraction);
+    auto part = [](int n) { return static_cast<SQLUSMALLINT>(n); };
+    t = {static_cast<SQLSMALLINT>(y), part(mo), part(d), part(h), part(mi), part(s), static_cast<SQLUINTEGER>(fraction)};
     return true;
 }
 

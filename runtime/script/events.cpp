@@ -7,11 +7,11 @@
 
 namespace rt {
 
-void EventTarget::defineEvent(std::string_view name, Event ev) { events_[lowerName(name)] = std::move(ev); }
+void EventReceiver::defineEvent(std::string_view name, Event ev) { events_[lowerName(name)] = std::move(ev); }
 
-bool EventTarget::hasEvent(std::string_view name) const { return events_.count(lowerName(name)) != 0; }
+bool EventReceiver::hasEvent(std::string_view name) const { return events_.count(lowerName(name)) != 0; }
 
-int EventTarget::triggerEvent(std::string_view name) {
+int EventReceiver::triggerEvent(std::string_view name) {
     auto it = events_.find(lowerName(name));
     if (it == events_.end()) return -1;
     Event ev = it->second; // the event may redefine itself while it runs
@@ -19,7 +19,7 @@ int EventTarget::triggerEvent(std::string_view name) {
     return 1;
 }
 
-int EventTarget::postEvent(std::string_view name) {
+int EventReceiver::postEvent(std::string_view name) {
     if (!hasEvent(name)) return -1;
     QPointer<QObject> guard = self_;
     std::string n(name);

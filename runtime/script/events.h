@@ -11,11 +11,11 @@
 
 namespace rt {
 
-class EventTarget {
+class EventReceiver {
 public:
     using Event = std::function<long()>;
-    explicit EventTarget(QObject* self) : self_(self) {}
-    virtual ~EventTarget() = default;
+    explicit EventReceiver(QObject* self) : self_(self) {}
+    virtual ~EventReceiver() = default;
 
     void defineEvent(std::string_view name, Event ev);
     bool hasEvent(std::string_view name) const;

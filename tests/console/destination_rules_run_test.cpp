@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kSchools = 120; // past a block and its commit interval of 100 rows
 
-class ImportIntoRules : public fx::RealStateTest, public ::testing::WithParamInterface<testdb::StateTarget> {
+class ImportIntoRules : public fx::RealStateTest, public ::testing::WithParamInterface<testdb::StateDatabase> {
 protected:
     void SetUp() override {
         setUpRealState(GetParam(), {"2010-11"}, kSchools);
@@ -121,7 +121,7 @@ TEST_P(ImportIntoRules, TheOperatorIsToldOfEachRowTheStatesRuleRefusedOrSkipped)
     EXPECT_EQ(held("SELECT COUNT(*) FROM KOREL_MASTER"), kSchools - 3) << "Written is what the state holds";
 }
 
-INSTANTIATE_TEST_SUITE_P(States, ImportIntoRules, ::testing::ValuesIn(testdb::stateTargets()),
+INSTANTIATE_TEST_SUITE_P(States, ImportIntoRules, ::testing::ValuesIn(testdb::stateDatabases()),
                          [](const auto& i) { return i.param.label; });
 
 } // namespace

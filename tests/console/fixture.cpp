@@ -133,7 +133,7 @@ std::string fileText(const std::string& path) {
     return s.str();
 }
 
-void ConsoleTest::setUpState(const testdb::StateTarget& target) {
+void ConsoleTest::setUpState(const testdb::StateDatabase& target) {
     testdb::reset(target);
     if (IsSkipped()) return;
     rt::setDialogs(&dialogs);
@@ -158,7 +158,7 @@ void ConsoleTest::TearDown() {
     tran_orcl.reset();
 }
 
-void RealStateTest::setUpRealState(const testdb::StateTarget& target, const std::vector<std::string>& years,
+void RealStateTest::setUpRealState(const testdb::StateDatabase& target, const std::vector<std::string>& years,
                                    int schools) {
     testdb::reset(target);
     if (IsSkipped()) return;

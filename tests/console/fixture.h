@@ -39,7 +39,7 @@ std::string fileText(const std::string& path);
 // Base of the console tests: scripted dialogs, tran_orcl on a state target, the sign-on values.
 class ConsoleTest : public ::testing::Test {
 protected:
-    void setUpState(const testdb::StateTarget& target);
+    void setUpState(const testdb::StateDatabase& target);
     void TearDown() override;
     // Opens the console in a mode (not modal: shown, the posted start-up event run).
     std::unique_ptr<console::W_xport> open(int mode);
@@ -62,10 +62,10 @@ protected:
 // stored definitions and the transfer events are the test's to put on its library.
 class RealStateTest : public ConsoleTest {
 protected:
-    void setUpRealState(const testdb::StateTarget& target, const std::vector<std::string>& years, int schools = 4);
+    void setUpRealState(const testdb::StateDatabase& target, const std::vector<std::string>& years, int schools = 4);
 };
 
-class StateTest : public ConsoleTest, public ::testing::WithParamInterface<testdb::StateTarget> {
+class StateTest : public ConsoleTest, public ::testing::WithParamInterface<testdb::StateDatabase> {
 protected:
     void SetUp() override { setUpState(GetParam()); }
 };

@@ -307,7 +307,7 @@ TEST_F(ConsoleKeys, TheMessageListsFieldsStandInColumns) {
 
 // A real export of a generated state of one year: the table-driven transfers, and the stored
 // definitions of the program's libraries.
-class ConsoleRun : public fx::RealStateTest, public ::testing::WithParamInterface<testdb::StateTarget> {
+class ConsoleRun : public fx::RealStateTest, public ::testing::WithParamInterface<testdb::StateDatabase> {
 protected:
     void SetUp() override {
         setUpRealState(GetParam(), {"2010-11"});
@@ -393,7 +393,7 @@ TEST_P(ConsoleRunTwoYears, AConsoleOfTwoYearsProceedsByKeyboardAlone) {
     EXPECT_EQ(fx::queryIntermediate("SELECT DISTINCT ac_year FROM korel_keyvar"), std::vector<std::string>{"2009-10"});
 }
 
-INSTANTIATE_TEST_SUITE_P(States, ConsoleRunTwoYears, ::testing::ValuesIn(testdb::stateTargets()),
+INSTANTIATE_TEST_SUITE_P(States, ConsoleRunTwoYears, ::testing::ValuesIn(testdb::stateDatabases()),
                          [](const auto& i) { return i.param.label; });
 
 // The texts a run writes (the pipeline's name, the log file's, the status line, the counters, the
@@ -427,7 +427,7 @@ TEST_P(ConsoleRun, TheConsoleKeepsItsSizeThroughARun) {
     EXPECT_GE(w->findChild<QListWidget*>("lb_messages")->count(), 40);
 }
 
-INSTANTIATE_TEST_SUITE_P(States, ConsoleRun, ::testing::ValuesIn(testdb::stateTargets()),
+INSTANTIATE_TEST_SUITE_P(States, ConsoleRun, ::testing::ValuesIn(testdb::stateDatabases()),
                          [](const auto& i) { return i.param.label; });
 
 } // namespace

@@ -126,7 +126,7 @@ namespace {
 class OlderReleaseTest : public fx::StateTest {};
 
 TEST_P(OlderReleaseTest, TheServerVariantFindsTheColumnWhateverItsRows) {
-    const testdb::StateTarget& s = GetParam();
+    const testdb::StateDatabase& s = GetParam();
     signOn.connectString = s.dsn;
     signOn.user = s.user;
     signOn.password = s.password;
@@ -151,7 +151,7 @@ TEST_P(OlderReleaseTest, TheServerVariantFindsTheColumnWhateverItsRows) {
     EXPECT_EQ(w->text("st_3"), "(using intermediate database Rel. 1.2) ");
 }
 
-INSTANTIATE_TEST_SUITE_P(States, OlderReleaseTest, ::testing::ValuesIn(testdb::stateTargets()),
+INSTANTIATE_TEST_SUITE_P(States, OlderReleaseTest, ::testing::ValuesIn(testdb::stateDatabases()),
                          [](const auto& i) { return i.param.label; });
 
 } // namespace

@@ -227,7 +227,7 @@ TEST_P(SuppVar, TheConsoleOpensItByNameBesideItself) {
     EXPECT_EQ(shown(*s).size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(States, SuppVar, ::testing::ValuesIn(testdb::stateTargets()),
+INSTANTIATE_TEST_SUITE_P(States, SuppVar, ::testing::ValuesIn(testdb::stateDatabases()),
                          [](const auto& i) { return i.param.label; });
 
 } // namespace

@@ -50,7 +50,7 @@ TEST(IntermediateTemplate, TheTableCreationBringsItToTheLayoutOfTheDefinitions) 
     testdb::resetIntermediate();
 }
 
-class RealCopy : public fx::RealStateTest, public ::testing::WithParamInterface<testdb::StateTarget> {
+class RealCopy : public fx::RealStateTest, public ::testing::WithParamInterface<testdb::StateDatabase> {
 protected:
     void SetUp() override {
         setUpRealState(GetParam(), {"2010-11"});
@@ -111,7 +111,7 @@ TEST_P(RealCopy, ProceedRunsTheTableDrivenExportIntoItsLogFile) {
     EXPECT_FALSE(fx::queryIntermediate("SELECT schcd FROM korel_keyvar").empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(States, RealCopy, ::testing::ValuesIn(testdb::stateTargets()),
+INSTANTIATE_TEST_SUITE_P(States, RealCopy, ::testing::ValuesIn(testdb::stateDatabases()),
                          [](const auto& i) { return i.param.label; });
 
 } // namespace

@@ -454,7 +454,7 @@ TEST_P(ConsoleOpen, ExitClosesAtOnce) {
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(States, ConsoleOpen, ::testing::ValuesIn(testdb::stateTargets()),
+INSTANTIATE_TEST_SUITE_P(States, ConsoleOpen, ::testing::ValuesIn(testdb::stateDatabases()),
                          [](const auto& i) { return i.param.label; });
 
 } // namespace

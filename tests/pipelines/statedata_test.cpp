@@ -34,7 +34,7 @@ long count(rt::Transaction& t, const std::string& sql, const std::vector<rt::Val
     return row.empty() ? -1 : static_cast<long>(row[0].number());
 }
 
-class StateData : public ::testing::TestWithParam<testdb::StateTarget> {
+class StateData : public ::testing::TestWithParam<testdb::StateDatabase> {
 protected:
     void SetUp() override {
         testdb::reset(GetParam());
@@ -181,7 +181,7 @@ TEST_P(StateData, AFailedFillIsReportedWithTheDatabasesWordsAndRolledBack) {
 }
 
 TEST_P(StateData, CommandLineMakesTheStateAndTheIntermediateTemplate) {
-    const testdb::StateTarget& s = GetParam();
+    const testdb::StateDatabase& s = GetParam();
     std::vector<std::string> args{T4RX_MAKEDB, "--state", s.dsn};
     if (!s.user.empty()) args.insert(args.end(), {"--user", s.user});
     args.insert(args.end(), {"--schools", "12", "--years", "2010-11", "--seed", "3"});
@@ -207,7 +207,7 @@ TEST_P(StateData, CommandLineMakesTheStateAndTheIntermediateTemplate) {
 
 // --tables makes every table of the state's DDL and fills none; the tool's help names each option.
 TEST_P(StateData, CommandLineMakesAStatesTablesEmpty) {
-    const testdb::StateTarget& s = GetParam();
+    const testdb::StateDatabase& s = GetParam();
     t.disconnect();
     ProgramRun run("", {{"T4RX_PASSWORD", s.password}});
     std::vector<std::string> args{T4RX_MAKEDB, "--tables", s.dsn};
@@ -259,7 +259,7 @@ TEST(MakeDb, ThePasswordComesFromTheEnvironmentOrStandardInputNeverAnArgument) {
     EXPECT_EQ(runProgram(base, &right), 0) << right.errors;
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, StateData, ::testing::ValuesIn(testdb::stateTargets()),
+INSTANTIATE_TEST_SUITE_P(Ways, StateData, ::testing::ValuesIn(testdb::stateDatabases()),
                          [](const auto& i) { return i.param.label; });
 
 TEST(IntermediateTemplate, HoldsTheTablesOfAnOlderFileBeforeTheConsoleAddsItsOwn) {

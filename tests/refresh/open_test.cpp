@@ -207,9 +207,17 @@ TEST_F(RefreshOpen, AFileItCannotReadIsReportedAndNothingRunsOnIt) {
 TEST_F(RefreshOpen, CancelClosesTheWindowOfAFileItCannotRead) {
     rfx::breakIntermediate();
     auto w = open();
-    // Cancel closes it.
+    // The window is on the screen and its start has met the file: the box said so.
+    ASSERT_TRUE(w->isVisible());
+    ASSERT_EQ(dlg.boxes.size(), 1u);
+    EXPECT_EQ(dlg.boxes[0].title, "Test Database");
+    EXPECT_EQ(dlg.boxes[0].text.rfind("Unable to connect to source database. Terminating data processing.", 0), 0u)
+        << dlg.boxes[0].text;
+    EXPECT_EQ(w->result(), 0) << "not closed yet";
+    // Cancel closes it, as a response window answers Cancel.
     w->findChild<QPushButton*>("cb_cancel")->click();
     EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->result(), QDialog::Rejected);
 }
 
 } // namespace

@@ -41,7 +41,7 @@ long scalar(rt::Transaction& t, const std::string& sql) {
 TEST(CommitInDoubt, RowsSentWithTheirCommitWhenTheServerStalledAreToldApart) {
     struct Case {
         const char* what;
-        const testdb::StateTarget& target;
+        const testdb::StateDatabase& target;
         int freezeAfter; // blocks handed over before the server is frozen; 0: it is busy instead
         long written, inDoubt;
         const char* doubt;

@@ -187,7 +187,7 @@ protected:
                                 "EXCEPTION WHEN duplicate_object THEN NULL; END $$;\n"
                                 "GRANT USAGE ON SCHEMA public TO " + role + ";\n"
                                 "GRANT ALL ON KOREL_SCHOOL TO " + role + ";\n");
-            testdb::StateTarget clerk = GetParam().state;
+            testdb::StateDatabase clerk = GetParam().state;
             clerk.user = role, clerk.password = "clerk";
             state.disconnect();
             testdb::connectState(state, clerk);
@@ -318,7 +318,7 @@ std::vector<Case> intoTheState() {
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, DestinationRules, ::testing::ValuesIn(intoTheState()),
+INSTANTIATE_TEST_SUITE_P(Ways, DestinationRules, ::testing::ValuesIn(intoTheState()),
                          [](const auto& p) { return label(p.param); });
 
 } // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// The ways the engine writes, as the engine's tests run them: each state target (the server on both
+// The ways the engine writes, as the engine's tests run them: each state database (the server on both
 // of its reaches) in both directions (export: state to the intermediate file; import: the file to
 // the state), and the state's server written as one of no known dialect (a site's Oracle server):
 // by MERGE; and a query read back as text.
@@ -18,7 +18,7 @@
 enum class Direction { Export, Import };
 
 struct Case {
-    testdb::StateTarget state;
+    testdb::StateDatabase state;
     Direction direction;
     bool generic = false;
 };
@@ -31,7 +31,7 @@ inline void PrintTo(const Case& c, std::ostream* os) { *os << label(c); }
 
 inline std::vector<Case> cases() {
     std::vector<Case> out;
-    for (const auto& s : testdb::stateTargets()) {
+    for (const auto& s : testdb::stateDatabases()) {
         for (Direction d : {Direction::Export, Direction::Import}) out.push_back({s, d});
         if (testdb::isPostgres(s)) out.push_back({s, Direction::Import, true});
     }

@@ -787,17 +787,17 @@ TEST_P(EngineIntoServerTest, AConnectionLostInTheMiddleOfABlockLosesOnlyTheUncom
 
 bool serverDestination(const Case& c) { return !sqliteDestination(c); }
 
-INSTANTIATE_TEST_SUITE_P(Targets, EngineTest, ::testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Ways, EngineTest, ::testing::ValuesIn(cases()),
                          [](const auto& p) { return label(p.param); });
-INSTANTIATE_TEST_SUITE_P(Targets, EngineFromFileTest, ::testing::ValuesIn(casesWhere(sqliteSource)),
+INSTANTIATE_TEST_SUITE_P(Ways, EngineFromFileTest, ::testing::ValuesIn(casesWhere(sqliteSource)),
                          [](const auto& p) { return label(p.param); });
-INSTANTIATE_TEST_SUITE_P(Targets, EngineIntoFileTest, ::testing::ValuesIn(casesWhere(sqliteDestination)),
+INSTANTIATE_TEST_SUITE_P(Ways, EngineIntoFileTest, ::testing::ValuesIn(casesWhere(sqliteDestination)),
                          [](const auto& p) { return label(p.param); });
-INSTANTIATE_TEST_SUITE_P(Targets, EngineIntoServerTest, ::testing::ValuesIn(casesWhere(serverDestination)),
+INSTANTIATE_TEST_SUITE_P(Ways, EngineIntoServerTest, ::testing::ValuesIn(casesWhere(serverDestination)),
                          [](const auto& p) { return label(p.param); });
 
 // The retrievals as the definitions write them, run on the state: every target selects the same rows.
-class RetrievalTest : public ::testing::TestWithParam<testdb::StateTarget> {
+class RetrievalTest : public ::testing::TestWithParam<testdb::StateDatabase> {
 protected:
     void SetUp() override {
         testdb::reset(GetParam());
@@ -856,7 +856,7 @@ TEST_P(RetrievalTest, ArgumentsBindByNameSurplusIgnoredNullSelectsAll) {
     }
 }
 
-TEST_P(RetrievalTest, NestedSelectionAndComputedColumnRunOnEveryTarget) {
+TEST_P(RetrievalTest, NestedSelectionAndComputedColumnRunOnEveryState) {
     testdb::exec(state, "CREATE TABLE KOREL_SUPPVAR (VARID NUMERIC(3,0) NOT NULL, AC_YEAR CHAR(7) NOT NULL, "
                         "VISIBLE_YN NUMERIC(1,0), PRIMARY KEY (VARID, AC_YEAR));\n"
                         "CREATE TABLE KOREL_SUPPVARENTRY (SCHCD CHAR(11) NOT NULL, AC_YEAR CHAR(7) NOT NULL, "
@@ -892,7 +892,7 @@ TEST_P(RetrievalTest, NestedSelectionAndComputedColumnRunOnEveryTarget) {
     EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "0"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, RetrievalTest, ::testing::ValuesIn(testdb::stateTargets()),
+INSTANTIATE_TEST_SUITE_P(Ways, RetrievalTest, ::testing::ValuesIn(testdb::stateDatabases()),
                          [](const auto& p) { return p.param.label; });
 
 } // namespace

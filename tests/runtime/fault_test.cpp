@@ -187,7 +187,7 @@ TEST(Connect, ASqliteDataSourceWhoseFileIsNotThereIsRefusedAndNoFileIsMade) {
 
 TEST(Connect, AServerThatNeverAnswersTheSignOnFailsItWithinTheLoginTimeout) {
     faults::Limits limits(2, 2, 1);
-    for (testdb::StateTarget s : testdb::postgresTargets()) {
+    for (testdb::StateDatabase s : testdb::postgresDatabases()) {
         SCOPED_TRACE(s.label);
         s.dsn = "STALLING";
         s.user = "u";
@@ -205,7 +205,7 @@ TEST(Connect, AServerThatNeverAnswersTheSignOnFailsItWithinTheLoginTimeout) {
 }
 
 // The server on each of its reaches.
-class ServerFaults : public ::testing::TestWithParam<testdb::StateTarget> {
+class ServerFaults : public ::testing::TestWithParam<testdb::StateDatabase> {
 protected:
     void SetUp() override {
         testdb::reset(GetParam());
@@ -283,7 +283,7 @@ TEST_P(ServerFaults, ALostConnectionIsKnownAndItsUncommittedWorkIsNotReportedCom
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Reaches, ServerFaults, ::testing::ValuesIn(testdb::postgresTargets()),
+INSTANTIATE_TEST_SUITE_P(Reaches, ServerFaults, ::testing::ValuesIn(testdb::postgresDatabases()),
                          [](const auto& p) { return p.param.label; });
 
 TEST(FileInUse, AStatementWaitsTheBusyTimeoutAndTheConnectionKnowsTheFileIsHeld) {

@@ -19,7 +19,7 @@ namespace {
 using rt::Value;
 
 // Starts the export program on the state s, by its reach.
-pid_t startExport(const testdb::StateTarget& s, int& out) {
+pid_t startExport(const testdb::StateDatabase& s, int& out) {
     return killexport::spawnExport(s.dsn, s.user, s.password, out, s.reach == rt::PostgresReach::Odbc);
 }
 
@@ -39,7 +39,7 @@ std::vector<std::string> rowsOf(rt::Transaction& t, const std::string& table) {
     return out;
 }
 
-class KilledExport : public ::testing::TestWithParam<testdb::StateTarget> {};
+class KilledExport : public ::testing::TestWithParam<testdb::StateDatabase> {};
 
 TEST_P(KilledExport, LeavesASoundFileWithItsCommittedRowsAndARunAgainMakesItEqual) {
     testdb::reset(GetParam());
@@ -102,7 +102,7 @@ TEST_P(KilledExport, LeavesASoundFileWithItsCommittedRowsAndARunAgainMakesItEqua
         EXPECT_FALSE(std::filesystem::exists(testdb::sqliteFile("T4RXport") + suffix)) << suffix;
 }
 
-INSTANTIATE_TEST_SUITE_P(States, KilledExport, ::testing::ValuesIn(testdb::stateTargets()),
+INSTANTIATE_TEST_SUITE_P(States, KilledExport, ::testing::ValuesIn(testdb::stateDatabases()),
                          [](const auto& p) { return p.param.label; });
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include "runtime/data/libpq_values.h"
 #include "runtime/data/transaction.h"
+#include "runtime/db/request_pipe.h"
 #include "runtime/db/statement.h"
 #include "support/testdb.h"
 
@@ -55,7 +56,8 @@ const Buffer kBuffers[] = {
 // Values as a state holds them, each an expression of the server's.
 const char* const kValues[] = {
     "'plain'::varchar(35)", "'it''s \\ a \"quote\"'::text", "E'tab\\there, line\\nend\\r'::text",
-    "'विद्यालय विद्यालय'::varchar(35)", "'x'::char(5)", "''::text", "NULL::text", "repeat('ab', 3000)",
+    "'विद्यालय विद्यालय'::varchar(35)", "'x'::char(5)", "''::text", "NULL::text",
+    "repeat('ab', 3000)",
     "'\\N'::text", "'a\\tb\\\\N'::text",
     // numbers
     "0::numeric(4,0)", "1.5::numeric(7,2)", "-0.5::numeric", "12.340::numeric(7,3)", "1e20::numeric",
@@ -124,8 +126,9 @@ protected:
         if (!st) return {{}, 0, 0, false, failure.words};
         for (size_t k = 0; k < in.size(); ++k) {
             Param& p = in[k];
-            st->bindParameter(static_cast<SQLUSMALLINT>(k + 1), p.cType, p.sqlType, std::max<size_t>(1, p.bytes.size()),
-                              p.sqlType == SQL_NUMERIC ? 2 : 0, p.bytes.data(), static_cast<SQLLEN>(p.bytes.size()), &p.ind);
+            st->bindParameter(static_cast<SQLUSMALLINT>(k + 1), p.cType, p.sqlType,
+                              std::max<size_t>(1, p.bytes.size()), p.sqlType == SQL_NUMERIC ? 2 : 0, p.bytes.data(),
+                              static_cast<SQLLEN>(p.bytes.size()), &p.ind);
         }
         std::vector<char> data(static_cast<size_t>(b.width) * 2, '\x7f');
         SQLLEN ind[2] = {0, 0};
@@ -140,9 +143,8 @@ protected:
         if (!f.ok()) d.failure = t.outcomeOf(f).words;
         d.ind = ind[0];
         d.status = status[0];
-        size_t shown = b.cType == SQL_C_CHAR
-                           ? (ind[0] < 0 ? 0 : std::min<size_t>(static_cast<size_t>(ind[0]), static_cast<size_t>(b.width)))
-                           : static_cast<size_t>(b.width);
+        const size_t width = static_cast<size_t>(b.width);
+        size_t shown = b.cType != SQL_C_CHAR ? width : ind[0] < 0 ? 0 : std::min(static_cast<size_t>(ind[0]), width);
         if (ind[0] != SQL_NULL_DATA && d.status != SQL_ROW_ERROR) d.bytes.assign(data.data(), shown);
         st->closeCursor();
         return d;
@@ -184,7 +186,8 @@ const char* const kGiven = "SELECT CAST(:v AS text) || ' ' || CAST(:v AS text)";
 // for another number.)
 TEST_F(Reaches, EveryParameterReachesTheServerAsTheSameValue) {
     const std::vector<Value> values = {
-        Value("plain"), Value("it's \\ a \"quote\" -- ? :x"), Value("tab\there\nline"), Value("विद्यालय"), Value(""),
+        Value("plain"), Value("it's \\ a \"quote\" -- ? :x"), Value("tab\there\nline"), Value("विद्यालय"),
+        Value(""),
         Value(), Value(42), Value(-9007199254740993LL), Value(0.1), Value(-0.0), Value(1e-310), Value(1.5e300),
         Value(std::numeric_limits<double>::infinity()), Value(std::nan("")), Value("2009-10"),
     };
@@ -273,6 +276,47 @@ TEST(ParameterMarkers, OnlyThoseOutsideLiteralsNamesAndCommentsAreNumbered) {
         std::vector<size_t> at = rt::pgwire::placeholders(c.sql);
         EXPECT_EQ(rt::pgwire::numbered(c.sql, at), c.numbered) << c.sql;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Commit intervals sent back to back as the pipeline's writer sends them, in one request, each its
+// own BEGIN, run of a statement prepared once, and COMMIT: the answers come in order without a
+// wait between, each interval before a refused one is committed, and from the refused one on the
+// server skips everything until the request's end, its failed transaction left for a ROLLBACK.
+TEST(LibpqRequests, IntervalsSentAheadAreCommittedUntilOneIsRefusedAndTheRestSkipped) {
+    testdb::reset(testdb::postgresState());
+    if (::testing::Test::IsSkipped()) return;
+    rt::Transaction t;
+    testdb::connectState(t, testdb::postgresState());
+    testdb::exec(t, "CREATE TABLE KOREL_T (A INT PRIMARY KEY CHECK (A < 100));\n");
+    rt::RequestPipe* pipe = t.requestPipe();
+    ASSERT_TRUE(pipe) << "no transaction is open";
+    pipe->sendPrepare("interval", "INSERT INTO korel_t SELECT unnest(CAST(? AS int[]))", 1);
+    for (const char* values : {"{1,2}", "{3,500}", "{5,6}"}) {
+        pipe->sendText("BEGIN");
+        pipe->sendRun("interval", {values});
+        pipe->sendText("COMMIT");
+        pipe->flush();
+    }
+    EXPECT_EQ(pipe->unanswered(), 1u + 3 * 3) << "nothing was waited for";
+    EXPECT_TRUE(pipe->receive().diag.ok()) << "the statement prepared";
+    std::vector<std::string> answers;
+    for (int k = 0; k < 9; ++k) {
+        rt::RequestPipe::Answer a = pipe->receive();
+        answers.push_back(a.skipped ? "skipped" : a.diag.ok() ? std::to_string(a.rows) : a.diag.firstState());
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{"-1", "2", "-1", "-1", "23514", "skipped", "skipped", "skipped",
+                                                 "skipped"}));
+    pipe->sync();
+    EXPECT_TRUE(pipe->receive().sync);
+    EXPECT_TRUE(t.rollbackWork().ok()) << "the failed transaction ended";
+    std::vector<Value> held;
+    t.selectInto("SELECT string_agg(CAST(a AS text), ',' ORDER BY a) FROM KOREL_T", {}, held);
+    ASSERT_EQ(t.SQLCode, 0) << t.SQLErrText;
+    EXPECT_EQ(held[0].text(), "1,2") << "the first interval alone is held";
 }
 
 } // namespace

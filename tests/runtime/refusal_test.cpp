@@ -138,7 +138,7 @@ TEST_P(RefusalTest, EachRefusalCostsItsRowAloneAndTheCountsAreWhatTheDestination
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, RefusalTest, ::testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Ways, RefusalTest, ::testing::ValuesIn(cases()),
                          [](const auto& p) { return label(p.param); });
 
 // A byte the client's encoding does not have (0x81 in WIN1252), which the pipeline cannot know is
@@ -146,10 +146,10 @@ INSTANTIATE_TEST_SUITE_P(Targets, RefusalTest, ::testing::ValuesIn(cases()),
 // stands, and the row costs itself alone, named by its key with the server's words, whether its
 // block is an interval of its own or a part of one commit at the end, on each of the server's
 // reaches. What the destination does when a refusal takes back its transaction is in writer_test.
-class RefusalOfARequest : public ::testing::TestWithParam<testdb::StateTarget> {};
+class RefusalOfARequest : public ::testing::TestWithParam<testdb::StateDatabase> {};
 
 TEST_P(RefusalOfARequest, AByteTheClientsEncodingLacksCostsItsRowAlone) {
-    testdb::StateTarget win = GetParam();
+    testdb::StateDatabase win = GetParam();
     testdb::reset(win);
     if (::testing::Test::IsSkipped()) return;
     win.dsn = "STATE_PG_WIN1252";
@@ -208,7 +208,7 @@ TEST_P(RefusalOfARequest, AByteTheClientsEncodingLacksCostsItsRowAlone) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Reaches, RefusalOfARequest, ::testing::ValuesIn(testdb::postgresTargets()),
+INSTANTIATE_TEST_SUITE_P(Reaches, RefusalOfARequest, ::testing::ValuesIn(testdb::postgresDatabases()),
                          [](const auto& p) { return p.param.label; });
 
 } // namespace

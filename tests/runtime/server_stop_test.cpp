@@ -45,7 +45,7 @@ public:
         if (std::fgets(line, sizeof line, f) &&
             std::sscanf(line, "export T4RX_PG_HOST=%*s T4RX_PG_PORT=%d T4RX_PG_USER=%*s T4RX_PG_PASSWORD=%255s", &port_,
                         password) == 2)
-            target_ = {"postgres", "STOPPING_PG", "t4rx", password};
+            state_ = {"postgres", "STOPPING_PG", "t4rx", password};
         if (pclose(f) != 0) port_ = 0;
     }
     ~OwnServer() {
@@ -53,7 +53,7 @@ public:
     }
     bool started() const { return port_ > 0; }
     int port() const { return port_; }
-    const testdb::StateTarget& target() const { return target_; }
+    const testdb::StateDatabase& state() const { return state_; }
     // pg.sh's "halt" (with the mode: fast, immediate) or "resume": true when it did it.
     bool script(const std::string& command, const std::string& mode = "") {
         return std::system(("bash " PG_SCRIPT " " + command + " " + dir_ + " " + mode).c_str()) == 0;
@@ -62,7 +62,7 @@ public:
 private:
     std::string dir_;
     int port_ = 0;
-    testdb::StateTarget target_;
+    testdb::StateDatabase state_;
 };
 
 // Waits for the program to end; false (and the program killed) past the deadline.
@@ -80,7 +80,7 @@ bool waitEnd(pid_t pid, int& status, std::chrono::steady_clock::duration deadlin
 }
 
 // The server on each of its reaches.
-class ServerStoppedDuringExport : public ::testing::TestWithParam<testdb::StateTarget> {};
+class ServerStoppedDuringExport : public ::testing::TestWithParam<testdb::StateDatabase> {};
 
 TEST_P(ServerStoppedDuringExport, EveryRunEndsByItselfWithTheLostConnectionAsItsReason) {
     OwnServer server;
@@ -92,11 +92,11 @@ TEST_P(ServerStoppedDuringExport, EveryRunEndsByItselfWithTheLostConnectionAsIts
     }
     {
         rt::Transaction state;
-        testdb::StateTarget target = server.target();
+        testdb::StateDatabase target = server.state();
         target.reach = GetParam().reach;
         testdb::connectState(state, target);
         ASSERT_EQ(state.SQLCode, 0) << state.SQLErrText;
-        testdb::exec(state, killexport::createTable("KOREL_KILL") + ";\n" + killexport::fillSql(testdb::isPostgres(state)) + ";\n");
+        testdb::exec(state, killexport::createTable("KOREL_KILL") + ";\n" + killexport::fillSql(true) + ";\n");
     }
     const std::string lost = "fault The connection to STOPPING_PG was lost.\n";
     int crashes = 0;
@@ -111,7 +111,7 @@ TEST_P(ServerStoppedDuringExport, EveryRunEndsByItselfWithTheLostConnectionAsIts
             testdb::exec(inter, killexport::createTable("korel_kill") + ";\n");
         }
         int out = -1;
-        pid_t pid = killexport::spawnExport(server.target().dsn, server.target().user, server.target().password, out,
+        pid_t pid = killexport::spawnExport(server.state().dsn, server.state().user, server.state().password, out,
                                             GetParam().reach == rt::PostgresReach::Odbc);
         ASSERT_GT(pid, 0);
         FILE* lines = fdopen(out, "r");
@@ -144,7 +144,7 @@ TEST_P(ServerStoppedDuringExport, EveryRunEndsByItselfWithTheLostConnectionAsIts
                    static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Reaches, ServerStoppedDuringExport, ::testing::ValuesIn(testdb::postgresTargets()),
+INSTANTIATE_TEST_SUITE_P(Reaches, ServerStoppedDuringExport, ::testing::ValuesIn(testdb::postgresDatabases()),
                          [](const auto& p) { return p.param.label; });
 
 } // namespace

@@ -23,7 +23,7 @@ std::string createFor(const Definition& d) {
     return sql + "PRIMARY KEY (" + keys + "))";
 }
 
-class StoredDefinitionsTest : public ::testing::TestWithParam<testdb::StateTarget> {};
+class StoredDefinitionsTest : public ::testing::TestWithParam<testdb::StateDatabase> {};
 
 TEST_P(StoredDefinitionsTest, EachCopiesItsRowsWithoutError) {
     testdb::reset(GetParam());
@@ -135,7 +135,7 @@ TEST_P(StoredDefinitionsTest, EachFamilySelectsTheRowsOfItsFilter) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, StoredDefinitionsTest, ::testing::ValuesIn(testdb::stateTargets()),
+INSTANTIATE_TEST_SUITE_P(Ways, StoredDefinitionsTest, ::testing::ValuesIn(testdb::stateDatabases()),
                          [](const auto& p) { return p.param.label; });
 
 } // namespace

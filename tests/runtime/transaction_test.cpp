@@ -9,7 +9,7 @@
 
 using rt::Value;
 
-class TransactionTest : public ::testing::TestWithParam<testdb::StateTarget> {
+class TransactionTest : public ::testing::TestWithParam<testdb::StateDatabase> {
 protected:
     void SetUp() override {
         testdb::reset(GetParam());
@@ -109,7 +109,7 @@ TEST_P(TransactionTest, CommitKeepsAndRollbackDropsChanges) {
     EXPECT_EQ(into[0].number(), 2);
 }
 
-TEST_P(TransactionTest, DialectRewritesRunOnTheTarget) {
+TEST_P(TransactionTest, DialectRewritesRunOnTheState) {
     struct Case {
         const char* sql;
         std::string expected;
@@ -131,7 +131,7 @@ TEST_P(TransactionTest, DialectRewritesRunOnTheTarget) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(States, TransactionTest, ::testing::ValuesIn(testdb::stateTargets()),
+INSTANTIATE_TEST_SUITE_P(States, TransactionTest, ::testing::ValuesIn(testdb::stateDatabases()),
                          [](const auto& p) { return p.param.label; });
 
 // Connection cases: what CONNECT reports, on each kind of target.
@@ -199,7 +199,7 @@ TEST_F(ConnectAsNewRole, TypedValuesWithSeparatorsReachNoConnectString) {
         std::string password;
         bool signsOn;
     } cases[] = {{"right password", password, true}, {"wrong password", password + "y", false}};
-    for (const auto& c : cases) for (testdb::StateTarget s : testdb::postgresTargets()) {
+    for (const auto& c : cases) for (testdb::StateDatabase s : testdb::postgresDatabases()) {
         SCOPED_TRACE(s.label);
         s.user = user;
         s.password = c.password;
@@ -232,7 +232,7 @@ TEST(Connect, SemicolonsInATypedValueStayOneValue) {
 
 TEST(Connect, PostgresChecksThePassword) {
     if (!testdb::havePostgres()) GTEST_SKIP() << "no PostgreSQL server in this run";
-    for (testdb::StateTarget s : testdb::postgresTargets()) {
+    for (testdb::StateDatabase s : testdb::postgresDatabases()) {
     SCOPED_TRACE(s.label);
     rt::Transaction t;
     testdb::connectState(t, s);

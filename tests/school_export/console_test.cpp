@@ -175,7 +175,7 @@ TEST_F(SchoolConsoleTest, ALogFolderThatCannotBeWrittenIsToldAtTheEnd) {
 // on each state server (text at full width and shorter; the PostgreSQL state's CHAR pads it), and
 // a release 1.2 file from the demo's tool. Both transfers of the school data run as the operator
 // runs them: the console, a year, all districts, Proceed and Yes.
-class Release12Console : public fx::ConsoleTest, public ::testing::WithParamInterface<testdb::StateTarget> {
+class Release12Console : public fx::ConsoleTest, public ::testing::WithParamInterface<testdb::StateDatabase> {
 protected:
     void SetUp() override {
         testdb::reset(GetParam());
@@ -312,7 +312,7 @@ TEST_P(Release12Console, EveryTableOfTheYearGoesToTheFileAndComesBackWhole) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(States, Release12Console, ::testing::ValuesIn(testdb::stateTargets()),
+INSTANTIATE_TEST_SUITE_P(States, Release12Console, ::testing::ValuesIn(testdb::stateDatabases()),
                          [](const auto& p) { return p.param.label; });
 
 } // namespace

@@ -430,7 +430,7 @@ TEST(SchoolExportEvents, AreOnTheLibraryUnderTheNamesTheConsoleTriggers) {
     }
 }
 
-TEST(StageRunner, ElapsedTimeAndCountStatements) {
+TEST(StageTransfer, CountStatementsAndTheFormatTheConsoleShows) {
     EXPECT_EQ(stages::countStatement("Korel_KeyVar", "SchCd", true),
               "Select Count ( SchCd ) From Korel_KeyVar Where Ac_Year = :gyear");
     EXPECT_EQ(stages::countStatement("Korel_District", "*", false), "Select Count ( * ) From Korel_District");

@@ -36,7 +36,7 @@ constexpr const char* kYear = "2009-10";
 
 Rows selectRows(rt::Transaction& t, const rt::pipe::Definition& d) { return schoolrows::selectRows(t, d, kYear); }
 
-class SchoolRoundTripTest : public ::testing::TestWithParam<testdb::StateTarget> {
+class SchoolRoundTripTest : public ::testing::TestWithParam<testdb::StateDatabase> {
 protected:
     void SetUp() override {
         testdb::reset(GetParam());
@@ -137,7 +137,7 @@ TEST_P(SchoolRoundTripTest, EveryStageCopiesItsTableAndTheImportBringsItBack) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(States, SchoolRoundTripTest, ::testing::ValuesIn(testdb::stateTargets()),
+INSTANTIATE_TEST_SUITE_P(States, SchoolRoundTripTest, ::testing::ValuesIn(testdb::stateDatabases()),
                          [](const auto& p) { return p.param.label; });
 
 } // namespace

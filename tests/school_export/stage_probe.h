@@ -16,7 +16,7 @@
 #include "runtime/pipeline/definition.h"
 #include "support/testdb.h"
 #include "support/recording_console.h"
-#include "transfers/stages/stage_runner.h"
+#include "transfers/stages/stage_transfer.h"
 
 namespace probe {
 

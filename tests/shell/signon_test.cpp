@@ -30,13 +30,13 @@ namespace {
 using shelltest::ShellTest;
 const char* const kKey = shell::kLicenceKey;
 
-class SignOn : public ShellTest, public ::testing::WithParamInterface<testdb::StateTarget> {
+class SignOn : public ShellTest, public ::testing::WithParamInterface<testdb::StateDatabase> {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
         testdb::reset(GetParam());
         if (IsSkipped()) return;
-        const testdb::StateTarget& s = GetParam();
+        const testdb::StateDatabase& s = GetParam();
         dsn = s.dsn;
         user = s.user;
         password = s.password;
@@ -214,7 +214,7 @@ TEST_P(SignOn, CancelTouchesNeitherRegistryNorTransactionAndEscapeDoesNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(States, SignOn, ::testing::ValuesIn(testdb::stateTargets()),
+INSTANTIATE_TEST_SUITE_P(States, SignOn, ::testing::ValuesIn(testdb::stateDatabases()),
                          [](const auto& i) { return i.param.label; });
 
 // Blanks: typed values go to the server and the registry as typed; remembered ones come back

@@ -16,8 +16,8 @@ using shelltest::ShellTest;
 
 class Startup : public ShellTest {
 protected:
-    rt::EventTarget& application() {
-        auto* const* a = rt::LibraryList::instance().find<rt::EventTarget*>("app_export_utility");
+    rt::EventReceiver& application() {
+        auto* const* a = rt::LibraryList::instance().find<rt::EventReceiver*>("app_export_utility");
         EXPECT_NE(a, nullptr);
         return **a;
     }
@@ -31,7 +31,7 @@ protected:
 TEST_F(Startup, OpenCreatesTheUnconnectedTransactionThenExitOnTheSplashEndsTheRun) {
     app::globals().tran_orcl.reset();
     app::globals().sdatemodified.clear();
-    rt::EventTarget& app = application();
+    rt::EventReceiver& app = application();
     app.triggerEvent("create");
     EXPECT_EQ(QCoreApplication::applicationName(), "app_export_utility");
     ASSERT_TRUE(app::globals().error);

@@ -195,7 +195,7 @@ public:
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
     bool held() const { return held_; }
-    std::string target() const { return dir_ + "/file.db"; } // where the file lies meanwhile
+    std::string movedTo() const { return dir_ + "/file.db"; } // where the file lies meanwhile
 
 private:
     std::string file_, dir_;

@@ -32,10 +32,11 @@ public:
     int caste = -1;
     std::map<std::string, std::string, std::less<>> texts;
     std::vector<std::pair<std::string, std::string>> textHistory;
-    std::map<std::string, bool, std::less<>> enabled;
+    std::vector<std::pair<std::string, bool>> enabledHistory; // every Enabled given, in order
     std::set<std::string, std::less<>> shown;
     std::vector<std::string> messages;
     std::vector<std::string> log;
+    std::vector<std::string> writes; // "log " / "list " and the line, in the order they were written
     std::vector<std::pair<int, std::string>> pipeErrors;
     std::vector<std::unique_ptr<rt::Transaction>> xportDbs;
     rt::pipe::ErrorRows errors;
@@ -54,9 +55,12 @@ public:
     bool isChecked(std::string_view box) const override { return ticked.count(std::string(box)) > 0; }
     std::string text(std::string_view control) const override;
     void setText(std::string_view control, const std::string& t) override;
-    void setEnabled(std::string_view control, bool on) override { enabled[std::string(control)] = on; }
+    void setEnabled(std::string_view control, bool on) override { enabledHistory.emplace_back(control, on); }
     void setVisible(std::string_view control, bool on) override;
-    void addMessage(const std::string& line) override { messages.push_back(line); }
+    void addMessage(const std::string& line) override {
+        messages.push_back(line);
+        writes.push_back("list " + line);
+    }
 
     rt::Transaction& newXportDb(const std::string& dbms, const std::string& database,
                                 const std::string& dbparm) override;
@@ -68,9 +72,20 @@ public:
     void clearErrorRows() override;
     void pipeError(int errVal, const std::string& errObject) override { pipeErrors.emplace_back(errVal, errObject); }
     std::vector<console::CreationFailure> createTables() override;
-    void writeLog(const std::string& line) override { log.push_back(line); }
+    void writeLog(const std::string& line) override {
+        log.push_back(line);
+        writes.push_back("log " + line);
+    }
     std::string logFault() override { return logFaultSays; }
     void repaint() override;
+
+    // The Enabled states a control was given, in order.
+    std::vector<bool> enabling(std::string_view control) const {
+        std::vector<bool> out;
+        for (const auto& [c, on] : enabledHistory)
+            if (c == control) out.push_back(on);
+        return out;
+    }
 
     // The texts a control was given, in order.
     std::vector<std::string> history(std::string_view control) const;

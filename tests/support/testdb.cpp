@@ -30,12 +30,12 @@ std::string env(const char* k, const char* def = "") {
     return v ? v : def;
 }
 
-// The PostgreSQL targets carry the server's login from the start: test parameters are copied when
+// The PostgreSQL state databases carry the server's login from the start: test parameters are copied when
 // the tests are listed, before set-up.
-StateTarget liteTarget{"sqlite", "STATE_LITE", "", ""};
-StateTarget pgTarget{"postgres", "STATE_PG", env("T4RX_PG_USER", "t4rx"), env("T4RX_PG_PASSWORD", ""),
+StateDatabase liteState{"sqlite", "STATE_LITE", "", ""};
+StateDatabase pgState{"postgres", "STATE_PG", env("T4RX_PG_USER", "t4rx"), env("T4RX_PG_PASSWORD", ""),
                      rt::PostgresReach::Libpq};
-StateTarget pgOdbcTarget{"postgres_odbc", "STATE_PG", pgTarget.user, pgTarget.password, rt::PostgresReach::Odbc};
+StateDatabase pgOdbcState{"postgres_odbc", "STATE_PG", pgState.user, pgState.password, rt::PostgresReach::Odbc};
 
 void useReach(rt::PostgresReach reach) {
     rt::ConnectionLimits l = rt::connectionLimits();
@@ -54,7 +54,7 @@ bool pgAdmin(const std::string& sql) {
     SQLHDBC h = SQL_NULL_HDBC;
     SQLAllocHandle(SQL_HANDLE_DBC, rt::odbc::environment(), &h);
     rt::odbc::Dbc dbc(h);
-    std::string cs = "DSN=PG_ADMIN;UID=" + pgTarget.user + ";PWD={" + pgTarget.password + "};";
+    std::string cs = "DSN=PG_ADMIN;UID=" + pgState.user + ";PWD={" + pgState.password + "};";
     SQLRETURN rc = SQLDriverConnect(h, nullptr, (SQLCHAR*)cs.c_str(), SQL_NTS, nullptr, 0, nullptr,
                                     SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
@@ -183,20 +183,20 @@ std::string systemOdbcIni() { return dir + "/system/odbc.ini"; }
 std::string sqliteFile(const std::string& dsn) { return dir + "/" + dsn + ".db"; }
 bool havePostgres() { return !env("T4RX_PG_PORT").empty(); }
 const std::string& postgresDatabase() { return pgDatabase; }
-const StateTarget& sqliteState() { return liteTarget; }
-const StateTarget& postgresState() { return pgTarget; }
-const StateTarget& postgresOdbcState() { return pgOdbcTarget; }
+const StateDatabase& sqliteState() { return liteState; }
+const StateDatabase& postgresState() { return pgState; }
+const StateDatabase& postgresOdbcState() { return pgOdbcState; }
 
-std::vector<StateTarget> stateTargets() {
+std::vector<StateDatabase> stateDatabases() {
     // All always, so that test discovery lists the same tests with or without the server.
-    return {liteTarget, pgTarget, pgOdbcTarget};
+    return {liteState, pgState, pgOdbcState};
 }
 
-std::vector<StateTarget> postgresTargets() { return {pgTarget, pgOdbcTarget}; }
+std::vector<StateDatabase> postgresDatabases() { return {pgState, pgOdbcState}; }
 
-bool isPostgres(const StateTarget& t) { return t.label.rfind("postgres", 0) == 0; }
+bool isPostgres(const StateDatabase& t) { return t.label.rfind("postgres", 0) == 0; }
 
-void reset(const StateTarget& t) {
+void reset(const StateDatabase& t) {
     if (isPostgres(t) && !havePostgres()) GTEST_SKIP() << "no PostgreSQL server in this run";
     if (!isPostgres(t)) {
         emptyFile(sqliteFile(t.dsn));
@@ -216,13 +216,13 @@ bool isPostgres(const rt::Transaction& t) { return rt::findDataSource(t.dataSour
 
 void resetIntermediate() { emptyFile(sqliteFile("T4RXport")); }
 
-void connectState(rt::Transaction& t, const StateTarget& s) {
+void connectState(rt::Transaction& t, const StateDatabase& s) {
     t.DBMS = rt::kOracleDbms;
     t.ServerName = s.dsn;
     t.UserID = t.LogID = s.user;
     t.LogPass = s.password;
     t.DBParm = "Connectstring='DSN=" + s.dsn + "'";
-    // By the target's own reach, whatever is in force for the test.
+    // By the state database's own reach, whatever is in force for the test.
     const rt::PostgresReach inForce = rt::connectionLimits().postgres;
     if (isPostgres(s)) useReach(s.reach);
     t.connect();

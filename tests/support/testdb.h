@@ -5,8 +5,9 @@
 //   T4RXport    - the intermediate database, a SQLite file in that folder
 //   STATE_LITE  - a state database, a SQLite file in that folder
 //   STATE_PG    - a state database on the test PostgreSQL server, a database of this process's own
-//                 (present only when T4RX_PG_PORT is set, as the test command sets it), a target
-//                 twice: reached through libpq ("postgres") and through its ODBC driver ("postgres_odbc")
+//                 (present only when T4RX_PG_PORT is set, as the test command sets it), a state
+//                 database twice: reached through libpq ("postgres") and through its ODBC driver
+//                 ("postgres_odbc")
 //   STATE_PG_WIN1252 - the same database, its client speaking WIN1252
 //   STALLING    - a PostgreSQL data source whose server takes connections and never answers: a
 //                 socket of this process that listens and never accepts
@@ -19,14 +20,14 @@
 
 namespace testdb {
 
-struct StateTarget {
+struct StateDatabase {
     std::string label;  // "sqlite", "postgres" or "postgres_odbc", for test names
     std::string dsn;
     std::string user, password;
-    rt::PostgresReach reach = rt::PostgresReach::Libpq; // a PostgreSQL target: how it is reached
+    rt::PostgresReach reach = rt::PostgresReach::Libpq; // a PostgreSQL one: how it is reached
 };
 
-inline void PrintTo(const StateTarget& t, std::ostream* os) { *os << t.label; }
+inline void PrintTo(const StateDatabase& t, std::ostream* os) { *os << t.label; }
 
 // Called once by the test main.
 void setUp();
@@ -37,23 +38,23 @@ std::string systemOdbcIni();                 // the system's odbc.ini of the pro
 std::string sqliteFile(const std::string& dsn); // the file behind a SQLite data source
 bool havePostgres();
 const std::string& postgresDatabase();      // the database of STATE_PG on the test server
-const StateTarget& sqliteState();
-const StateTarget& postgresState();     // reached through libpq, as the program reaches it by default
-const StateTarget& postgresOdbcState(); // the same database through its ODBC driver
+const StateDatabase& sqliteState();
+const StateDatabase& postgresState();     // reached through libpq, as the program reaches it by default
+const StateDatabase& postgresOdbcState(); // the same database through its ODBC driver
 // SQLite and PostgreSQL on both reaches. reset() skips the current test for PostgreSQL when the
 // server is not there.
-std::vector<StateTarget> stateTargets();
+std::vector<StateDatabase> stateDatabases();
 // PostgreSQL on both reaches, for a test of the server alone.
-std::vector<StateTarget> postgresTargets();
-// Whether the target is a PostgreSQL one (either reach).
-bool isPostgres(const StateTarget& t);
+std::vector<StateDatabase> postgresDatabases();
+// Whether the state database is a PostgreSQL one (either reach).
+bool isPostgres(const StateDatabase& t);
 
-// Empties a state target (call it from SetUp, before anything else; it may skip the test): leaves an
+// Empties a state database (call it from SetUp, before anything else; it may skip the test): leaves an
 // empty SQLite file in place of the old one, or drops every table of the PostgreSQL database. A
-// PostgreSQL target's reach is put in force for every connection the test makes after it (the
+// PostgreSQL one's reach is put in force for every connection the test makes after it (the
 // program's own, a sign-on's), as the setting [connection] postgresql would; each test begins with
 // the default reach.
-void reset(const StateTarget& t);
+void reset(const StateDatabase& t);
 // Leaves an empty intermediate database file in place of the old one.
 void resetIntermediate();
 
@@ -61,9 +62,9 @@ void resetIntermediate();
 // writes a server's own SQL needs to know.
 bool isPostgres(const rt::Transaction& t);
 
-// Connects t as the system does: the state as "O72 ORACLE v7.2" (ServerName = dsn) by the target's
-// reach, the intermediate database as "ODBC" with DBParm "Connectstring='DSN=T4RXport'".
-void connectState(rt::Transaction& t, const StateTarget& s);
+// Connects t as the system does: the state as "O72 ORACLE v7.2" (ServerName = dsn) by the state
+// database's reach, the intermediate database as "ODBC" with DBParm "Connectstring='DSN=T4RXport'".
+void connectState(rt::Transaction& t, const StateDatabase& s);
 void connectIntermediate(rt::Transaction& t);
 
 // Runs statements (separated by ';' at line ends) on a connected transaction and commits; fails the

@@ -12,7 +12,7 @@
 #include "runtime/pipeline/definition.h"
 #include "transfers/tabled/derive.h"
 #include "transfers/tabled/outside_definitions.h"
-#include "transfers/tabled/transfer_table.h"
+#include "transfers/tabled/directions.h"
 
 
 namespace {

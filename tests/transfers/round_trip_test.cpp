@@ -21,7 +21,7 @@
 #include "schema/statedata.h"
 #include "support/testdb.h"
 #include "support/stored_libraries.h"
-#include "transfers/tabled/table_transfer.h"
+#include "transfers/tabled/run.h"
 
 
 namespace {
@@ -95,7 +95,7 @@ std::string writtenOf(const std::vector<std::string>& log, const std::string& la
     return "(no line " + label + ")";
 }
 
-class RoundTripTest : public ::testing::TestWithParam<testdb::StateTarget> {
+class RoundTripTest : public ::testing::TestWithParam<testdb::StateDatabase> {
 protected:
     void SetUp() override {
         testdb::reset(GetParam());
@@ -136,7 +136,7 @@ protected:
     std::unique_ptr<RecordingConsole> newConsole(bool isExport) { return allDistrictsConsole(orcl, kYear, isExport); }
     void run(const tabled::Direction& d, RecordingConsole& c) {
         console::setW_xport(&c);
-        tabled::TableTransfer(d, c).run();
+        tabled::run(d, c);
         console::setW_xport(nullptr);
     }
     // The definitions a run started that did not fail, with the arguments it gave them.
@@ -417,7 +417,7 @@ TEST_P(RoundTripTest, AFailedTableInTheMiddleIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(ex->log.back(), "21 tables failed.");
 }
 
-INSTANTIATE_TEST_SUITE_P(State, RoundTripTest, ::testing::ValuesIn(testdb::stateTargets()),
+INSTANTIATE_TEST_SUITE_P(State, RoundTripTest, ::testing::ValuesIn(testdb::stateDatabases()),
                          [](const auto& p) { return p.param.label; });
 
 } // namespace

@@ -16,7 +16,7 @@
 #include "runtime/script/scripted_dialogs.h"
 #include "support/testdb.h"
 #include "support/stored_libraries.h"
-#include "transfers/tabled/table_transfer.h"
+#include "transfers/tabled/run.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ std::string oneRow(const schema::TableLayout& t, const std::string& school) {
     return "INSERT INTO " + schema::upper(t.name) + " (" + names + ") VALUES (" + values + ");\n";
 }
 
-class StateFromDdlFiles : public ::testing::TestWithParam<testdb::StateTarget> {
+class StateFromDdlFiles : public ::testing::TestWithParam<testdb::StateDatabase> {
 protected:
     void SetUp() override {
         testdb::reset(GetParam());
@@ -84,11 +84,11 @@ protected:
         rt::setDialogs(nullptr);
         rt::LibraryList::instance().clear();
     }
-    const testdb::StateTarget& target() const { return GetParam(); }
+    const testdb::StateDatabase& db() const { return GetParam(); }
     // A site's tool: exit code 0, or the test fails with what it said.
     void makedb(std::vector<std::string> args) {
         args.insert(args.begin(), T4RX_MAKEDB);
-        ProgramRun run("", {{"T4RX_PASSWORD", target().password}});
+        ProgramRun run("", {{"T4RX_PASSWORD", db().password}});
         ASSERT_EQ(runProgram(args, &run), 0) << run.errors;
     }
     // The README's DDL files for the target, run by the server's own client.
@@ -97,12 +97,12 @@ protected:
         std::vector<std::string> args;
         ProgramRun run;
         if (testdb::isPostgres(GetParam())) {
-            run.env = {{"PGPASSWORD", target().password}};
+            run.env = {{"PGPASSWORD", db().password}};
             args = {"/usr/bin/env", "psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1", "-p",
-                    std::getenv("T4RX_PG_PORT"), "-U", target().user, "-d", testdb::postgresDatabase(),
+                    std::getenv("T4RX_PG_PORT"), "-U", db().user, "-d", testdb::postgresDatabase(),
                     "-f", (schema / "state_postgres.sql").string(), "-f", (schema / "state_extra.sql").string()};
         } else {
-            args = {"/usr/bin/env", "sqlite3", "-bail", testdb::sqliteFile(target().dsn),
+            args = {"/usr/bin/env", "sqlite3", "-bail", testdb::sqliteFile(db().dsn),
                     ".read " + (schema / "state_sqlite.sql").string(),
                     ".read " + (schema / "state_extra.sql").string()};
         }
@@ -115,7 +115,7 @@ protected:
         c->district = district;
         c->texts["ddlb_block"] = district + " - District 1";
         console::setW_xport(c.get());
-        tabled::TableTransfer(isExport ? tabled::exportDirection() : tabled::importDirection(), *c).run();
+        tabled::run(isExport ? tabled::exportDirection() : tabled::importDirection(), *c);
         console::setW_xport(nullptr);
         return c;
     }
@@ -131,12 +131,12 @@ protected:
 
 TEST_P(StateFromDdlFiles, TakesTheImportOfADistrictWithNoTableFailed) {
     // The exporting state and the file, made by the site's tool.
-    std::vector<std::string> state{"--state", target().dsn, "--schools", "30", "--years", kYear};
-    if (!target().user.empty()) state.insert(state.end(), {"--user", target().user});
+    std::vector<std::string> state{"--state", db().dsn, "--schools", "30", "--years", kYear};
+    if (!db().user.empty()) state.insert(state.end(), {"--user", db().user});
     ASSERT_NO_FATAL_FAILURE(makedb(state));
     fs::remove(testdb::sqliteFile("T4RXport"));
     ASSERT_NO_FATAL_FAILURE(makedb({"--intermediate", "T4RXport"}));
-    testdb::connectState(orcl, target());
+    testdb::connectState(orcl, db());
     ASSERT_EQ(orcl.SQLCode, 0) << orcl.SQLErrText;
     std::vector<std::string> schools;
     {
@@ -159,9 +159,9 @@ TEST_P(StateFromDdlFiles, TakesTheImportOfADistrictWithNoTableFailed) {
 
     // The state again, empty, from the files alone.
     orcl.disconnect();
-    testdb::reset(target());
+    testdb::reset(db());
     ASSERT_NO_FATAL_FAILURE(runDdlFiles());
-    testdb::connectState(orcl, target());
+    testdb::connectState(orcl, db());
     ASSERT_EQ(orcl.SQLCode, 0) << orcl.SQLErrText;
 
     auto im = transfer(false, district);
@@ -185,7 +185,7 @@ TEST_P(StateFromDdlFiles, TakesTheImportOfADistrictWithNoTableFailed) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(State, StateFromDdlFiles, ::testing::ValuesIn(testdb::stateTargets()),
+INSTANTIATE_TEST_SUITE_P(State, StateFromDdlFiles, ::testing::ValuesIn(testdb::stateDatabases()),
                          [](const auto& p) { return p.param.label; });
 
 } // namespace

@@ -13,11 +13,10 @@
 #include "runtime/pipeline/definition.h"
 #include "support/testdb.h"
 #include "transfers/tabled/register.h"
-#include "transfers/tabled/table_transfer.h"
+#include "transfers/tabled/run.h"
 
 namespace {
 
-using tabled::TableTransfer;
 
 class TableTransferTest : public ::testing::Test {
 protected:
@@ -37,7 +36,7 @@ protected:
         console::setW_xport(nullptr);
         rt::setDialogs(nullptr);
     }
-    void run(const tabled::Direction& d) { TableTransfer(d, console).run(); }
+    void run(const tabled::Direction& d) { tabled::run(d, console); }
 
     rt::Transaction orcl;
     RecordingConsole console;
@@ -73,8 +72,9 @@ TEST_F(TableTransferTest, AFailedConnectionEndsBeforeTheTablesAndSaysWhy) {
     EXPECT_TRUE(console.log.empty());
     EXPECT_TRUE(console.messages.empty());
     EXPECT_EQ(console.createTablesCalls, 0);
-    EXPECT_FALSE(console.enabled["ddlb_blk"]);
-    EXPECT_FALSE(console.enabled["ddlb_block"]);
+    // Locked at the start and left so.
+    EXPECT_EQ(console.enabling("ddlb_blk"), std::vector<bool>{false});
+    EXPECT_EQ(console.enabling("ddlb_block"), std::vector<bool>{false});
 }
 
 TEST_F(TableTransferTest, EveryFailedStartIsReportedInTheListTheLogAndTheEnd) {
@@ -119,8 +119,9 @@ TEST_F(TableTransferTest, EveryFailedStartIsReportedInTheListTheLogAndTheEnd) {
     EXPECT_EQ(dialogs.boxes[0].title, "Export School and Village data");
     EXPECT_EQ(dialogs.boxes[0].text, "Export School and Village data over.\n77 tables failed.");
     EXPECT_EQ(dialogs.boxes[0].icon, rt::Icon::Exclamation);
-    EXPECT_TRUE(console.enabled["ddlb_blk"]);
-    EXPECT_TRUE(console.enabled["ddlb_block"]);
+    // Locked during the run, free again before the box.
+    EXPECT_EQ(console.enabling("ddlb_blk"), (std::vector<bool>{false, true}));
+    EXPECT_EQ(console.enabling("ddlb_block"), (std::vector<bool>{false, true}));
     EXPECT_TRUE(dialogs.runs.empty());
 }
 
@@ -205,7 +206,7 @@ TEST_F(TableTransferTest, OptionalGroupsRunAsTheirBoxesAreTicked) {
     }
 }
 
-TEST_F(TableTransferTest, ImportWritesItsOwnTextsAndKeepsTheCountsBetweenTables) {
+TEST_F(TableTransferTest, ImportWritesItsOwnTexts) {
     console.title = "Import School and Village data";
     run(tabled::importDirection());
     auto st = console.history("st_mess");
@@ -218,9 +219,6 @@ TEST_F(TableTransferTest, ImportWritesItsOwnTextsAndKeepsTheCountsBetweenTables)
               console.log.end());
     EXPECT_EQ(console.createTablesCalls, 0) << "the import creates no tables";
     EXPECT_EQ(console.caste, 0);
-    // The counters are set to "0" as each table begins, never after its line.
-    auto reads = console.history("st_read");
-    EXPECT_EQ(std::count(reads.begin(), reads.end(), "0"), std::count(reads.begin(), reads.end(), reads[0]));
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].text, "Import School and Village data over.\n77 tables failed.");
 }
@@ -231,8 +229,8 @@ TEST_F(TableTransferTest, ShutdownEndsTheRunWithoutAMessageUnlessItCannotStart) 
     ASSERT_EQ(dialogs.runs.size(), 1u);
     EXPECT_EQ(dialogs.runs[0], std::make_pair(std::string("ShutDown.Exe -s"), 0));
     EXPECT_TRUE(dialogs.boxes.empty());
-    EXPECT_FALSE(console.enabled["ddlb_blk"]);
-    EXPECT_FALSE(console.enabled["ddlb_block"]);
+    EXPECT_EQ(console.enabling("ddlb_blk"), std::vector<bool>{false}) << "the lists stay locked";
+    EXPECT_EQ(console.enabling("ddlb_block"), std::vector<bool>{false});
     EXPECT_EQ(console.log.back(), "77 tables failed.") << "the log tells what the screen no longer can";
 
     console = RecordingConsole{};
@@ -242,7 +240,7 @@ TEST_F(TableTransferTest, ShutdownEndsTheRunWithoutAMessageUnlessItCannotStart) 
     run(tabled::exportDirection());
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_NE(dialogs.boxes[0].text.find("ShutDown.Exe -s could not be started."), std::string::npos);
-    EXPECT_TRUE(console.enabled["ddlb_blk"]);
+    EXPECT_EQ(console.enabling("ddlb_blk"), (std::vector<bool>{false, true}));
 }
 
 // A probe under the name of entry 1: copies the rows whose CASTEID is the caste id given, or 9 when
@@ -266,39 +264,71 @@ std::string casteProbe(const std::string& name, bool isExport) {
     return rt::pipe::writeDefinition(d);
 }
 
+// Entry 1 of both directions, the district codes, copied by the caste probe; the other entries
+// fail for want of a definition.
+struct ProbedDirection {
+    const tabled::Direction& dir;
+    const char* name; // entry 1's definition
+};
+const ProbedDirection kProbed[] = {{tabled::exportDirection(), "p_zup_district_Codes_todb_m_2k6"},
+                                   {tabled::importDirection(), "p_zup_district_Codes_Fromdb_m_2k6"}};
+
+// The probe's table on both sides (rows of caste 0 and 9 on the source), its definition alone on
+// the library list; returns the destination.
+rt::Transaction& probeFirstEntry(const ProbedDirection& p, rt::Transaction& orcl, rt::Transaction& x) {
+    testdb::connectIntermediate(x);
+    rt::Transaction& from = p.dir.isExport ? orcl : x;
+    rt::Transaction& to = p.dir.isExport ? x : orcl;
+    testdb::exec(from, "DROP TABLE IF EXISTS korel_casteprobe;\n"
+                       "CREATE TABLE korel_casteprobe (id NUMERIC(2,0) PRIMARY KEY, casteid NUMERIC(2,0));\n"
+                       "INSERT INTO korel_casteprobe VALUES (1, 0);\n"
+                       "INSERT INTO korel_casteprobe VALUES (2, 9);\n");
+    testdb::exec(to, "DROP TABLE IF EXISTS korel_casteprobe;\n"
+                     "CREATE TABLE korel_casteprobe (id NUMERIC(2,0) PRIMARY KEY, casteid NUMERIC(2,0));\n");
+    rt::LibraryList::instance().clear();
+    auto lib = std::make_shared<rt::Library>("probe");
+    lib->addDefinition(p.name, casteProbe(p.name, p.dir.isExport));
+    rt::LibraryList::instance().append(lib);
+    return to;
+}
+
 // The export gives its tables a null caste id, the import the caste id 0.
 TEST_F(TableTransferTest, TablesReceiveANullCasteIdInTheExportAndZeroInTheImport) {
-    struct Case {
-        const tabled::Direction& dir;
-        const char* name;
-        std::string copiedId;
-    } cases[] = {{tabled::exportDirection(), "p_zup_district_Codes_todb_m_2k6", "2"},
-                 {tabled::importDirection(), "p_zup_district_Codes_Fromdb_m_2k6", "1"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    const char* copiedId[] = {"2", "1"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(kProbed[i].name);
         rt::Transaction x;
-        testdb::connectIntermediate(x);
-        rt::Transaction& from = c.dir.isExport ? orcl : x;
-        rt::Transaction& to = c.dir.isExport ? x : orcl;
-        testdb::exec(from, "DROP TABLE IF EXISTS korel_casteprobe;\n"
-                           "CREATE TABLE korel_casteprobe (id NUMERIC(2,0) PRIMARY KEY, casteid NUMERIC(2,0));\n"
-                           "INSERT INTO korel_casteprobe VALUES (1, 0);\n"
-                           "INSERT INTO korel_casteprobe VALUES (2, 9);\n");
-        testdb::exec(to, "DROP TABLE IF EXISTS korel_casteprobe;\n"
-                         "CREATE TABLE korel_casteprobe (id NUMERIC(2,0) PRIMARY KEY, casteid NUMERIC(2,0));\n");
-        rt::LibraryList::instance().clear();
-        auto lib = std::make_shared<rt::Library>("probe");
-        lib->addDefinition(c.name, casteProbe(c.name, c.dir.isExport));
-        rt::LibraryList::instance().append(lib);
-
+        rt::Transaction& to = probeFirstEntry(kProbed[i], orcl, x);
         console = RecordingConsole{};
         console.orcl = &orcl;
-        run(c.dir);
+        run(kProbed[i].dir);
         EXPECT_EQ(console.log[1], "District Info.\tRead : 1\tWritten : 1");
         std::vector<rt::Value> into;
         to.selectInto("SELECT id FROM korel_casteprobe", {}, into);
         ASSERT_EQ(to.SQLCode, 0) << to.SQLErrText;
-        EXPECT_EQ(into[0].text(), c.copiedId);
+        EXPECT_EQ(into[0].text(), copiedId[i]);
+    }
+}
+
+// Between two tables the export shows "0" in the counters, while the import keeps the finished
+// table's counts until the next table's start sets them to "0".
+TEST_F(TableTransferTest, BetweenTablesTheExportShowsZeroAndTheImportKeepsTheCounts) {
+    for (const ProbedDirection& p : kProbed) {
+        SCOPED_TRACE(p.name);
+        rt::Transaction x;
+        probeFirstEntry(p, orcl, x);
+        console = RecordingConsole{};
+        console.orcl = &orcl;
+        console::setW_xport(&console);
+        // What the counters show when the next table is named, before its start.
+        std::vector<std::string> shown;
+        console.onText = [&](std::string_view control, const std::string& text) {
+            if (control == "st_pipe" && text == p.dir.entries[1].name)
+                shown = {console.text("st_read"), console.text("st_written"), console.text("st_error")};
+        };
+        run(p.dir);
+        EXPECT_EQ(console.log[1], "District Info.\tRead : 1\tWritten : 1");
+        EXPECT_EQ(shown, (std::vector<std::string>{p.dir.isExport ? "0" : "1", p.dir.isExport ? "0" : "1", "0"}));
     }
 }
 

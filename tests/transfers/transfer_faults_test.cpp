@@ -17,7 +17,7 @@
 #include "support/faults.h"
 #include "support/testdb.h"
 #include "support/stored_libraries.h"
-#include "transfers/tabled/table_transfer.h"
+#include "transfers/tabled/run.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ constexpr int kReleaseOneTwo = 18;  // names no library holds: they fail on ever
 class TransferFaults : public ::testing::Test {
 protected:
     // The state (with a generated year) and the intermediate template, the stored definitions.
-    void prepare(const testdb::StateTarget& s) {
+    void prepare(const testdb::StateDatabase& s) {
         testdb::reset(s);
         if (IsSkipped()) return;
         testdb::resetIntermediate();
@@ -60,7 +60,7 @@ protected:
         dialogs.boxes.clear();
         console::setW_xport(&c);
         auto start = Clock::now();
-        tabled::TableTransfer(isExport ? tabled::exportDirection() : tabled::importDirection(), c).run();
+        tabled::run(isExport ? tabled::exportDirection() : tabled::importDirection(), c);
         console::setW_xport(nullptr);
         return faults::secondsSince(start);
     }
@@ -214,7 +214,7 @@ TEST_F(TransferFaults, AFullDiskOrAReadOnlyFileIsMetOnceWithItsReason) {
         if (c.reason.find("full") != std::string::npos) {
             disk = std::make_unique<faults::SmallDisk>(file, 200 * 1024);
             if (!disk->held()) GTEST_SKIP() << "a small file system cannot be mounted here (root only)";
-            lies = disk->target();
+            lies = disk->movedTo();
         } else {
             readOnly = std::make_unique<faults::ReadOnlyFile>(file);
             if (!readOnly->held()) GTEST_SKIP() << "the file cannot be made read-only here";
@@ -291,7 +291,7 @@ TEST_F(TransferFaults, ADataSourceWhoseFileIsNotThereRunsNothingAndMakesNoFile) 
 }
 
 // The state's server on each of its reaches.
-class ServerTransferFaults : public TransferFaults, public ::testing::WithParamInterface<testdb::StateTarget> {};
+class ServerTransferFaults : public TransferFaults, public ::testing::WithParamInterface<testdb::StateDatabase> {};
 
 TEST_P(ServerTransferFaults, AFrozenStateServerEndsTheRunWithinTheStatementTimeout) {
     faults::Limits limits(5, 2, 1); // before the state's connection: its watch takes the statement timeout
@@ -374,7 +374,7 @@ TEST_P(ServerTransferFaults, AServerLostInTheMiddleOfATableLeavesNothingReported
     EXPECT_EQ(rows(admin, "korel_enragebycaste"), 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(Reaches, ServerTransferFaults, ::testing::ValuesIn(testdb::postgresTargets()),
+INSTANTIATE_TEST_SUITE_P(Reaches, ServerTransferFaults, ::testing::ValuesIn(testdb::postgresDatabases()),
                          [](const auto& p) { return p.param.label; });
 
 } // namespace

@@ -24,7 +24,7 @@ constexpr const char* kYear = "2009-10";
 const char* const kCodeTables[] = {"korel_district", "korel_block",      "korel_village",  "korel_cluster",
                                    "korel_school",   "korel_habitation", "korel_panchayat"};
 
-class VillageRoundTripTest : public ::testing::TestWithParam<testdb::StateTarget> {
+class VillageRoundTripTest : public ::testing::TestWithParam<testdb::StateDatabase> {
 protected:
     void SetUp() override {
         testdb::reset(GetParam());
@@ -187,7 +187,8 @@ TEST_P(VillageRoundTripTest, TheConsolesVillageMasterIsTheOneTheExportReads) {
     EXPECT_EQ(ex.text("st_written"), "4");
 }
 
-// The round trip on the PostgreSQL state alone: only the server can be made to wait.
+// The round trip on the PostgreSQL state alone, on both of its reaches: only the server can be made
+// to wait.
 class VillageServerRoundTripTest : public VillageRoundTripTest {};
 
 // The elapsed time spans the stages: a last stage slowed by the PostgreSQL state shows in st_time.
@@ -206,9 +207,9 @@ TEST_P(VillageServerRoundTripTest, TheElapsedTimeSpansEveryStage) {
     EXPECT_LE(shown, seconds + 0.05);
 }
 
-INSTANTIATE_TEST_SUITE_P(State, VillageRoundTripTest, ::testing::ValuesIn(testdb::stateTargets()),
+INSTANTIATE_TEST_SUITE_P(State, VillageRoundTripTest, ::testing::ValuesIn(testdb::stateDatabases()),
                          [](const auto& p) { return p.param.label; });
-INSTANTIATE_TEST_SUITE_P(State, VillageServerRoundTripTest, ::testing::Values(testdb::postgresState()),
+INSTANTIATE_TEST_SUITE_P(State, VillageServerRoundTripTest, ::testing::ValuesIn(testdb::postgresDatabases()),
                          [](const auto& p) { return p.param.label; });
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "runtime/pipeline/definition.h"
 #include "schema/layout.h"
 #include "transfers/stages/school_tables.h"
-#include "transfers/tabled/transfer_table.h"
+#include "transfers/tabled/directions.h"
 
 namespace carried {
 

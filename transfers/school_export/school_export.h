@@ -1,9 +1,9 @@
 #pragma once
 // The fixed-stage school exports of the release 1.2 layout: events of the console that copy one
 // year's school data from the state's server to the intermediate database, stage by stage, through
-// the stage runner. GUI thread only.
+// the fixed-stage frame (stages/stage_transfer.h). GUI thread only.
 #include "console/console_port.h"
-#include "transfers/stages/stage_runner.h"
+#include "transfers/stages/stage_transfer.h"
 
 namespace school_export {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The fixed-stage school imports of the release 1.2 layout: events of the console that ask first,
 // then copy one year's school data from the intermediate database to the state's server, stage by
-// stage, through the stage runner. GUI thread only.
+// stage, through the fixed-stage frame (stages/stage_transfer.h). GUI thread only.
 #include "console/console_port.h"
-#include "transfers/stages/stage_runner.h"
+#include "transfers/stages/stage_transfer.h"
 
 namespace school_import {
 

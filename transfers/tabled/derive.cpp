@@ -4,7 +4,7 @@
 
 #include "runtime/core/builtins.h"
 #include "runtime/core/library.h"
-#include "transfer_table.h"
+#include "directions.h"
 
 namespace tabled {
 namespace {

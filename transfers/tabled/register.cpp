@@ -1,7 +1,7 @@
 #include "register.h"
 
 #include "console/console_port.h"
-#include "table_transfer.h"
+#include "run.h"
 
 namespace tabled {
 

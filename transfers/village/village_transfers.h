@@ -1,10 +1,10 @@
 #pragma once
 // The village transfers: events of the console that move a year's five village tables (and, in the
 // import with code tables, the seven code tables first) between the state's server and the
-// intermediate database, stage by stage, through the fixed-stage runner.
+// intermediate database, stage by stage, through the fixed-stage frame (stages/stage_transfer.h).
 // GUI thread only: they run inside the console's Proceed.
 #include "console/console_port.h"
-#include "transfers/stages/stage_runner.h"
+#include "transfers/stages/stage_transfer.h"
 
 namespace village {
 

@@ -1,4 +1,4 @@
-#include "transfer_table.h"
+#include "directions.h"
 
 namespace tabled {
 namespace {

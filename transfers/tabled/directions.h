@@ -1,7 +1,7 @@
 #pragma once
-// The two transfer tables of the 2006/2010 formats, as data: 76 pipeline definitions with their
-// captions, the optional groups that follow them, and the texts that tell the two directions apart.
-// Pure data, any thread.
+// The two directions of the table-driven transfers of the 2006/2010 formats, as data: each one's
+// transfer table of 76 pipeline definitions with their captions, the optional groups that follow
+// them, and the texts that tell the two directions apart. The run is run.h. Pure data, any thread.
 #include <array>
 #include <string_view>
 
@@ -24,7 +24,7 @@ struct Group {
     std::string_view definition;
     GroupCount count;
     bool casteZero;              // passes the constant caste id 0 after the year and the district
-    std::string_view errorLine;  // added to the message list when its start fails
+    std::string_view errorLine;  // added to the message list and the log when it fails
     std::string_view label;      // head of its log line, followed by a tab and "Read : "
 };
 
