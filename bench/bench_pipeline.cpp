@@ -11,7 +11,8 @@
 //   bench_pipeline speed <lite|pg|pgodbc>... prints rows/s of the two and their ratio (best of
 //                                          T4RX_BENCH_ROUNDS rounds, default 3), one table line each,
 //                                          then the exports from PostgreSQL against libpq's COPY TO
-//   bench_pipeline memory <lite|pg|pgodbc> the export through the engine only, with its peak memory
+//   bench_pipeline memory <lite|pg|pgodbc> [import]  the export through the engine only (or the
+//                                          import of what the last export wrote), with its peak memory
 //   bench_pipeline latency <rows> <ms,...> [paths]   (bench/run.sh latency sets it up)
 //                                          PostgreSQL reached through a delay proxy (bench/delay_proxy.h)
 //                                          listening on T4RX_PROXY_PORT in front of T4RX_PG_PORT, each
@@ -369,8 +370,15 @@ double libpqCopyToReference(Copy& c) {
     return r.rows / s;
 }
 
-// The same rows from the file into the state's KOREL_ENROLMENT_IN through libpq's prepared upsert.
-double libpqReference(Copy& c) {
+// How libpq itself writes the file's rows into the state's KOREL_ENROLMENT_IN.
+enum class Libpq {
+    Upsert,       // a prepared 100-row upsert a block (bench/libpq_upsert.h)
+    CopyInterval, // a COPY FROM STDIN of each 100 rows, each committed by itself
+    OneCopy,      // one COPY of all the rows
+};
+
+// The same rows from the file into the state's KOREL_ENROLMENT_IN, written by libpq as `how` says.
+double libpqReference(Copy& c, Libpq how = Libpq::Upsert) {
     sqlite3* lite = freshCopy(false, "upsert");
     if (!lite) return -1;
     bench::UpsertInto to;
@@ -386,14 +394,15 @@ double libpqReference(Copy& c) {
                          "' AND SUBSTR(schcd, 1, 4) LIKE '%'";
     if (proxy) proxy->resetRoundTrips();
     auto t0 = std::chrono::steady_clock::now();
-    bench::UpsertResult r = bench::libpqUpsert(lite, select, to, kCommit);
+    bench::UpsertResult r = how == Libpq::Upsert ? bench::libpqUpsert(lite, select, to, kCommit)
+                                                 : bench::libpqCopyIn(lite, select, to, how == Libpq::OneCopy ? 0 : kCommit);
     double s = seconds(t0);
     if (proxy) c.trips = proxy->roundTrips();
     bench::closeFile(lite);
     c.rows = r.rows;
     c.serverCpu = r.serverCpu;
     if (!r.ok) {
-        std::fprintf(stderr, "upsert: %s\n", r.error.c_str());
+        std::fprintf(stderr, "libpq: %s\n", r.error.c_str());
         return -1;
     }
     return r.rows / s;
@@ -431,13 +440,14 @@ int speed(const std::vector<std::string>& sources) {
     return 0;
 }
 
-int memory(const std::string& which) {
+// exporting: the state into the file, else the file (as the last export left it) into the state.
+int memory(const std::string& which, bool exporting) {
     long before = bench::peakMemoryKb();
-    Copy c{which, true};
+    Copy c{which, exporting};
     double e = c.engine();
     if (e < 0) return 1;
-    std::printf("%-4s rows %ld  engine %8.0f rows/s  peak memory (VmHWM) %ld kB (%ld kB before the copy)\n",
-                which.c_str(), c.rows, e, bench::peakMemoryKb(), before);
+    std::printf("%-6s %s rows %ld  engine %8.0f rows/s  peak memory (VmHWM) %ld kB (%ld kB before the copy)\n",
+                which.c_str(), exporting ? "export" : "import", c.rows, e, bench::peakMemoryKb(), before);
     return 0;
 }
 
@@ -514,37 +524,47 @@ int latency(long rows, const std::string& delays, const std::string& paths) {
 }
 
 // Through the proxy, the delays in turn: the engine's copy from the file into PostgreSQL (through
-// libpq, through the driver) and libpq's prepared upsert of the same rows, the best of a few rounds
-// each, taking turns.
+// libpq, through the driver) and libpq's own writes of the same rows (its prepared upsert, a COPY
+// per commit interval, one COPY), the best of a few rounds each, taking turns.
 int upsert(long rows, const std::string& delays) {
     bench::DelayProxy p;
     if (!throughProxy(p, rows)) return 1;
-    const std::string reaches[2] = {"pg", "pgodbc"};
+    struct Side {
+        const char* title;
+        const char* state; // the engine's reach; nullptr: libpq's own write
+        Libpq how;
+    } const sides[] = {
+        {"engine, libpq", "pg", Libpq::Upsert},
+        {"engine, ODBC", "pgodbc", Libpq::Upsert},
+        {"libpq prepared upsert", nullptr, Libpq::Upsert},
+        {"libpq COPY per commit interval", nullptr, Libpq::CopyInterval},
+        {"libpq one COPY", nullptr, Libpq::OneCopy},
+    };
+    constexpr size_t kSides = sizeof sides / sizeof sides[0];
     int rounds = roundsOr("3");
     std::printf("%ld rows of korel_enrolment (123 columns) from the file into PostgreSQL, a commit every %d rows\n",
                 rows, kCommit);
-    std::printf("| one-way delay | engine, libpq: rows/s | server CPU s | round trips / 100 rows | "
-                "engine, ODBC: rows/s | server CPU s | round trips / 100 rows | libpq upsert rows/s | server CPU s | "
-                "round trips / 100 rows | engine time / upsert time, libpq | the same, ODBC |\n"
-                "|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| one-way delay | write | rows/s | server CPU s | round trips / 100 rows | "
+                "engine (libpq) time / its time |\n|---|---|---|---|---|---|\n");
     std::string list = delays + ",";
     for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1) {
         int ms = std::atoi(list.substr(at, comma - at).c_str());
         p.setDelayMs(ms);
         struct Best {
             double rate = 0, cpu = 0, trips = 0; // rows/s, server CPU seconds, round trips per 100 rows
-        } best[3];                               // the engine on each reach, the upsert
+        } best[kSides];
         for (int round = 0; round < rounds; ++round) {
-            for (int side = 0; side < 3; ++side) {
-                Copy c{reaches[side == 1 ? 1 : 0], false};
-                double r = side < 2 ? c.engine() : libpqReference(c);
+            for (size_t side = 0; side < kSides; ++side) {
+                const std::string state = sides[side].state ? sides[side].state : "pg";
+                Copy c{state, false};
+                double r = sides[side].state ? c.engine() : libpqReference(c, sides[side].how);
                 if (r < 0) return 1;
                 if (r > best[side].rate) best[side] = {r, c.serverCpu, c.rows ? 100.0 * c.trips / c.rows : 0.0};
             }
         }
-        std::printf("| %d ms |", ms);
-        for (const Best& b : best) std::printf(" %.0f | %.2f | %.1f |", b.rate, b.cpu, b.trips);
-        std::printf(" %.2f | %.2f |\n", best[2].rate / best[0].rate, best[2].rate / best[1].rate);
+        for (size_t side = 0; side < kSides; ++side)
+            std::printf("| %d ms | %s | %.0f | %.2f | %.1f | %.2f |\n", ms, sides[side].title, best[side].rate,
+                        best[side].cpu, best[side].trips, best[side].rate / best[0].rate);
         std::fflush(stdout);
     }
     proxy = nullptr;
@@ -577,9 +597,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (a.size() >= 2 && a[0] == "speed") return speed({a.begin() + 1, a.end()});
-    if (a.size() == 2 && a[0] == "memory") return memory(a[1]);
+    if ((a.size() == 2 || (a.size() == 3 && a[2] == "import")) && a[0] == "memory") return memory(a[1], a.size() == 2);
     std::fprintf(stderr, "usage: bench_pipeline fill <lite|pg> <rows> | speed <lite|pg|pgodbc>... | "
-                         "memory <lite|pg|pgodbc> | "
+                         "memory <lite|pg|pgodbc> [import] | "
                          "latency <rows> <ms,...> [paths] | upsert <rows> <ms,...>\n");
     return 2;
 }

@@ -136,4 +136,83 @@ UpsertResult libpqUpsert(sqlite3* file, const std::string& selectSql, const Upse
     return out;
 }
 
+UpsertResult libpqCopyIn(sqlite3* file, const std::string& selectSql, const UpsertInto& to, size_t block) {
+    Conn pg;
+    pg.c = PQconnectdb(to.conninfo.c_str());
+    if (PQstatus(pg.c) != CONNECTION_OK) {
+        UpsertResult out;
+        out.error = PQerrorMessage(pg.c);
+        return out;
+    }
+    return libpqCopyIn(pg.c, file, selectSql, to, block);
+}
+
+UpsertResult libpqCopyIn(PGconn* pg, sqlite3* file, const std::string& selectSql, const UpsertInto& to,
+                         size_t block) {
+    UpsertResult out;
+    long pid = PQbackendPID(pg);
+    sqlite3_stmt* sel = nullptr;
+    if (sqlite3_prepare_v2(file, selectSql.c_str(), -1, &sel, nullptr) != SQLITE_OK) {
+        out.error = sqlite3_errmsg(file);
+        return out;
+    }
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> keep(sel, sqlite3_finalize);
+    const std::string copy = "COPY " + to.table + " (" + join(to.columns, ", ") + ") FROM STDIN";
+    const int cols = static_cast<int>(to.columns.size());
+    std::string data;
+    size_t rows = 0;
+    auto send = [&]() {
+        Result begin(PQexec(pg, copy.c_str()));
+        if (PQresultStatus(begin.r) != PGRES_COPY_IN) {
+            out.error = PQresultErrorMessage(begin.r);
+            return false;
+        }
+        if (PQputCopyData(pg, data.data(), static_cast<int>(data.size())) != 1 || PQputCopyEnd(pg, nullptr) != 1) {
+            out.error = PQerrorMessage(pg);
+            return false;
+        }
+        Result end(PQgetResult(pg));
+        if (!end.ok()) {
+            out.error = PQresultErrorMessage(end.r);
+            return false;
+        }
+        while (PGresult* more = PQgetResult(pg)) PQclear(more);
+        out.rows += static_cast<long>(rows);
+        data.clear();
+        rows = 0;
+        return true;
+    };
+    double cpu0 = processCpuSeconds(pid);
+    int rc;
+    while ((rc = sqlite3_step(sel)) == SQLITE_ROW) {
+        for (int c = 0; c < cols; ++c) {
+            if (c) data += '\t';
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(sel, c));
+            if (!text) {
+                data += "\\N";
+                continue;
+            }
+            for (const char* p = text; *p; ++p) {
+                switch (*p) {
+                case '\\': data += "\\\\"; break;
+                case '\t': data += "\\t"; break;
+                case '\n': data += "\\n"; break;
+                case '\r': data += "\\r"; break;
+                default: data += *p;
+                }
+            }
+        }
+        data += '\n';
+        if (++rows == block && !send()) return out;
+    }
+    if (rc != SQLITE_DONE) {
+        out.error = sqlite3_errmsg(file);
+        return out;
+    }
+    if (rows && !send()) return out;
+    out.serverCpu = processCpuSeconds(pid) - cpu0;
+    out.ok = true;
+    return out;
+}
+
 } // namespace bench

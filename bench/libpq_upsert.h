@@ -7,6 +7,8 @@
 // No error recovery: the first failure ends the copy.
 #include <sqlite3.h>
 
+struct pg_conn;
+
 #include <string>
 #include <vector>
 
@@ -29,6 +31,13 @@ struct UpsertResult {
 // Reads selectSql (one result column per target column, in their order) from file and writes each
 // block of `block` rows as one statement.
 UpsertResult libpqUpsert(sqlite3* file, const std::string& selectSql, const UpsertInto& to, size_t block);
+
+// The least a server takes rows in: libpq's COPY ... FROM STDIN in text format, each `block` rows
+// one COPY committed by itself (0: all the rows in one COPY). It only inserts, so `to` must be
+// empty of the rows' keys; the keys are not used.
+UpsertResult libpqCopyIn(sqlite3* file, const std::string& selectSql, const UpsertInto& to, size_t block);
+// The same on a connection made before (to.conninfo unused), for several tables in turn.
+UpsertResult libpqCopyIn(pg_conn* pg, sqlite3* file, const std::string& selectSql, const UpsertInto& to, size_t block);
 
 // The CPU seconds (user and system) a process of this machine has spent, from /proc/<pid>/stat;
 // -1 when it cannot be read.

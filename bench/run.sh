@@ -92,15 +92,15 @@ echo "== speed: $rows rows of korel_enrolment (123 columns), a commit every 100 
 for s in lite pg; do "$bin" fill $s "$rows"; done
 "$bin" speed lite pg pgodbc
 
-echo "== peak memory of the engine"
+echo "== peak memory of the engine (each import writes what the export before it wrote)"
 declare -A small
 for size in 100000 1000000; do
   for s in lite pg; do "$bin" fill $s $size; done
-  for s in lite pg pgodbc; do
-    line=$("$bin" memory $s); echo "$line"
-    if [ $size = 100000 ]; then small[$s]=$(peak <<<"$line"); continue; fi
+  for run in "lite" "pg" "pgodbc" "pg import" "pgodbc import"; do
+    line=$("$bin" memory $run); echo "$line"
+    if [ $size = 100000 ]; then small[$run]=$(peak <<<"$line"); continue; fi
     big=$(peak <<<"$line")
-    awk -v s=$s -v a="${small[$s]}" -v b="$big" 'BEGIN { printf "%-6s peak at 1000000 / peak at 100000 = %.2f\n", s, b / a }'
+    awk -v s="$run" -v a="${small[$run]}" -v b="$big" 'BEGIN { printf "%-13s peak at 1000000 / peak at 100000 = %.2f\n", s, b / a }'
   done
 done
 

@@ -14,6 +14,7 @@
 //                               against the first delay's
 // Writes its own odbc.ini in a temporary folder; the PostgreSQL login comes from T4RX_PG_HOST,
 // T4RX_PG_PORT, T4RX_PG_USER and T4RX_PG_PASSWORD (scripts/pg.sh start prints them).
+#include <libpq-fe.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,12 +23,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "bench/delay_proxy.h"
 #include "bench/library_copy.h"
+#include "bench/libpq_upsert.h"
 #include "bench/minimal_copy.h"
 #include "console/create_tables.h"
 #include "console/uo_pipe.h"
@@ -196,9 +199,9 @@ long writtenOf(const std::vector<std::string>& log) {
     return rows;
 }
 
-// The minimal copy of what one definition copies, with the values the export gives its arguments.
-bench::CopyResult minimalTable(const rt::pipe::Definition& d, const bench::OdbcLink& src, const bench::OdbcLink& dst) {
-    std::string sql = src.dialect().rewrite(rt::pipe::selectSql(d.retrieval));
+// What one definition reads, in the source's dialect, with the values the transfers give its arguments.
+std::string selectOf(const rt::pipe::Definition& d, const rt::Dialect& source) {
+    std::string sql = source.rewrite(rt::pipe::selectSql(d.retrieval));
     std::vector<std::string> names;
     sql = rt::sql::replaceHostVariables(sql, names);
     std::string select;
@@ -211,6 +214,12 @@ bench::CopyResult minimalTable(const rt::pipe::Definition& d, const bench::OdbcL
         std::string name = rt::lowerName(names[n++]);
         select += name == "tyear" ? rt::sql::quoteLiteral(kYear) : name == "tcasteid" ? std::string("0") : "NULL";
     }
+    return select;
+}
+
+// The minimal copy of what one definition copies.
+bench::CopyResult minimalTable(const rt::pipe::Definition& d, const bench::OdbcLink& src, const bench::OdbcLink& dst) {
+    const std::string select = selectOf(d, src.dialect());
     std::vector<bench::CopyColumn> cols;
     std::string list, marks, keys, sets;
     for (size_t i = 0; i < d.destination.size(); ++i) {
@@ -338,12 +347,115 @@ bool fillState(const std::string& dsn, int schools) {
     return true;
 }
 
+// libpq's connection string of the state's database through the proxy.
+std::string proxiedConninfo(const Setup& s) {
+    auto value = [](const std::string& v) {
+        std::string q = "'";
+        for (char c : v) q += c == '\'' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+        return q + "'";
+    };
+    return "host=" + value(env("T4RX_PG_HOST", "127.0.0.1")) + " port=" + std::to_string(proxyPort()) +
+           " dbname=" + value(s.pgDatabase) + " user=" + value(env("T4RX_PG_USER", "t4rx")) +
+           " password=" + value(env("T4RX_PG_PASSWORD"));
+}
+
+// The definitions an import ran, each as its library holds it.
+std::vector<rt::pipe::Definition> ranDefinitions(const QuietConsole& c) {
+    std::vector<rt::pipe::Definition> out;
+    for (const std::string& name : c.pipes) {
+        if (c.failed.count(name)) continue;
+        rt::pipe::Definition d;
+        std::string error;
+        const std::string* text = rt::LibraryList::instance().findDefinition(name);
+        if (text && rt::pipe::parseDefinition(name, *text, d, error)) out.push_back(std::move(d));
+    }
+    return out;
+}
+
+// The rows of the state's tables the definitions write.
+long heldRows(rt::Transaction& orcl, const std::vector<rt::pipe::Definition>& defs) {
+    std::set<std::string> tables;
+    for (const auto& d : defs) tables.insert(rt::upper(d.destinationTable));
+    long rows = 0;
+    for (const std::string& t : tables) {
+        std::vector<rt::Value> into;
+        orcl.selectInto("SELECT COUNT(*) FROM " + t, {}, into);
+        if (orcl.SQLCode == 0 && !into.empty()) rows += static_cast<long>(into[0].number());
+    }
+    orcl.commit();
+    return rows;
+}
+
+// What the import wrote, written again into the emptied state as one libpq COPY of each
+// definition's rows from the exported file, through the proxy: the least a server takes them in.
+bool oneCopyImport(const Setup& s, const QuietConsole& im, Timing& out) {
+    rt::Transaction orcl;
+    if (!connectState(orcl, "STATE_PG") || !emptyState(orcl)) return false;
+    std::string error;
+    sqlite3* lite = bench::openFile(s.dir + "/exported.db", error);
+    if (!lite) {
+        std::fprintf(stderr, "exported file: %s\n", error.c_str());
+        return false;
+    }
+    // Connected before the clock starts, as the import's connection is.
+    std::unique_ptr<PGconn, void (*)(PGconn*)> pg(PQconnectdb(proxiedConninfo(s).c_str()), PQfinish);
+    bool ok = PQstatus(pg.get()) == CONNECTION_OK;
+    if (!ok) std::fprintf(stderr, "one COPY: %s\n", PQerrorMessage(pg.get()));
+    auto t0 = std::chrono::steady_clock::now();
+    for (const rt::pipe::Definition& d : ok ? ranDefinitions(im) : std::vector<rt::pipe::Definition>{}) {
+        bench::UpsertInto to;
+        to.table = rt::postgresDialect().quoteIdentifier(d.destinationTable);
+        for (const auto& c : d.destination) to.columns.push_back(rt::postgresDialect().quoteIdentifier(c.name));
+        bench::UpsertResult r = bench::libpqCopyIn(pg.get(), lite, selectOf(d, rt::sqliteDialect()), to, 0);
+        if (!r.ok) {
+            std::fprintf(stderr, "one COPY of %s: %s\n", d.name.c_str(), r.error.c_str());
+            ok = false;
+            break;
+        }
+        out.rows += r.rows;
+    }
+    out.seconds = seconds(t0);
+    bench::closeFile(lite);
+    return ok;
+}
+
+// pgloader (when it is installed: a peer to measure against, nothing the program needs) loading the
+// exported file's tables that the import read into the emptied state, through the proxy: its own
+// way of copying a SQLite database into PostgreSQL, its data only. Rows: what the state then holds.
+bool pgloaderImport(const Setup& s, const QuietConsole& im, Timing& out) {
+    if (std::system("command -v pgloader >/dev/null 2>&1") != 0) return false;
+    rt::Transaction orcl;
+    if (!connectState(orcl, "STATE_PG") || !emptyState(orcl)) return false;
+    std::vector<rt::pipe::Definition> defs = ranDefinitions(im);
+    std::set<std::string> sources;
+    for (const auto& d : defs) sources.insert(rt::lowerName(d.retrieval.table));
+    std::string names;
+    for (const std::string& t : sources) names += (names.empty() ? "'" : ", '") + t + "'";
+    const std::string load = s.dir + "/import.load";
+    {
+        std::ofstream f(load);
+        f << "LOAD DATABASE\n  FROM sqlite://" << s.dir << "/exported.db\n  INTO postgresql://"
+          << env("T4RX_PG_USER", "t4rx") << ":" << env("T4RX_PG_PASSWORD") << "@" << env("T4RX_PG_HOST", "127.0.0.1")
+          << ":" << proxyPort() << "/" << s.pgDatabase << "\n  WITH data only\n  INCLUDING ONLY TABLE NAMES LIKE "
+          << names << ";\n";
+    }
+    auto t0 = std::chrono::steady_clock::now();
+    int rc = std::system(("pgloader --quiet " + load + " > " + s.dir + "/pgloader.log 2>&1").c_str());
+    out.seconds = seconds(t0);
+    out.rows = heldRows(orcl, defs);
+    if (rc != 0) std::fprintf(stderr, "pgloader failed: see %s/pgloader.log\n", s.dir.c_str());
+    return rc == 0;
+}
+
 // The PostgreSQL state through the proxy at each delay: both directions with the SQLite library.
 int latency(const Setup& s, int schools, const std::string& delays) {
     proxy->setDelayMs(0);
     if (!fillState("STATE_PG", schools)) return 1;
-    std::printf("STATE_PG %d schools through a delay proxy; seconds (round trips), and against the first delay\n"
-                "| one-way delay | export | import | tables (rows) exported, imported |\n|---|---|---|---|\n",
+    std::printf("STATE_PG %d schools through a delay proxy; seconds (round trips), and against the first delay;\n"
+                "the import's rows also as one libpq COPY a table, and by pgloader (when installed), each into the\n"
+                "emptied state, with the import's time against theirs\n"
+                "| one-way delay | export | import | tables (rows) exported, imported | one COPY a table | "
+                "import / one COPY | pgloader (rows) | import / pgloader |\n|---|---|---|---|---|---|---|---|\n",
                 schools);
     double firstExport = 0, firstImport = 0;
     std::string list = delays + ",";
@@ -353,10 +465,17 @@ int latency(const Setup& s, int schools, const std::string& delays) {
         Runs r;
         if (!runBoth(s, "STATE_PG", r)) return 1;
         if (firstExport == 0) firstExport = r.exported.seconds, firstImport = r.imported.seconds;
-        std::printf("| %d ms | %.2f s (%ld) x%.1f | %.2f s (%ld) x%.1f | %zu (%ld), %zu (%ld) |\n", ms,
+        std::printf("| %d ms | %.2f s (%ld) x%.1f | %.2f s (%ld) x%.1f | %zu (%ld), %zu (%ld) |", ms,
                     r.exported.seconds, r.exportTrips, r.exported.seconds / firstExport, r.imported.seconds,
                     r.importTrips, r.imported.seconds / firstImport, r.ex.pipes.size() - r.ex.failed.size(),
                     r.exported.rows, r.im.pipes.size() - r.im.failed.size(), r.imported.rows);
+        Timing copy, loader;
+        if (!oneCopyImport(s, r.im, copy)) return 1;
+        std::printf(" %.2f s (%ld) | %.2f |", copy.seconds, copy.rows, r.imported.seconds / copy.seconds);
+        if (pgloaderImport(s, r.im, loader))
+            std::printf(" %.2f s (%ld) | %.2f |\n", loader.seconds, loader.rows, r.imported.seconds / loader.seconds);
+        else
+            std::printf(" - | - |\n");
         std::fflush(stdout);
     }
     return 0;

@@ -6,16 +6,16 @@
 // A destination that sends requests without waiting for their answers (RequestPipe: PostgreSQL
 // through its own client library) gets its commit intervals back to back (copy_ahead.cpp), once
 // its first interval, written the ordinary way, has shown that the table takes the block statement:
-// each later interval its own transaction (BEGIN, the block statement for its rows, prepared on
-// the server with the first of them, COMMIT), a bounded window of them in flight, their answers
-// read in the order they were sent. An interval is counted once its COMMIT is confirmed. The first
-// failure makes the server skip everything sent after it: the failed interval is written again the
-// ordinary way, its refused rows found as on every other path, and the skipped ones are sent again
-// after it, unless the run ends there; then they are let go unwritten, as the ordinary way never
-// reaches them. The intervals sent and never confirmed when the connection went or the server
-// stalled are named in doubt. A block holding a row the pipeline refuses itself goes the ordinary
-// way, once none is in flight, so that refusals are counted in the order of the rows. Internal to
-// the pipeline; GUI thread only.
+// each later interval its own transaction (BEGIN, the block statement for its rows, prepared on the
+// server with the first of them, COMMIT), a bounded window of them in flight, their answers read in
+// the order they were sent. An interval is counted once its COMMIT is confirmed. The first failure makes the
+// server skip everything sent after it: the failed interval is written again the ordinary way, its
+// refused rows found as on every other path, and the skipped ones are sent again after it, unless
+// the run ends there; then they are let go unwritten, as the ordinary way never reaches them. The
+// intervals sent and never confirmed when the connection went or the server stalled are named in
+// doubt. A block holding a row the pipeline refuses itself goes the ordinary way, once none is in
+// flight, so that refusals are counted in the order of the rows. Internal to the pipeline; GUI
+// thread only.
 #include <deque>
 #include <memory>
 #include <set>
@@ -97,7 +97,9 @@ private:
     void sendPieces(Interval& iv);
     // Reads the answers to an interval.
     void answer(Interval& iv);
-    // Ends what was sent (the server's skipping too) and reads every answer still due.
+    // Ends the request sent (the server's skipping too), its answers read later.
+    void endRequest();
+    // Ends the request sent and reads every answer still due.
     void drain();
     // Takes the oldest interval in flight as its answers say: counted, written again, or the end.
     int settleOldest();
@@ -131,6 +133,7 @@ private:
     std::deque<Interval> flight_;    // the intervals sent and not settled, oldest first
     std::set<std::string> again_;    // keys of the rows of intervals written again
     bool unsynced_ = false;          // pieces were sent since the last sync
+    bool syncDue_ = false;           // a sync was sent and its answer not read
     std::vector<RowSet> spare_;      // row sets of settled intervals, for the next ones
     std::vector<std::string> texts_; // the parameters of a run
     long keptAhead_ = 0;             // rows of intervals committed ahead

@@ -14,15 +14,18 @@
 namespace rt::pipe {
 namespace {
 
-// Intervals in flight at most. Through 5 ms each way, a window of a few already hides the round
-// trip behind the server's work on the intervals before it; more only holds more rows.
-constexpr size_t kWindow = 8;
+// Intervals in flight at most: a window's rows a round trip is what the server can be given. At 32
+// intervals of 100 rows, 320,000 rows/s through 5 ms each way, past what the server writes (about
+// 75,000 rows/s of the 123-column enrolment table); 80,000 through 20 ms. Wide rows in long
+// intervals get fewer, so that what is held for them stays within kFlightBytes.
+constexpr size_t kWindow = 32;
+constexpr size_t kFlightBytes = size_t{32} << 20;
 
 } // namespace
 
 Copy::~Copy() {
     // Answers left unread would be taken by the next statement of the connection for its own.
-    if (!flight_.empty() || unsynced_) drain();
+    if (!flight_.empty() || unsynced_ || syncDue_) drain();
     if (pipe_ && !statement_.empty()) pipe_->drop(statement_);
 }
 
@@ -52,7 +55,8 @@ int Copy::sendInterval() {
     }
     sendPieces(iv);
     flight_.push_back(std::move(iv));
-    while (flight_.size() > kWindow)
+    const size_t window = std::clamp<size_t>(kFlightBytes / std::max<size_t>(1, rows_.bytes()), 1, kWindow);
+    while (flight_.size() > window)
         if (int code = settleOldest(); code != kOk) return code;
     return kOk;
 }
@@ -97,15 +101,22 @@ void Copy::answer(Interval& iv) {
     iv.answered = true;
 }
 
+void Copy::endRequest() {
+    if (!unsynced_) return;
+    pipe_->sync();
+    unsynced_ = false;
+    syncDue_ = true;
+}
+
 void Copy::drain() {
     if (!pipe_) return;
-    if (unsynced_) pipe_->sync();
+    endRequest();
     for (Interval& iv : flight_)
         if (!iv.answered) answer(iv);
-    if (unsynced_) {
+    if (syncDue_) {
         Waiting waiting(dst_);
         pipe_->receive(); // the sync's
-        unsynced_ = false;
+        syncDue_ = false;
     }
 }
 
@@ -144,9 +155,10 @@ int Copy::settleOldest() {
 }
 
 int Copy::settleAll() {
+    endRequest(); // at once, so that its answer comes right after the last interval's
     while (!flight_.empty())
         if (int code = settleOldest(); code != kOk) return code;
-    drain(); // the request ends with the table
+    drain();
     return kOk;
 }
 

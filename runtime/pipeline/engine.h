@@ -27,11 +27,13 @@
 //  - A table the destination holds locked past the lock timeout fails, saying so; the connection
 //    goes on for the next table.
 //  - A SQLite file (always held by the SQLite library) streams as it is, its arguments bound. A
-//    PostgreSQL source in manual-commit mode is read through a cursor of the pipeline's own (its dialect's) and
-//    streams whatever its data source sets; in autocommit mode it streams only when its data source
-//    sets UseDeclareFetch=1. A PostgreSQL destination isolates refused
-//    rows only when its data source rolls back statements, not whole transactions, on error
-//    (Protocol=7.4-2); otherwise the first refused row fails the run as a whole.
+//    PostgreSQL source reached through libpq streams by COPY ... TO STDOUT. Through its ODBC
+//    driver, in manual-commit mode it is read through a cursor of the pipeline's own (its
+//    dialect's) and streams whatever its data source sets; in autocommit mode it streams only when
+//    its data source sets UseDeclareFetch=1. A PostgreSQL destination reached through its ODBC
+//    driver isolates refused rows only when its data source rolls back statements, not whole
+//    transactions, on error (Protocol=7.4-2); otherwise the first refused row fails the run as a
+//    whole. Through libpq each statement has a savepoint of the connection's own.
 //  - On any failure after rows have moved, the rows of the current commit interval are rolled back
 //    and RowsWritten counts only the rows committed before: those stay in the destination.
 #include <memory>

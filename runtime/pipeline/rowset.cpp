@@ -439,6 +439,13 @@ std::vector<BlockColumn> RowSet::blockColumns() const {
     return out;
 }
 
+size_t RowSet::bytes() const {
+    size_t n = status_.size() * sizeof(SQLUSMALLINT);
+    for (const ColumnBuffer& b : cols_)
+        n += b.data.size() + b.asText.size() + (b.ind.size() + b.textInd.size()) * sizeof(SQLLEN);
+    return n;
+}
+
 void RowSet::copyFrom(const RowSet& other) {
     auto into = [](auto& to, const auto& from) { std::copy(from.begin(), from.end(), to.begin()); };
     for (size_t i = 0; i < cols_.size(); ++i) {

@@ -74,6 +74,8 @@ public:
     // text is measured and refused as the destination target counts it.
     void build(const Definition& d, size_t capacity, const DestinationRules& destination);
     size_t capacity() const { return capacity_; }
+    // The memory its buffers take.
+    size_t bytes() const;
     size_t columns() const { return cols_.size(); }
     const ColumnBuffer& column(size_t i) const { return cols_[i]; }
 

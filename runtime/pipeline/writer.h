@@ -10,15 +10,17 @@
 //  - OneStatement (PostgreSQL: INSERT ... SELECT unnest(array of column 1), ... ON CONFLICT (key)
 //    DO UPDATE): the whole block in one statement whatever the number of columns, each column's
 //    values one parameter, their text written by the dialect, sent whole with them: one request a
-//    block in autocommit mode (in a transaction the driver sends its BEGIN or savepoint before it,
-//    in a request of its own).
+//    block in autocommit mode (in a transaction the BEGIN or savepoint goes before it: through
+//    the ODBC driver in a request of its own, through libpq in the same).
 //    A block that is a commit interval of its own runs in autocommit mode: the server commits it
 //    with the statement, in the same request. The table is not asked about at the start: only when
 //    its first statement fails is it asked what it lacks, as the other destinations are at open.
 //    When the server refuses it, the block is split in halves until each refused row stands alone;
 //    the server names no row. The halves run in the interval's transaction, committed at its end.
-//    The driver undoes the refused statement alone (its data source rolls back statements on
-//    error, Protocol=7.4-2), so no savepoint of ours surrounds a statement.
+//    The connection undoes the refused statement alone (the ODBC driver where its data source
+//    rolls back statements on error, Protocol=7.4-2; libpq's connection by its savepoint), so no
+//    savepoint of the writer's surrounds a statement. The pipeline may send such blocks ahead of
+//    their answers instead (copy.h), once this way has shown the table takes the statement.
 //  - MergeArray (any other server, Oracle at a site): the target's MERGE of one row by key, run as a
 //    parameter array of the whole block in one request. The driver marks the refused row in the
 //    array's status (or, naming none, the array is halved); the rows around it go again, since an
